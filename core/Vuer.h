@@ -1,0 +1,76 @@
+// The viewer core's chief header: the terminal interface that every terminal
+// layer provides, and the command codes that its key table yields.
+//
+// The core reaches the screen and the keyboard only through these operations;
+// each program links exactly one terminal layer that implements all of them.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Screen geometry, counted from 1: columns 1 to 80, rows 1 to 25. Rows 1 to
+// LastTextRow form the text area that scrolls; StatusRow never scrolls.
+constexpr uint16_t ScreenColumns = 80;
+constexpr uint16_t LastTextRow = 24;
+constexpr uint16_t StatusRow = 25;
+
+// What ReadKey returns: a character's code, or 128 and above for a key that
+// produces no character (the layer's own code for it).
+typedef uint16_t KeyCode;
+
+// A user command, as GetCommand returns it. Held in 8 bits; every value from
+// BadKey upwards means a key without a command.
+typedef uint8_t Command;
+enum : Command {
+    NextLine = 0,
+    BackLine = 1,
+    NextScreen = 2,
+    BackScreen = 3,
+    ScrollNext = 4,
+    ScrollBack = 5,
+    Help = 6,
+    NewFile = 7,
+    NextFile = 8,
+    BeginFile = 9,
+    EndFile = 10,
+    DirectoryOfFiles = 11,
+    Quit = 12,
+    MoveLeft = 13,
+    MoveRight = 14,
+    BadKey = 15,
+};
+
+// The layer's own start-up, run once when the program is loaded, before the
+// main sequence (the IBM PC layer chooses its video memory and mode here).
+void TerminalStartUp();
+
+// Screen operations. Output is never buffered: each returns with its effect
+// visible.
+void InitScreen();     // row 25 addressable and outside the scrolling area
+void ResetScreen();    // back to what the operating system's console expects
+void ClearScreen();    // blanks rows 1 to 24 (the IBM PC: all 25); cursor (1, 1)
+void GotoXY(uint16_t column, uint16_t row);
+void ClearEOL();       // blanks from the cursor to the end of its row
+void InsertLine();     // opens a blank row at the cursor's row; row 25 untouched
+void SaveCursor();     // one slot, not a stack
+void RestoreCursor();
+void WriteChar(uint8_t ch);
+void WriteLn();        // carriage return, line feed
+
+// Writes the characters of an array of size characters up to, not including,
+// its first NUL, or all of them when it holds none.
+void WriteString(const char* text, size_t size);
+
+template <size_t N>
+inline void WriteString(const char (&text)[N]) {
+    WriteString(text, N);
+}
+
+// Keyboard operations.
+void InitKeyboard();
+void ResetKeyboard();
+KeyCode ReadKey();     // waits for a key; nothing is echoed
+
+// Support operations.
+Command GetCommand();  // one ReadKey, letters folded to upper case, the key table
+void ShowHelp();       // the layer's help screen, rows 1 to 20; cursor ends (1, 22)

@@ -1,0 +1,28 @@
+// CmdEnv: the table of command-line arguments, filled once at start-up, and
+// the search for an environment variable.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The table holds at most this many arguments.
+constexpr uint16_t MaxArgs = 10;
+
+// Number of arguments, 0 to MaxArgs.
+extern uint16_t ArgCount;
+
+// Slot 0 is always null; slots 1 to ArgCount point at the arguments in
+// command-line order, each NUL-terminated; the rest are null. Read only.
+extern char* ArgTable[MaxArgs + 1];
+
+// Module start-up: fills the table (from the platform's words where it has
+// them, else by splitting the DOS command tail) and finds the environment.
+void CmdEnvStartUp();
+
+// Fills the table from a DOS command tail: a length byte, then the text.
+void SplitCommandTail(const uint8_t* tail);
+
+// Looks up the environment variable name (folded to upper case) and copies its
+// value, NUL-terminated, into value, an array of valueSize characters; the
+// empty string when it is not there.
+void GetEnvVar(const char* name, char* value, size_t valueSize);

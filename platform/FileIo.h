@@ -1,0 +1,42 @@
+// The platform's file I/O: the six operations through which the viewer reads
+// the viewed file, and heap allocation.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// A position in, or the length of, a file in bytes.
+typedef uint64_t FilePosition;
+
+// An open (or failed) file: the platform's handle and whether it opened.
+struct FileRecord {
+    int32_t Handle;
+    bool IsOpen;
+};
+
+// INT 21h, AH = 3Dh (open for reading): opens an existing file by its
+// NUL-terminated name, read-only; sets file.IsOpen. Never creates a file.
+void OpenFile(FileRecord& file, const char* name);
+
+// INT 21h, AH = 3Eh: closes the file.
+void CloseFile(FileRecord& file);
+
+// INT 21h, AH = 3Fh: reads up to wanted bytes from the read position into
+// buffer[0 ..]; count is how many were read (0 at or past the end).
+void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count);
+
+// INT 21h, AH = 42h, AL = 0: sets the read position.
+void SetPos(FileRecord& file, FilePosition position);
+
+// INT 21h, AH = 42h, AL = 0 with position 0: back to the start of the file.
+void Rewind(FileRecord& file);
+
+// INT 21h, AH = 42h, AL = 2: the file's length in bytes.
+void FileLength(FileRecord& file, FilePosition& length);
+
+// INT 21h, AH = 48h: a block of size bytes from the heap, or nullptr when no
+// memory is left.
+void* HeapAllocate(size_t size);
+
+// INT 21h, AH = 49h: gives a block from HeapAllocate back.
+void HeapFree(void* block);

@@ -1,0 +1,71 @@
+// The host terminal: shows the emulated machine's 80x25 screen on the real
+// terminal (ncursesw) and turns the real keyboard into named host keys.
+//
+// It takes over the real terminal the first time the program waits for a key
+// or asks whether one is waiting, and gives it back exactly as it was when the
+// program ends or a terminating signal arrives.
+#pragma once
+
+#include <stdint.h>
+
+// One cell of the emulated screen as the host shows it.
+struct HostCell {
+    char32_t Glyph;   // the Unicode character to show
+    bool Reverse;     // shown in reverse video
+};
+
+// A picture of the emulated screen: rows 1 to 25, columns 1 to 80 (stored
+// from index 0), and where its cursor stands, counted from 1.
+struct HostFrame {
+    HostCell Cells[25][80];
+    int CursorRow;
+    int CursorColumn;
+    bool CursorVisible;
+};
+
+// The emulated machine paints its screen into a frame when asked.
+typedef void (*HostPaint)(HostFrame& frame);
+
+// Keys as the host reads them, before a machine turns them into its own codes.
+enum class HostKeyName : uint8_t {
+    None,       // nothing (a key the host could not read)
+    Char,       // a byte: printable characters and Ctrl with letters (1 to 26)
+    Enter,
+    Tab,
+    Escape,
+    Backspace,  // the host's DEL byte (7Fh) and the Backspace key
+    Up,
+    Down,
+    Left,
+    Right,
+    ShiftUp,
+    ShiftDown,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+struct HostKey {
+    HostKeyName Name;
+    uint8_t Char;     // the byte, for HostKeyName::Char
+};
+
+// Names the machine whose screen is shown and the program (for messages).
+void HostTerminalAttach(HostPaint paint, const char* programName);
+
+// True when a key is waiting; brings the real terminal up to date first.
+bool HostKeyWaiting();
+
+// Waits for a key and takes it; brings the real terminal up to date first.
+HostKey HostTakeKey();
+
+// Sounds the real terminal's bell, in order with the screen.
+void HostBell();
+
+// Gives the real terminal back as it was (when it was taken) and leaves the
+// emulated rows above the emulated cursor in the normal screen as plain lines.
+void HostTerminalEnd();
