@@ -109,8 +109,9 @@ void InstallSignalHandlers() {
 struct TerminalGuard {
     ~TerminalGuard() {
         if (Taken) {
-            endwin();
+            endwin();  // leaves full-screen mode itself
             Taken = false;
+            TerminalIsOurs = 0;
         }
         GiveTerminalBack();
     }
@@ -369,8 +370,9 @@ void HostTerminalEnd() {
     }
     if (Taken) {
         Draw();
-        endwin();
+        endwin();  // leaves full-screen mode itself
         Taken = false;
+        TerminalIsOurs = 0;
         GiveTerminalBack();
         delscreen(Screen);
         Screen = nullptr;
