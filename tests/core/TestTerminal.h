@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,22 @@ void Reset();
 void PushKey(uint16_t code, int pollsBefore = 0);
 void PushKeys(const std::string& text);
 
+// Called each time the core waits for a key, before the key is taken: a test
+// looks at the screen as the user sees it while the program waits.
+void OnKeyWait(std::function<void()> hook);
+
 // The row as shown, columns 1 to 80 (trailing blanks kept).
 std::string Row(int row);
 // The row without trailing blanks.
 std::string Text(int row);
 char Cell(int column, int row);
+
+// Everything written on row 25 since it was last blanked with ClearEOL,
+// including what fell beyond column 80.
+std::string StatusRowWritten();
+// The texts row 25 held before each time it was blanked, oldest first, and
+// what it holds now.
+std::vector<std::string> StatusHistory();
 
 int CursorColumn();
 int CursorRow();
