@@ -19,10 +19,15 @@ extern char* ArgTable[MaxArgs + 1];
 // them, else by splitting the DOS command tail) and finds the environment.
 void CmdEnvStartUp();
 
+// Empties the table: frees the argument strings, ArgCount 0, every slot null.
+// Start-up and SplitCommandTail begin with it, so a test can refill the table.
+void CmdEnvReset();
+
 // Fills the table from a DOS command tail: a length byte, then the text.
 void SplitCommandTail(const uint8_t* tail);
 
-// Looks up the environment variable name (folded to upper case) and copies its
-// value, NUL-terminated, into value, an array of valueSize characters; the
-// empty string when it is not there.
+// Looks up the environment variable name (folded to upper case) in the
+// environment found at start-up and copies its value, NUL-terminated, into
+// value, an array of valueSize characters; the empty string when it is not
+// there. A value longer than the array is cut to valueSize - 1 characters.
 void GetEnvVar(const char* name, char* value, size_t valueSize);

@@ -5,6 +5,10 @@
 // The size of the name arrays that the callers pass.
 constexpr int DirectoryNameSize = 80;
 
+// Module start-up: empties the module's transfer area, so that no search is
+// in progress (FindNext returns false until a FindFirst succeeds).
+void DirectoryStartUp();
+
 // Starts a search for the NUL-terminated pattern (drive, path and a name with
 // the wildcards ? and *); hidden and system files and subdirectories are
 // reported too. On success puts the first name, NUL-terminated, in name and

@@ -1,0 +1,63 @@
+#include "core/Browser.h"
+
+#include "core/Handlers.h"
+#include "core/Prompt.h"
+#include "core/Render.h"
+#include "core/Status.h"
+#include "core/Vuer.h"
+#include "dos/Directory.h"
+
+uint16_t DirRowCount;
+uint16_t DirColCount;
+
+void CompleteSpecification(char (&specification)[TextSize]) {
+    size_t length = TextLength(specification, TextSize);
+    char last = length > 0 ? specification[length - 1] : '\0';
+    bool endsInPlace = last == ':' || last == '\\' || last == '/';
+    if (length == 0 || (endsInPlace && length <= 75)) {
+        specification[length] = '*';
+        specification[length + 1] = '.';
+        specification[length + 2] = '*';
+        specification[length + 3] = '\0';
+    }
+}
+
+void ListName(const char* name, size_t size) {
+    if (DirRowCount == LastTextRow) {
+        ShowMessage("Press Any Key for More");
+        ReadKey();
+        DirRowCount = 0;
+    }
+    if (DirColCount == DirNamesPerRow) {
+        WriteLn();
+        ++DirRowCount;
+        DirColCount = 0;
+    }
+    size_t length = TextLength(name, size);
+    for (size_t i = 0; i < length; ++i)
+        WriteChar(uint8_t(name[i]));
+    for (size_t i = length; i < DirColumnWidth; ++i)
+        WriteChar(' ');
+    ++DirColCount;
+}
+
+void DoDirectory(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    char specification[TextSize];
+    ReadAnswer("Directory Specification: ", specification);
+    CompleteSpecification(specification);
+
+    ClearScreen();
+    DirRowCount = 1;
+    DirColCount = 0;
+    char name[DirectoryNameSize];
+    if (FindFirst(specification, name)) {
+        ListName(name, sizeof name);
+        while (FindNext(specification, name))
+            ListName(name, sizeof name);
+        ShowMessage("Press Any Key to Continue");
+    } else {
+        ShowMessage("No File(s) Meet Specification.  Press Any Key to Continue");
+    }
+    ReadKey();
+    RedrawPage(ViewFile, BlockBuffer, BufferPos);
+}

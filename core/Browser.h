@@ -1,0 +1,24 @@
+// The directory browser: lists the names that match a typed specification,
+// five to a row, pausing every 24 rows, then puts the page back.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/Text.h"
+
+// Listing rows begun since the listing started (the first counts as 1) or
+// since the last pause, and names already on the current row.
+extern uint16_t DirRowCount;
+extern uint16_t DirColCount;
+
+// Each name takes a column this wide; five make a row of 80.
+constexpr uint16_t DirColumnWidth = 16;
+constexpr uint16_t DirNamesPerRow = 5;
+
+// Completes a typed specification: empty means every name; one that ends in a
+// drive's colon or a directory separator (a backslash, or the host's slash)
+// gets "*.*" appended when it fits.
+void CompleteSpecification(char (&specification)[TextSize]);
+
+// Writes one name into the listing, pausing first when the screen is full.
+void ListName(const char* name, size_t size);

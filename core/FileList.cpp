@@ -1,0 +1,58 @@
+#include "core/FileList.h"
+
+#include "dos/CmdEnv.h"
+
+FileEntry* FileList;
+FileEntry* CurrentEntry;
+
+void ResetFileList() {
+    while (FileList != nullptr) {
+        FileEntry* next = FileList->next;
+        HeapFree(FileList);
+        FileList = next;
+    }
+    CurrentEntry = nullptr;
+}
+
+FileEntry* MakeEntry(const char* name, size_t size) {
+    FileEntry* entry = static_cast<FileEntry*>(HeapAllocate(sizeof(FileEntry)));
+    if (entry == nullptr)
+        return nullptr;
+    size_t length = TextLength(name, size);
+    if (length > TextSize)
+        length = TextSize;
+    for (size_t i = 0; i < TextSize; ++i)
+        entry->name[i] = i < length ? name[i] : '\0';
+    entry->savedBlock = 1;
+    entry->savedPos = 1;
+    entry->savedAtTop = true;
+    entry->savedAtEnd = false;
+    entry->next = nullptr;
+    return entry;
+}
+
+FileEntry* BuildFileList() {
+    FileEntry* first = nullptr;
+    FileEntry* last = nullptr;
+    for (uint16_t slot = 1; slot <= ArgCount; ++slot) {
+        const char* argument = ArgTable[slot];
+        FileEntry* entry = MakeEntry(argument, TextLength(argument, SIZE_MAX));
+        if (entry == nullptr)
+            continue;
+        if (last == nullptr)
+            first = entry;
+        else
+            last->next = entry;
+        last = entry;
+    }
+    return first;
+}
+
+void OpenEntryFile(FileRecord& file, const char (&name)[TextSize]) {
+    char terminated[TextSize + 1];
+    size_t length = TextLength(name, TextSize);
+    for (size_t i = 0; i < length; ++i)
+        terminated[i] = name[i];
+    terminated[length] = '\0';
+    OpenFile(file, terminated);
+}

@@ -1,0 +1,39 @@
+// The file list: one entry per file the user has named, each remembering
+// where its file was being viewed.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/Text.h"
+#include "core/Window.h"
+
+struct FileEntry {
+    char name[TextSize];     // NUL-terminated when shorter than 80
+    BlockIndex savedBlock;   // the block that holds the page's top line
+    uint16_t savedPos;       // the top line's first character in that block
+    bool savedAtTop;
+    bool savedAtEnd;         // every save stores false
+    FileEntry* next;
+};
+
+// The first entry, null when the list is empty; entries are kept in the order
+// they were named.
+extern FileEntry* FileList;
+
+// The entry of the viewed file.
+extern FileEntry* CurrentEntry;
+
+// Empties the list (freeing its entries) for a fresh start.
+void ResetFileList();
+
+// A new entry for the name (at most 80 characters kept), describing the first
+// screen of its file; not yet linked. Null when no memory is left.
+FileEntry* MakeEntry(const char* name, size_t size);
+
+// The list made from the command-line arguments, in their order. A name for
+// which no memory is left is passed over.
+FileEntry* BuildFileList();
+
+// Opens the file of an entry's name (which may fill all 80 characters).
+void OpenEntryFile(FileRecord& file, const char (&name)[TextSize]);

@@ -1,0 +1,37 @@
+// The command handlers that the command loop calls, and the start-up that
+// opens the first file. Each handler takes the three handler arguments by
+// reference, reports its own failures on the status row and returns nothing.
+#pragma once
+
+#include "core/Window.h"
+
+#define VUER_HANDLER(name) void name(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos)
+
+// Movement.
+VUER_HANDLER(DoNextLine);
+VUER_HANDLER(DoBackLine);
+VUER_HANDLER(DoNextScreen);
+VUER_HANDLER(DoBackScreen);
+VUER_HANDLER(DoBeginFile);
+VUER_HANDLER(DoEndFile);
+VUER_HANDLER(DoMoveLeft);
+VUER_HANDLER(DoMoveRight);
+
+// Continuous scroll.
+VUER_HANDLER(DoScrollNext);
+VUER_HANDLER(DoScrollBack);
+
+// The file list.
+VUER_HANDLER(StartUp);
+VUER_HANDLER(DoNextFile);
+VUER_HANDLER(DoNewFile);
+
+// Help and the directory browser.
+VUER_HANDLER(DoHelp);
+VUER_HANDLER(DoDirectory);
+
+#undef VUER_HANDLER
+
+// Runs the main sequence: the usage screen, or the start-up, the command loop
+// and the quit sequence.
+void MainSequence();

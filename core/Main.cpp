@@ -1,0 +1,75 @@
+// The main sequence: the usage screen, or the start-up, the command loop that
+// hands each command to its handler, and the quit sequence.
+
+#include "core/FileList.h"
+#include "core/Handlers.h"
+#include "core/Notice.h"
+#include "core/Status.h"
+#include "core/Vuer.h"
+#include "dos/CmdEnv.h"
+#include "platform/Program.h"
+
+// The command last returned by GetCommand.
+static Command CurrentCommand;
+
+static void ShowUsage() {
+    WriteLn();
+    WriteString(VersionText);
+    WriteString(CopyrightNotice);
+    WriteLn();
+    WriteLn();
+    WriteString("Usage: Vuer filename1.ext [filename2.ext ...]");
+    WriteLn();
+}
+
+static void Dispatch(Command command) {
+    switch (command) {
+    case NextLine:         DoNextLine(ViewFile, BlockBuffer, BufferPos); break;
+    case BackLine:         DoBackLine(ViewFile, BlockBuffer, BufferPos); break;
+    case NextScreen:       DoNextScreen(ViewFile, BlockBuffer, BufferPos); break;
+    case BackScreen:       DoBackScreen(ViewFile, BlockBuffer, BufferPos); break;
+    case ScrollNext:       DoScrollNext(ViewFile, BlockBuffer, BufferPos); break;
+    case ScrollBack:       DoScrollBack(ViewFile, BlockBuffer, BufferPos); break;
+    case Help:             DoHelp(ViewFile, BlockBuffer, BufferPos); break;
+    case NewFile:          DoNewFile(ViewFile, BlockBuffer, BufferPos); break;
+    case NextFile:         DoNextFile(ViewFile, BlockBuffer, BufferPos); break;
+    case BeginFile:        DoBeginFile(ViewFile, BlockBuffer, BufferPos); break;
+    case EndFile:          DoEndFile(ViewFile, BlockBuffer, BufferPos); break;
+    case DirectoryOfFiles: DoDirectory(ViewFile, BlockBuffer, BufferPos); break;
+    case MoveLeft:         DoMoveLeft(ViewFile, BlockBuffer, BufferPos); break;
+    case MoveRight:        DoMoveRight(ViewFile, BlockBuffer, BufferPos); break;
+    default:               Beep(); break;  // BadKey and every code above it
+    }
+}
+
+void MainSequence() {
+    if (ArgCount == 0) {
+        ShowUsage();
+        return;
+    }
+    StartUp(ViewFile, BlockBuffer, BufferPos);
+    if (FileList == nullptr)
+        return;  // no file opened; the terminal was never prepared
+
+    for (;;) {
+        CurrentCommand = GetCommand();
+        if (CurrentCommand == Quit)
+            break;
+        Dispatch(CurrentCommand);
+    }
+
+    CloseFile(ViewFile);
+    GotoXY(1, StatusRow);
+    ClearEOL();
+    GotoXY(1, LastTextRow);
+    ResetScreen();
+    ResetKeyboard();
+    WriteLn();
+}
+
+int RunProgram() {
+    CmdEnvStartUp();
+    TerminalStartUp();
+    MainSequence();
+    return 0;
+}

@@ -1,0 +1,19 @@
+// The line input prompt on the status row.
+#pragma once
+
+#include <stddef.h>
+
+#include "core/Text.h"
+
+// The longest answer; the array also holds its NUL.
+constexpr size_t LongestAnswer = TextSize - 1;
+
+// Shows the prompt on row 25 and reads an answer of printable characters
+// (no blanks) with backspace and delete for correction, until carriage
+// return. The answer ends with a NUL; the cursor ends where it was.
+void ReadAnswer(const String80& prompt, char (&answer)[TextSize]);
+
+template <size_t N>
+inline void ReadAnswer(const char (&prompt)[N], char (&answer)[TextSize]) {
+    ReadAnswer(MakeText(prompt), answer);
+}

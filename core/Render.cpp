@@ -1,0 +1,153 @@
+#include "core/Render.h"
+
+#include "core/FileList.h"
+#include "core/Status.h"
+#include "core/Vuer.h"
+
+// A row shows columns 0 to 80 of a line's visible part: characters go to the
+// terminal while OutColumn is at most this, and the terminal keeps those that
+// fit its row.
+constexpr uint16_t LastOutColumn = 80;
+
+// Loads the following block when BufferPos has run past the one in memory.
+static void EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BufferPos > BytesInBuffer) {
+        FillBuffer(ViewFile, BlockBuffer, true);
+        BufferPos = 1;
+    }
+}
+
+void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
+    OutColumn = 0;
+
+    // The hidden part: the columns that the shift puts off the left edge.
+    // A tab never reaches past ShiftColumns, which is a multiple of 8.
+    uint32_t hidden = 0;
+    while (hidden < ShiftColumns) {
+        EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        char ch = SevenBit(BlockBuffer[BufferPos]);
+        ++BufferPos;
+        switch (ch) {
+        case Tab:
+            hidden = hidden / 8 * 8 + 8;
+            break;
+        case LineFeed:
+            return;
+        case CarriageReturn:
+            break;
+        case EndMark:
+            AtEnd = true;
+            return;
+        default:
+            ++hidden;
+            break;
+        }
+    }
+
+    // The visible part.
+    for (;;) {
+        EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (OutColumn > LastOutColumn) {
+            SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+            return;
+        }
+        char ch = SevenBit(BlockBuffer[BufferPos]);
+        ++BufferPos;
+        switch (ch) {
+        case Tab: {
+            uint16_t stop = uint16_t(OutColumn / 8 * 8 + 8);
+            while (OutColumn < stop && OutColumn <= LastOutColumn) {
+                if (draw)
+                    WriteChar(' ');
+                ++OutColumn;
+            }
+            if (OutColumn > LastOutColumn) {
+                SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+                return;
+            }
+            break;
+        }
+        case LineFeed:
+            return;
+        case CarriageReturn:
+            break;
+        case EndMark:
+            AtEnd = true;
+            return;
+        default:
+            if (draw)
+                WriteChar(uint8_t(ch));
+            ++OutColumn;
+            break;
+        }
+    }
+}
+
+void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    // Bytes are compared as stored here, without clearing bit 7.
+    EnsureByte(ViewFile, BlockBuffer, BufferPos);
+    while (BlockBuffer[BufferPos] != LineFeed && BlockBuffer[BufferPos] != EndMark) {
+        ++BufferPos;
+        EnsureByte(ViewFile, BlockBuffer, BufferPos);
+    }
+    if (BlockBuffer[BufferPos] == EndMark) {
+        AtEnd = true;
+        ++BufferPos;
+    } else if (BufferPos < BytesInBuffer) {
+        ++BufferPos;
+    } else {
+        FillBuffer(ViewFile, BlockBuffer, true);
+        BufferPos = 1;
+    }
+}
+
+void SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    for (uint16_t line = 1; line < LinesShown; ++line)
+        RenderLine(ViewFile, BlockBuffer, BufferPos, false);
+    PosAfterTopLine = false;
+}
+
+void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    ClearScreen();
+    uint16_t n = 0;
+    while (n < LastTextRow - 1 && !AtEnd) {
+        RenderLine(ViewFile, BlockBuffer, BufferPos, true);
+        WriteLn();
+        ++n;
+    }
+    // The 24th line gets no line feed, so the page never scrolls.
+    if (!AtEnd) {
+        RenderLine(ViewFile, BlockBuffer, BufferPos, true);
+        ++n;
+    }
+    LinesShown = n;
+    ShowStatus();
+}
+
+void RedrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    BackToPageTop(ViewFile, BlockBuffer, BufferPos);
+    AtEnd = false;
+    DrawPage(ViewFile, BlockBuffer, BufferPos);
+}
+
+void RestoreView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    BlockIndex savedBlock = CurrentEntry->savedBlock;
+    uint16_t savedPos = CurrentEntry->savedPos;
+    bool savedAtTop = CurrentEntry->savedAtTop;
+    // A file that has shrunk since its view was saved is shown from its top.
+    if (savedBlock < 1 || savedBlock > LastBlock) {
+        savedBlock = 1;
+        savedPos = 1;
+        savedAtTop = true;
+    }
+    BlockNumber = savedBlock - 1;
+    BufferPos = savedPos;
+    AtTop = savedAtTop;
+    AtEnd = CurrentEntry->savedAtEnd;
+    SeekBlock(ViewFile, BlockNumber);
+    FillBuffer(ViewFile, BlockBuffer, true);
+    if (BufferPos < 1 || BufferPos > BytesInBuffer + 1)
+        BufferPos = 1;
+    PosAfterTopLine = false;
+    DrawPage(ViewFile, BlockBuffer, BufferPos);
+}

@@ -1,0 +1,35 @@
+// Page rendering: turning the bytes of the viewed file into screen rows.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/Window.h"
+
+// The character with bit 7 cleared.
+inline char SevenBit(char c) {
+    return char(uint8_t(c) & 0x7F);
+}
+
+// Reads one line from BufferPos and leaves BufferPos at the start of the next
+// (or just after the end mark); with draw, writes its visible characters at
+// the cursor. Hides ShiftColumns columns, expands tabs, ignores carriage
+// returns, cuts the line after 81 columns.
+void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw);
+
+// Consumes the rest of a cut line, up to and including its line feed or the
+// end mark.
+void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+
+// From after the page's top line to after its bottom line, without drawing.
+void SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+
+// Clears the screen and draws the page that starts at BufferPos, then the
+// status line.
+void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+
+// Draws the current page again from the same top line.
+void RedrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+
+// Shows the file that has just become the viewed file at the place saved in
+// its list entry.
+void RestoreView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);

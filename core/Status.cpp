@@ -1,0 +1,55 @@
+#include "core/Status.h"
+
+#include "core/FileList.h"
+#include "core/Window.h"
+
+void Beep() {
+    WriteChar(7);
+}
+
+void ShowMessage(const String80& text) {
+    SaveCursor();
+    GotoXY(1, StatusRow);
+    ClearEOL();
+    WriteString("-- ");
+    WriteString(text);
+    WriteString(" --");
+    RestoreCursor();
+}
+
+void ReportMoveError(MoveError code) {
+    if (code == PastEnd)
+        ShowMessage("Cannot Move Past End of File");
+    else if (code == PastTop)
+        ShowMessage("Cannot Move Past Top of File");
+    else
+        ShowMessage("Unknown Error");
+    Beep();
+}
+
+uint16_t StatusFigure() {
+    // An empty file has nothing to divide by; it is always wholly shown.
+    if (AtEnd || FileSize <= 0.0)
+        return 100;
+    double position = BlockNumber <= 1 ? 0.0 : double(BlockSize) * double(BlockNumber - 1);
+    position += BufferPos;
+    double figure = (position / FileSize) * 100.0;
+    if (figure >= 100.0)
+        return 100;
+    uint16_t whole = uint16_t(figure);
+    return whole == 0 ? 1 : whole;
+}
+
+void ShowStatus() {
+    uint16_t figure = StatusFigure();
+    char digits[4] = {' ', ' ', ' ', '\0'};
+    for (int i = 2; i >= 0 && figure > 0; --i, figure /= 10)
+        digits[i] = char('0' + figure % 10);
+
+    String80 text = MakeText("Looking at: ");
+    Append(text, CurrentEntry->name);
+    Append(text, "  ");
+    Append(text, digits);
+    Append(text, "%");
+    ShowMessage(text);
+}

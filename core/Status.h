@@ -1,0 +1,36 @@
+// The status row: framed messages, the move errors, and the status line that
+// names the viewed file and tells how far into it the page stands.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/Text.h"
+
+// Move error codes for ReportMoveError.
+typedef uint8_t MoveError;
+enum : MoveError {
+    PastEnd = 0,
+    PastTop = 1,
+};
+
+// Writes "-- ", the text and " --" on row 25, which is blanked first; the
+// cursor ends where it was.
+void ShowMessage(const String80& text);
+
+template <size_t N>
+inline void ShowMessage(const char (&text)[N]) {
+    ShowMessage(MakeText(text));
+}
+
+// The message of the code, then the bell.
+void ReportMoveError(MoveError code);
+
+// The percentage that the status line shows: 1 to 100.
+uint16_t StatusFigure();
+
+// "Looking at: ", the viewed file's name, two blanks, the figure and "%".
+void ShowStatus();
+
+// Sounds the bell.
+void Beep();

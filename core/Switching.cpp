@@ -1,0 +1,133 @@
+// The start-up that opens the first file, and switching to another file of
+// the list or to a typed name. Each entry keeps the place where its file was
+// left, so a file entered again shows the same screen.
+
+#include "core/FileList.h"
+#include "core/Handlers.h"
+#include "core/Prompt.h"
+#include "core/Render.h"
+#include "core/Status.h"
+#include "core/Vuer.h"
+
+void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    FileList = BuildFileList();
+    bool opened = false;
+    while (FileList != nullptr && !opened) {
+        CurrentEntry = FileList;
+        OpenEntryFile(ViewFile, CurrentEntry->name);
+        if (ViewFile.IsOpen) {
+            opened = true;
+        } else {
+            FileList = CurrentEntry->next;
+            WriteString("Cannot Open ");
+            WriteString(CurrentEntry->name);
+            WriteLn();
+            HeapFree(CurrentEntry);
+            CurrentEntry = nullptr;
+        }
+    }
+    if (FileList == nullptr)
+        return;
+    OutColumn = 0;
+    ShiftColumns = 0;
+    LinesShown = 0;
+    InitScreen();
+    MeasureFile(ViewFile);
+    InitKeyboard();
+    RestoreView(ViewFile, BlockBuffer, BufferPos);
+}
+
+// Remembers where the viewed file's page stands, in its entry.
+static void SaveView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    BackToPageTop(ViewFile, BlockBuffer, BufferPos);
+    CurrentEntry->savedBlock = BlockNumber;
+    CurrentEntry->savedPos = BufferPos;
+    CurrentEntry->savedAtEnd = false;
+    CurrentEntry->savedAtTop = AtTop;
+}
+
+// Leaves the viewed file for the file just opened in next, whose entry is entry.
+static void SwitchTo(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                     FileEntry* entry, const FileRecord& next) {
+    SaveView(ViewFile, BlockBuffer, BufferPos);
+    CurrentEntry = entry;
+    CloseFile(ViewFile);
+    ViewFile = next;
+    MeasureFile(ViewFile);
+    RestoreView(ViewFile, BlockBuffer, BufferPos);
+}
+
+void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (CurrentEntry == FileList && CurrentEntry->next == nullptr) {
+        ShowMessage("No Next File");
+        Beep();
+        return;
+    }
+
+    // Offer the following entries in turn, wrapping from the last to the
+    // first, until one is accepted.
+    FileEntry* candidate = CurrentEntry;
+    KeyCode answer = 0;
+    while (answer != 'Y' && answer != 'y' && answer != 13) {
+        candidate = candidate->next != nullptr ? candidate->next : FileList;
+        String80 offer = MakeText("Next File: ");
+        Append(offer, candidate->name);
+        Append(offer, "   (Y/N)");
+        ShowMessage(offer);
+        answer = ReadKey();
+    }
+
+    FileRecord next;
+    OpenEntryFile(next, candidate->name);
+    if (!next.IsOpen) {
+        if (candidate == CurrentEntry) {
+            // The viewed file itself has become unreadable: it stays viewed
+            // and stays in the list.
+            String80 message = MakeText("Cannot Open ");
+            Append(message, candidate->name);
+            ShowMessage(message);
+            Beep();
+            return;
+        }
+        String80 message = MakeText("Cannot Open ");
+        Append(message, candidate->name);
+        Append(message, ".  Removing from File List.");
+        ShowMessage(message);
+        Beep();
+        if (candidate == FileList) {
+            FileList = candidate->next;
+        } else {
+            FileEntry* before = FileList;
+            while (before->next != candidate)
+                before = before->next;
+            before->next = candidate->next;
+        }
+        HeapFree(candidate);
+        return;
+    }
+    SwitchTo(ViewFile, BlockBuffer, BufferPos, candidate, next);
+}
+
+void DoNewFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    char answer[TextSize];
+    ReadAnswer("New File: ", answer);
+
+    FileRecord next;
+    OpenFile(next, answer);
+    FileEntry* entry = next.IsOpen ? MakeEntry(answer, TextSize) : nullptr;
+    if (entry == nullptr) {
+        if (next.IsOpen)
+            CloseFile(next);  // no memory left for its entry
+        String80 message = MakeText("Cannot Open ");
+        Append(message, answer);
+        ShowMessage(message);
+        Beep();
+        return;
+    }
+
+    FileEntry* last = FileList;
+    while (last->next != nullptr)
+        last = last->next;
+    last->next = entry;
+    SwitchTo(ViewFile, BlockBuffer, BufferPos, entry, next);
+}

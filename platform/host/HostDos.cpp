@@ -1,0 +1,415 @@
+// The MS-DOS services other than the console, on Linux: the disk transfer
+// address, find first/next over the host's directories with the DOS
+// wildcards, and the program segment prefix's command tail and environment.
+#include "platform/host/HostDos.h"
+
+#include "platform/Dos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Attribute bits of a directory entry.
+constexpr uint8_t AttrHidden = 0x02;
+constexpr uint8_t AttrDirectory = 0x10;
+
+// The command tail holds at most 126 characters, then the carriage return.
+constexpr size_t MaxTailText = 126;
+constexpr uint8_t CarriageReturn = 0x0D;
+
+// The largest environment block MS-DOS gives a program.
+constexpr size_t MaxEnvironmentSize = 32768;
+
+// The process's arguments, once main has handed them over.
+bool HaveWords = false;
+std::vector<std::string> Words;
+std::vector<const char*> WordPointers;
+
+// The command tail: length byte, text, carriage return.
+uint8_t CommandTail[1 + MaxTailText + 1] = {0, CarriageReturn};
+
+// The environment block: NAME=VALUE entries, each ended by a NUL, then a NUL.
+bool HaveEnvironment = false;
+std::vector<char> EnvironmentBlock;
+
+// The disk transfer address. Until the program sets one, DOS has one of its
+// own (on MS-DOS it lies in the program segment prefix).
+uint8_t DefaultDta[DosDtaSize];
+uint8_t* Dta = DefaultDta;
+
+// One entry of the search in progress, as it goes into the DTA.
+struct FoundEntry {
+    std::string Name;
+    uint8_t Attribute;
+    uint16_t Time;
+    uint16_t Date;
+    uint32_t Size;
+};
+
+// The search in progress: the whole sorted listing, read at find first, so
+// no directory stays open between calls. The DTA that holds the search
+// carries its serial number in its reserved bytes 0 to 3; find next goes on
+// only with that DTA, and a new find first ends the search before it.
+std::vector<FoundEntry> Found;
+size_t NextFound = 0;
+uint32_t SearchSerial = 0;
+
+char Upper(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+void BuildEnvironment() {
+    EnvironmentBlock.clear();
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        // Only NAME=VALUE entries; an empty one would end the block early.
+        if (text.empty() || text.find('=') == std::string::npos) {
+            continue;
+        }
+        // Whole entries only, and room left for the block's ending NUL.
+        if (EnvironmentBlock.size() + text.size() + 2 > MaxEnvironmentSize) {
+            break;
+        }
+        EnvironmentBlock.insert(EnvironmentBlock.end(), text.begin(), text.end());
+        EnvironmentBlock.push_back('\0');
+    }
+    EnvironmentBlock.push_back('\0');
+    HaveEnvironment = true;
+}
+
+// The command tail as DOS would build it from the words: each word behind a
+// blank, whole words only, as many as fit in 126 characters.
+void BuildCommandTail() {
+    size_t length = 0;
+    for (const std::string& word : Words) {
+        if (length + 1 + word.size() > MaxTailText) {
+            break;
+        }
+        CommandTail[1 + length] = ' ';
+        ++length;
+        for (char ch : word) {
+            CommandTail[1 + length] = static_cast<uint8_t>(ch);
+            ++length;
+        }
+    }
+    CommandTail[0] = static_cast<uint8_t>(length);
+    CommandTail[1 + length] = CarriageReturn;
+}
+
+// DOS wildcards, letters compared without case: ? stands for exactly one
+// character, * for any run of characters, the empty run included.
+bool Matches(const char* pattern, const char* name) {
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (*pattern == '?' || (*pattern != '\0' && Upper(*pattern) == Upper(*name))) {
+            ++pattern;
+            ++name;
+        } else if (starPattern != nullptr) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') {
+        ++pattern;
+    }
+    return *pattern == '\0';
+}
+
+// A pattern that ends in ".*" also matches names without that extension, as
+// on DOS: "*.*" is every name, those without a dot included, and "READ*.*"
+// matches "README".
+bool MatchesName(const std::string& pattern, const std::string& name) {
+    if (Matches(pattern.c_str(), name.c_str())) {
+        return true;
+    }
+    const size_t length = pattern.size();
+    if (length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*') {
+        return Matches(pattern.substr(0, length - 2).c_str(), name.c_str());
+    }
+    return false;
+}
+
+bool SameWithoutCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+    if (directory.empty() || directory.back() == '/') {
+        return directory + name;
+    }
+    return directory + "/" + name;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Every name in a directory; false when it cannot be read. The directory is
+// closed before this returns.
+bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return true;
+}
+
+// Finds the host directory that a DOS path names (separators already turned
+// into '/'): each part as written if it exists, else the first entry, in name
+// order, that differs from it only in case. False when a part is missing.
+bool ResolveDirectory(const std::string& path, std::string& resolved) {
+    resolved = (!path.empty() && path[0] == '/') ? "/" : ".";
+    size_t at = 0;
+    while (at < path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        const std::string exact = Join(resolved, part);
+        if (IsDirectory(exact)) {
+            resolved = exact;
+            continue;
+        }
+        std::vector<std::string> names;
+        if (!ReadNames(resolved, names)) {
+            return false;
+        }
+        std::sort(names.begin(), names.end());
+        bool found = false;
+        for (const std::string& name : names) {
+            if (SameWithoutCase(name, part) && IsDirectory(Join(resolved, name))) {
+                resolved = Join(resolved, name);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return IsDirectory(resolved);
+}
+
+// The entry's time and date of last write in the DOS packing.
+void PackTime(time_t when, uint16_t& dosTime, uint16_t& dosDate) {
+    struct tm local;
+    if (localtime_r(&when, &local) == nullptr) {
+        dosTime = 0;
+        dosDate = (1 << 5) | 1;  // 1 January 1980
+        return;
+    }
+    int year = local.tm_year + 1900;
+    if (year < 1980) {
+        year = 1980;
+    } else if (year > 2107) {
+        year = 2107;
+    }
+    dosTime = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    dosDate = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+}
+
+FoundEntry DescribeEntry(const std::string& directory, const std::string& name) {
+    FoundEntry entry{name, 0, 0, (1 << 5) | 1, 0};
+    const std::string path = Join(directory, name);
+    struct stat info;
+    // A link that leads nowhere is described as the link itself.
+    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) {
+        return entry;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        entry.Attribute |= AttrDirectory;
+    } else if (info.st_size > 0) {
+        entry.Size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+    }
+    if (name[0] == '.' && name != "." && name != "..") {
+        entry.Attribute |= AttrHidden;
+    }
+    PackTime(info.st_mtime, entry.Time, entry.Date);
+    return entry;
+}
+
+void PutWord(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Writes an entry into the DTA in the layout DOS fills: attribute at 21,
+// time at 22, date at 24, size at 26, the name from 30 with its NUL.
+void PutEntry(const FoundEntry& entry) {
+    Dta[21] = entry.Attribute;
+    PutWord(Dta + 22, entry.Time);
+    PutWord(Dta + 24, entry.Date);
+    PutWord(Dta + 26, static_cast<uint16_t>(entry.Size));
+    PutWord(Dta + 28, static_cast<uint16_t>(entry.Size >> 16));
+    const size_t room = DosDtaSize - DosDtaNameOffset - 1;
+    const size_t length = std::min(entry.Name.size(), room);
+    for (size_t i = 0; i < length; ++i) {
+        Dta[DosDtaNameOffset + i] = static_cast<uint8_t>(entry.Name[i]);
+    }
+    Dta[DosDtaNameOffset + length] = 0;
+}
+
+void PutSerial(uint32_t serial) {
+    for (int i = 0; i < 4; ++i) {
+        Dta[i] = static_cast<uint8_t>(serial >> (8 * i));
+    }
+}
+
+uint32_t SerialInDta() {
+    uint32_t serial = 0;
+    for (int i = 0; i < 4; ++i) {
+        serial |= static_cast<uint32_t>(Dta[i]) << (8 * i);
+    }
+    return serial;
+}
+
+// The listing of a search, sorted by name; false for a pattern DOS refuses
+// or a drive or directory that does not exist.
+bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntry>& entries) {
+    std::string spec = pattern;
+    // A drive letter: C is the current drive, any other is not there.
+    if (spec.size() >= 2 && spec[1] == ':') {
+        if (Upper(spec[0]) != 'C') {
+            return false;
+        }
+        spec.erase(0, 2);
+    }
+    std::replace(spec.begin(), spec.end(), '\\', '/');
+    const size_t slash = spec.rfind('/');
+    const std::string directoryPart = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
+    const std::string namePart = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    if (namePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
+        return false;
+    }
+    std::string directory;
+    if (!ResolveDirectory(directoryPart, directory)) {
+        return false;
+    }
+    std::vector<std::string> names;
+    if (!ReadNames(directory, names)) {
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (!MatchesName(namePart, name)) {
+            continue;
+        }
+        FoundEntry entry = DescribeEntry(directory, name);
+        // Hidden entries and subdirectories only when the attributes ask.
+        if ((entry.Attribute & AttrHidden) != 0 && (attributes & AttrHidden) == 0) {
+            continue;
+        }
+        if ((entry.Attribute & AttrDirectory) != 0 && (attributes & AttrDirectory) == 0) {
+            continue;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return !entries.empty();
+}
+
+}  // namespace
+
+void HostDosSetArguments(int count, char** words) {
+    Words.clear();
+    WordPointers.clear();
+    for (int i = 0; words != nullptr && i < count; ++i) {
+        Words.emplace_back(words[i] != nullptr ? words[i] : "");
+    }
+    for (const std::string& word : Words) {
+        WordPointers.push_back(word.c_str());
+    }
+    HaveWords = true;
+    BuildCommandTail();
+    BuildEnvironment();
+}
+
+bool DosCommandWords(uint16_t& count, const char* const*& words) {
+    if (!HaveWords) {
+        return false;
+    }
+    count = static_cast<uint16_t>(std::min<size_t>(WordPointers.size(), UINT16_MAX));
+    words = WordPointers.data();
+    return true;
+}
+
+const uint8_t* DosCommandTail() {
+    return CommandTail;
+}
+
+const char* DosEnvironment() {
+    if (!HaveEnvironment) {
+        BuildEnvironment();
+    }
+    return EnvironmentBlock.data();
+}
+
+uint8_t* DosGetDta() {
+    return Dta;
+}
+
+void DosSetDta(uint8_t* area) {
+    Dta = area;
+}
+
+bool DosFindFirst(const char* pattern, uint16_t attributes) {
+    // A new search ends the one before it, found or not.
+    Found.clear();
+    NextFound = 0;
+    if (++SearchSerial == 0) {
+        SearchSerial = 1;
+    }
+    if (Dta == nullptr || pattern == nullptr) {
+        return false;
+    }
+    PutSerial(0);
+    if (!ListMatches(pattern, attributes, Found)) {
+        Found.clear();
+        return false;
+    }
+    PutSerial(SearchSerial);
+    PutEntry(Found[0]);
+    NextFound = 1;
+    return true;
+}
+
+bool DosFindNext() {
+    if (Dta == nullptr || Found.empty() || SerialInDta() != SearchSerial ||
+        NextFound >= Found.size()) {
+        return false;
+    }
+    PutEntry(Found[NextFound]);
+    ++NextFound;
+    return true;
+}

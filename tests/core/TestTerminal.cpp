@@ -1,0 +1,253 @@
+#include "TestTerminal.h"
+
+#include "core/Vuer.h"
+#include "platform/Clock.h"
+#include "platform/Dos.h"
+
+namespace {
+
+struct PendingKey {
+    uint16_t Code;
+    int PollsBefore;
+};
+
+char Grid[25][80];
+int Column = 1;  // 81 stands just past the edge: writes there are discarded
+int Row = 1;
+int SavedColumn = 1;
+int SavedRow = 1;
+int BellCount = 0;
+int MissingKeys = 0;
+int StatusRowLineFeeds = 0;
+std::deque<PendingKey> Keys;
+std::vector<std::string> CallLog;
+std::vector<uint16_t> PauseLog;
+
+void BlankRow(int row) {
+    for (char& c : Grid[row - 1])
+        c = ' ';
+}
+
+void ScrollTextArea() {
+    for (int r = 1; r < LastTextRow; ++r)
+        for (int c = 0; c < 80; ++c)
+            Grid[r - 1][c] = Grid[r][c];
+    BlankRow(LastTextRow);
+}
+
+void LineFeed() {
+    if (Row == StatusRow)
+        ++StatusRowLineFeeds;
+    else if (Row == LastTextRow)
+        ScrollTextArea();
+    else
+        ++Row;
+}
+
+}  // namespace
+
+namespace TestTerminal {
+
+void Reset() {
+    for (int r = 1; r <= 25; ++r)
+        BlankRow(r);
+    Column = Row = SavedColumn = SavedRow = 1;
+    BellCount = MissingKeys = StatusRowLineFeeds = 0;
+    Keys.clear();
+    CallLog.clear();
+    PauseLog.clear();
+}
+
+void PushKey(uint16_t code, int pollsBefore) {
+    Keys.push_back({code, pollsBefore});
+}
+
+void PushKeys(const std::string& text) {
+    for (char c : text)
+        PushKey(uint8_t(c));
+}
+
+std::string Row(int row) {
+    return std::string(Grid[row - 1], 80);
+}
+
+std::string Text(int row) {
+    std::string text = Row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+char Cell(int column, int row) {
+    return Grid[row - 1][column - 1];
+}
+
+int CursorColumn() { return Column > 80 ? 80 : Column; }
+int CursorRow() { return Row; }
+int Bells() { return BellCount; }
+int KeysMissing() { return MissingKeys; }
+size_t KeysLeft() { return Keys.size(); }
+int LineFeedsOnStatusRow() { return StatusRowLineFeeds; }
+const std::vector<std::string>& Calls() { return CallLog; }
+const std::vector<uint16_t>& Pauses() { return PauseLog; }
+
+}  // namespace TestTerminal
+
+// The terminal interface.
+
+void TerminalStartUp() {}
+void InitScreen() { CallLog.push_back("InitScreen"); }
+void ResetScreen() { CallLog.push_back("ResetScreen"); }
+void InitKeyboard() { CallLog.push_back("InitKeyboard"); }
+void ResetKeyboard() { CallLog.push_back("ResetKeyboard"); }
+
+void ClearScreen() {
+    for (int r = 1; r <= LastTextRow; ++r)
+        BlankRow(r);
+    Column = Row = 1;
+}
+
+void GotoXY(uint16_t column, uint16_t row) {
+    if (column >= 1 && column <= 80)
+        Column = column;
+    if (row >= 1 && row <= 25)
+        Row = row;
+}
+
+void ClearEOL() {
+    for (int c = Column; c <= 80; ++c)
+        Grid[Row - 1][c - 1] = ' ';
+}
+
+void InsertLine() {
+    for (int r = LastTextRow; r > Row; --r)
+        for (int c = 0; c < 80; ++c)
+            Grid[r - 1][c] = Grid[r - 2][c];
+    BlankRow(Row);
+    Column = 1;
+}
+
+void SaveCursor() {
+    SavedColumn = Column;
+    SavedRow = Row;
+}
+
+void RestoreCursor() {
+    Column = SavedColumn;
+    Row = SavedRow;
+}
+
+void WriteChar(uint8_t ch) {
+    switch (ch) {
+    case 7:
+        ++BellCount;
+        break;
+    case 8:
+        if (Column > 80)
+            Column = 80;
+        if (Column > 1)
+            --Column;
+        break;
+    case 9:
+        do {
+            WriteChar(' ');
+        } while (Column <= 80 && (Column - 1) % 8 != 0);
+        break;
+    case 10:
+        LineFeed();
+        break;
+    case 13:
+        Column = 1;
+        break;
+    default:
+        if (Column <= 80)
+            Grid[Row - 1][Column - 1] = char(ch);
+        if (Column <= 80)
+            ++Column;
+        break;
+    }
+}
+
+void WriteLn() {
+    WriteChar(13);
+    WriteChar(10);
+}
+
+void WriteString(const char* text, size_t size) {
+    for (size_t i = 0; i < size && text[i] != '\0'; ++i)
+        WriteChar(uint8_t(text[i]));
+}
+
+KeyCode ReadKey() {
+    if (Keys.empty()) {
+        ++MissingKeys;
+        return 13;
+    }
+    KeyCode code = Keys.front().Code;
+    Keys.pop_front();
+    return code;
+}
+
+// The key table of the test terminal: the bindings both machines share, and
+// the IBM PC's codes for the special keys.
+Command GetCommand() {
+    if (Keys.empty()) {
+        ++MissingKeys;
+        return Quit;
+    }
+    KeyCode key = ReadKey();
+    if (key >= 'a' && key <= 'z')
+        key = KeyCode(key - 32);
+    switch (key) {
+    case 3: case ' ': case 209: return NextScreen;
+    case 4: return ScrollNext;
+    case 5: case 200: return BackLine;
+    case 13: case 24: case 208: return NextLine;
+    case 18: case 'B': case 201: return BackScreen;
+    case 21: return ScrollBack;
+    case '?': case 'H': return Help;
+    case 'D': return DirectoryOfFiles;
+    case 'E': case 207: return EndFile;
+    case 'F': return NewFile;
+    case 'N': return NextFile;
+    case 'Q': return Quit;
+    case 199: return BeginFile;
+    case 203: return MoveLeft;
+    case 205: return MoveRight;
+    default: return BadKey;
+    }
+}
+
+void ShowHelp() {
+    WriteString("Test Help Screen");
+    WriteLn();
+    WriteLn();
+    WriteString("Function   Key");
+    WriteLn();
+    WriteString("--------   ---");
+    WriteLn();
+    WriteLn();
+    for (int i = 1; i <= 15; ++i) {
+        WriteString("function row");
+        WriteLn();
+    }
+    WriteLn();
+}
+
+// The machine services.
+
+uint8_t DosInputStatus() {
+    if (Keys.empty())
+        return 0;
+    if (Keys.front().PollsBefore > 0) {
+        --Keys.front().PollsBefore;
+        return 0;
+    }
+    return 0xFF;
+}
+
+uint8_t DosDirectConsoleInput() { return uint8_t(ReadKey()); }
+void DosDirectConsoleOutput(uint8_t ch) { WriteChar(ch); }
+
+void WaitMilliseconds(uint16_t ms) {
+    PauseLog.push_back(ms);
+}

@@ -1,0 +1,49 @@
+// A terminal for testing the core: the sixteen terminal operations over an
+// 80x25 grid of characters, with the contract the core relies on (row 25
+// never scrolls, a character past the last column never moves the cursor to
+// another row, one saved position), a bell counter, and keys from a script.
+//
+// It also stands in for the machine services the core calls besides the
+// terminal: the DOS input-status check and the pause of continuous scroll.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace TestTerminal {
+
+// Starts over: a blank screen, the cursor at (1, 1), no keys, no counts.
+void Reset();
+
+// Queues a key for ReadKey. pollsBefore: how many times the input-status check
+// answers "no key" before this key is seen waiting (for continuous scroll).
+void PushKey(uint16_t code, int pollsBefore = 0);
+void PushKeys(const std::string& text);
+
+// The row as shown, columns 1 to 80 (trailing blanks kept).
+std::string Row(int row);
+// The row without trailing blanks.
+std::string Text(int row);
+char Cell(int column, int row);
+
+int CursorColumn();
+int CursorRow();
+int Bells();
+
+// Keys the script did not have when the core asked for one. When the script
+// is empty ReadKey answers carriage return and GetCommand answers Quit, so a
+// test never hangs.
+int KeysMissing();
+size_t KeysLeft();
+
+// Line feeds written with the cursor on row 25 (never while viewing).
+int LineFeedsOnStatusRow();
+
+// The calls of InitScreen, ResetScreen, InitKeyboard and ResetKeyboard, and
+// the pauses asked for, in order.
+const std::vector<std::string>& Calls();
+const std::vector<uint16_t>& Pauses();
+
+}  // namespace TestTerminal
