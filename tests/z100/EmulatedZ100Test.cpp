@@ -5,53 +5,36 @@
 
 #include <gtest/gtest.h>
 
+#include "HostTerminalDouble.h"
 #include "platform/Dos.h"
 #include "platform/Z100Rom.h"
 #include "platform/host/EmulatedZ100.h"
-#include "platform/host/HostTerminal.h"
 
-// The host terminal, scripted: the keys it will deliver, and how often it
-// was asked for them and told to ring.
 namespace {
 
+using hostdouble::Char;
+using hostdouble::Named;
+
+// Host keys for the machine to take, in order.
 std::deque<HostKey> HostKeys;
-int HostKeysTaken = 0;
-int HostBells = 0;
 
 void ResetMachine() {
     EmulatedZ100Reset();
+    hostdouble::Reset();
     HostKeys.clear();
-    HostKeysTaken = 0;
-    HostBells = 0;
+    hostdouble::KeyWaiting = [] { return !HostKeys.empty(); };
+    hostdouble::NextKey = [] {
+        HostKey key = HostKeys.front();
+        HostKeys.pop_front();
+        return key;
+    };
 }
-
-HostKey Named(HostKeyName name) { return HostKey{name, 0}; }
-HostKey Char(uint8_t ch) { return HostKey{HostKeyName::Char, ch}; }
 
 void Output(const std::string& bytes) {
     for (char byte : bytes) {
         MonitorOutputChar(static_cast<uint8_t>(byte));
     }
 }
-
-}  // namespace
-
-void HostTerminalAttach(HostPaint, const char*) {}
-bool HostKeyWaiting() { return !HostKeys.empty(); }
-HostKey HostTakeKey() {
-    if (HostKeys.empty()) {
-        ADD_FAILURE() << "the machine waited for a key the test never gives";
-        return Named(HostKeyName::Escape);
-    }
-    ++HostKeysTaken;
-    HostKey key = HostKeys.front();
-    HostKeys.pop_front();
-    return key;
-}
-void HostBell() { ++HostBells; }
-void HostTerminalEnd() {}
-
-namespace {
 
 TEST(EmulatedZ100, KeyMapping) {
     struct Case {
@@ -104,7 +87,7 @@ TEST(EmulatedZ100, DirectConsoleInputWaitsOnTheHostAndSkipsNonKeys) {
     HostKeys = {Named(HostKeyName::None), Named(HostKeyName::Up), Char('q')};
     EXPECT_EQ(DosDirectConsoleInput(), 0xA5);
     EXPECT_EQ(DosDirectConsoleInput(), 'q');
-    EXPECT_EQ(HostKeysTaken, 3);
+    EXPECT_EQ(hostdouble::KeysTaken, 3);
 }
 
 TEST(EmulatedZ100, InputStatusAndInputShareOneQueue) {
@@ -115,14 +98,14 @@ TEST(EmulatedZ100, InputStatusAndInputShareOneQueue) {
     EXPECT_EQ(DosInputStatus(), 0xFF);
     EXPECT_EQ(DosInputStatus(), 0xFF) << "the check does not take the key";
     EXPECT_EQ(DosDirectConsoleInput(), 0xE6);
-    EXPECT_EQ(HostKeysTaken, 1);
+    EXPECT_EQ(hostdouble::KeysTaken, 1);
     EXPECT_EQ(DosInputStatus(), 0x00);
 
     // Keys queued by a test come first, without the host.
     EmulatedZ100QueueKey('x');
     EXPECT_EQ(DosInputStatus(), 0xFF);
     EXPECT_EQ(DosDirectConsoleInput(), 'x');
-    EXPECT_EQ(HostKeysTaken, 1);
+    EXPECT_EQ(hostdouble::KeysTaken, 1);
 
     // A host read that gives no key is no key waiting.
     HostKeys = {Named(HostKeyName::None)};
@@ -140,9 +123,9 @@ TEST(EmulatedZ100, OutputReachesTheConsoleAndTheBellTheHost) {
     EXPECT_TRUE(screen.StatusLineEnabled());
     EXPECT_EQ(screen.CursorColumn(), 4);
     EXPECT_EQ(screen.Bells(), 1u);
-    EXPECT_EQ(HostBells, 1);
+    EXPECT_EQ(hostdouble::Bells, 1);
     Output("\x1b]title\x07");
-    EXPECT_EQ(HostBells, 1) << "BEL ending a string is no bell";
+    EXPECT_EQ(hostdouble::Bells, 1) << "BEL ending a string is no bell";
 }
 
 TEST(EmulatedZ100, PaintShowsGlyphsReverseAndTheCursor) {
