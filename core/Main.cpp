@@ -7,6 +7,7 @@
 #include "core/Status.h"
 #include "core/Vuer.h"
 #include "dos/CmdEnv.h"
+#include "dos/Directory.h"
 #include "platform/Program.h"
 
 // The command last returned by GetCommand.
@@ -69,6 +70,7 @@ void MainSequence() {
 
 int RunProgram() {
     CmdEnvStartUp();
+    DirectoryStartUp();
     TerminalStartUp();
     MainSequence();
     return 0;

@@ -70,13 +70,13 @@ void SplitCommandTail(const uint8_t* tail) {
         return;
     }
     const uint16_t length = tail[0];
-    const char* text = reinterpret_cast<const char*>(tail + 1);
+    const uint8_t* text = tail + 1;
     uint16_t at = 0;
 
     // Text typed directly behind the program's name belongs to the name:
     // unless the tail begins with a blank, its first word is passed over.
-    if (length > 0 && tail[1] != Blank) {
-        while (at < length && tail[1 + at] != Blank) {
+    if (length > 0 && text[0] != Blank) {
+        while (at < length && text[at] != Blank) {
             ++at;
         }
     }
@@ -84,15 +84,15 @@ void SplitCommandTail(const uint8_t* tail) {
     // The blank is the only separator; every other character, the tab
     // included, belongs to a word. Runs of blanks give no arguments.
     while (at < length) {
-        while (at < length && tail[1 + at] == Blank) {
+        while (at < length && text[at] == Blank) {
             ++at;
         }
         const uint16_t start = at;
-        while (at < length && tail[1 + at] != Blank) {
+        while (at < length && text[at] != Blank) {
             ++at;
         }
         if (at > start) {
-            AddArgument(text + start, at - start);
+            AddArgument(reinterpret_cast<const char*>(text + start), at - start);
         }
     }
 }

@@ -182,8 +182,8 @@ bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
 }
 
 // Finds the host directory that a DOS path names (separators already turned
-// into '/'): each part as written if it exists, else the first entry, in name
-// order, that differs from it only in case. False when a part is missing.
+// into '/'): each component as written if it exists, else the first entry, in name
+// order, that differs from it only in case. False when a component is missing.
 bool ResolveDirectory(const std::string& path, std::string& resolved) {
     resolved = (!path.empty() && path[0] == '/') ? "/" : ".";
     size_t at = 0;
@@ -192,12 +192,12 @@ bool ResolveDirectory(const std::string& path, std::string& resolved) {
         if (end == std::string::npos) {
             end = path.size();
         }
-        const std::string part = path.substr(at, end - at);
+        const std::string component = path.substr(at, end - at);
         at = end + 1;
-        if (part.empty()) {
+        if (component.empty()) {
             continue;
         }
-        const std::string exact = Join(resolved, part);
+        const std::string exact = Join(resolved, component);
         if (IsDirectory(exact)) {
             resolved = exact;
             continue;
@@ -209,7 +209,7 @@ bool ResolveDirectory(const std::string& path, std::string& resolved) {
         std::sort(names.begin(), names.end());
         bool found = false;
         for (const std::string& name : names) {
-            if (SameWithoutCase(name, part) && IsDirectory(Join(resolved, name))) {
+            if (SameWithoutCase(name, component) && IsDirectory(Join(resolved, name))) {
                 resolved = Join(resolved, name);
                 found = true;
                 break;
@@ -298,18 +298,18 @@ uint32_t SerialInDta() {
 // The listing of a search, sorted by name; false for a pattern DOS refuses
 // or a drive or directory that does not exist.
 bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntry>& entries) {
-    std::string spec = pattern;
+    std::string specification = pattern;
     // A drive letter: C is the current drive, any other is not there.
-    if (spec.size() >= 2 && spec[1] == ':') {
-        if (Upper(spec[0]) != 'C') {
+    if (specification.size() >= 2 && specification[1] == ':') {
+        if (Upper(specification[0]) != 'C') {
             return false;
         }
-        spec.erase(0, 2);
+        specification.erase(0, 2);
     }
-    std::replace(spec.begin(), spec.end(), '\\', '/');
-    const size_t slash = spec.rfind('/');
-    const std::string directoryPart = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
-    const std::string namePart = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::replace(specification.begin(), specification.end(), '\\', '/');
+    const size_t slash = specification.rfind('/');
+    const std::string directoryPart = slash == std::string::npos ? "" : specification.substr(0, slash + 1);
+    const std::string namePart = slash == std::string::npos ? specification : specification.substr(slash + 1);
     if (namePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
         return false;
     }

@@ -1,6 +1,7 @@
 // The platform's file I/O and heap on Linux. Files are opened read-only and
 // only when they are regular files; nothing here ever writes to a file.
 #include "platform/FileIo.h"
+#include "platform/host/HostFiles.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,12 +17,18 @@ constexpr int32_t NoHandle = -1;
 
 static_assert(sizeof(off_t) >= 8, "file positions must reach beyond 4 GiB");
 
+HostFileCounters Counters;
+
 void MarkClosed(FileRecord& file) {
     file.Handle = NoHandle;
     file.IsOpen = false;
 }
 
 }  // namespace
+
+HostFileCounters& HostFileCounts() {
+    return Counters;
+}
 
 void OpenFile(FileRecord& file, const char* name) {
     MarkClosed(file);
@@ -57,6 +64,7 @@ void CloseFile(FileRecord& file) {
 
 void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count) {
     count = 0;
+    ++Counters.Reads;
     if (!file.IsOpen || buffer == nullptr) {
         return;
     }
@@ -71,10 +79,12 @@ void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count)
             return;
         }
         count = static_cast<uint16_t>(count + got);
+        Counters.BytesRead += static_cast<uint64_t>(got);
     }
 }
 
 void SetPos(FileRecord& file, FilePosition position) {
+    ++Counters.Positions;
     if (!file.IsOpen) {
         return;
     }

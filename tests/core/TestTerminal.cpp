@@ -12,13 +12,15 @@ struct PendingKey {
 };
 
 char Grid[25][80];
-int Column = 1;  // 81 stands just past the edge: writes there are discarded
-int Row = 1;
+int AtColumn = 1;  // 81 stands just past the edge: writes there are discarded
+int AtRow = 1;
 int SavedColumn = 1;
 int SavedRow = 1;
 int BellCount = 0;
 int MissingKeys = 0;
 int StatusRowLineFeeds = 0;
+std::string StatusWritten;
+std::vector<std::string> StatusTexts;
 std::deque<PendingKey> Keys;
 std::vector<std::string> CallLog;
 std::vector<uint16_t> PauseLog;
@@ -36,12 +38,12 @@ void ScrollTextArea() {
 }
 
 void LineFeed() {
-    if (Row == StatusRow)
+    if (AtRow == StatusRow)
         ++StatusRowLineFeeds;
-    else if (Row == LastTextRow)
+    else if (AtRow == LastTextRow)
         ScrollTextArea();
     else
-        ++Row;
+        ++AtRow;
 }
 
 }  // namespace
@@ -51,8 +53,10 @@ namespace TestTerminal {
 void Reset() {
     for (int r = 1; r <= 25; ++r)
         BlankRow(r);
-    Column = Row = SavedColumn = SavedRow = 1;
+    AtColumn = AtRow = SavedColumn = SavedRow = 1;
     BellCount = MissingKeys = StatusRowLineFeeds = 0;
+    StatusWritten.clear();
+    StatusTexts.clear();
     Keys.clear();
     CallLog.clear();
     PauseLog.clear();
@@ -81,8 +85,15 @@ char Cell(int column, int row) {
     return Grid[row - 1][column - 1];
 }
 
-int CursorColumn() { return Column > 80 ? 80 : Column; }
-int CursorRow() { return Row; }
+std::string StatusRowWritten() { return StatusWritten; }
+std::vector<std::string> StatusHistory() {
+    std::vector<std::string> texts = StatusTexts;
+    if (!StatusWritten.empty())
+        texts.push_back(StatusWritten);
+    return texts;
+}
+int CursorColumn() { return AtColumn > 80 ? 80 : AtColumn; }
+int CursorRow() { return AtRow; }
 int Bells() { return BellCount; }
 int KeysMissing() { return MissingKeys; }
 size_t KeysLeft() { return Keys.size(); }
@@ -103,37 +114,41 @@ void ResetKeyboard() { CallLog.push_back("ResetKeyboard"); }
 void ClearScreen() {
     for (int r = 1; r <= LastTextRow; ++r)
         BlankRow(r);
-    Column = Row = 1;
+    AtColumn = AtRow = 1;
 }
 
 void GotoXY(uint16_t column, uint16_t row) {
     if (column >= 1 && column <= 80)
-        Column = column;
+        AtColumn = column;
     if (row >= 1 && row <= 25)
-        Row = row;
+        AtRow = row;
 }
 
 void ClearEOL() {
-    for (int c = Column; c <= 80; ++c)
-        Grid[Row - 1][c - 1] = ' ';
+    if (AtRow == StatusRow && !StatusWritten.empty()) {
+        StatusTexts.push_back(StatusWritten);
+        StatusWritten.clear();
+    }
+    for (int c = AtColumn; c <= 80; ++c)
+        Grid[AtRow - 1][c - 1] = ' ';
 }
 
 void InsertLine() {
-    for (int r = LastTextRow; r > Row; --r)
+    for (int r = LastTextRow; r > AtRow; --r)
         for (int c = 0; c < 80; ++c)
             Grid[r - 1][c] = Grid[r - 2][c];
-    BlankRow(Row);
-    Column = 1;
+    BlankRow(AtRow);
+    AtColumn = 1;
 }
 
 void SaveCursor() {
-    SavedColumn = Column;
-    SavedRow = Row;
+    SavedColumn = AtColumn;
+    SavedRow = AtRow;
 }
 
 void RestoreCursor() {
-    Column = SavedColumn;
-    Row = SavedRow;
+    AtColumn = SavedColumn;
+    AtRow = SavedRow;
 }
 
 void WriteChar(uint8_t ch) {
@@ -142,27 +157,29 @@ void WriteChar(uint8_t ch) {
         ++BellCount;
         break;
     case 8:
-        if (Column > 80)
-            Column = 80;
-        if (Column > 1)
-            --Column;
+        if (AtColumn > 80)
+            AtColumn = 80;
+        if (AtColumn > 1)
+            --AtColumn;
         break;
     case 9:
         do {
             WriteChar(' ');
-        } while (Column <= 80 && (Column - 1) % 8 != 0);
+        } while (AtColumn <= 80 && (AtColumn - 1) % 8 != 0);
         break;
     case 10:
         LineFeed();
         break;
     case 13:
-        Column = 1;
+        AtColumn = 1;
         break;
     default:
-        if (Column <= 80)
-            Grid[Row - 1][Column - 1] = char(ch);
-        if (Column <= 80)
-            ++Column;
+        if (AtRow == StatusRow)
+            StatusWritten += char(ch);
+        if (AtColumn <= 80)
+            Grid[AtRow - 1][AtColumn - 1] = char(ch);
+        if (AtColumn <= 80)
+            ++AtColumn;
         break;
     }
 }

@@ -28,6 +28,13 @@ std::string Row(int row);
 std::string Text(int row);
 char Cell(int column, int row);
 
+// Everything written on row 25 since it was last blanked with ClearEOL,
+// including what fell beyond column 80.
+std::string StatusRowWritten();
+// The texts row 25 held before each time it was blanked, oldest first, and
+// what it holds now.
+std::vector<std::string> StatusHistory();
+
 int CursorColumn();
 int CursorRow();
 int Bells();

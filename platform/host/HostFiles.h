@@ -1,0 +1,14 @@
+// What the host's file I/O has done since it was last zeroed: the figures the
+// tests and benchmarks read to see how much of a file a command touched.
+#pragma once
+
+#include <stdint.h>
+
+struct HostFileCounters {
+    uint64_t Reads;       // ReadBlock calls
+    uint64_t BytesRead;   // bytes they returned
+    uint64_t Positions;   // SetPos and Rewind calls
+};
+
+// The counters; a caller may zero them.
+HostFileCounters& HostFileCounts();

@@ -1,0 +1,93 @@
+#include "CoreTest.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "dos/CmdEnv.h"
+#include "dos/Directory.h"
+#include "platform/host/HostDos.h"
+#include "platform/host/HostDos.h"
+
+void CoreTest::SetUp() {
+    char pattern[] = "/tmp/vuer-core-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Folder = pattern;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    OldDirectory = here;
+    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    TestTerminal::Reset();
+    ResetWindow();
+    ResetFileList();
+    CmdEnvReset();
+    DirectoryStartUp();
+}
+
+void CoreTest::TearDown() {
+    if (ViewFile.IsOpen)
+        CloseFile(ViewFile);
+    ResetFileList();
+    EXPECT_EQ(chdir(OldDirectory.c_str()), 0);
+    std::string command = "rm -rf '" + Folder + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
+
+void CoreTest::MakeFile(const std::string& name, const std::string& bytes) {
+    FILE* file = fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+}
+
+void CoreTest::StartOn(const std::vector<std::string>& names) {
+    std::vector<std::string> copies = names;
+    std::vector<char*> words;
+    for (std::string& name : copies)
+        words.push_back(name.data());
+    words.push_back(nullptr);
+    HostDosSetArguments(int(names.size()), words.data());
+    CmdEnvStartUp();
+    StartUp(ViewFile, BlockBuffer, BufferPos);
+    if (FileList != nullptr)
+        ExpectInvariants();
+}
+
+void CoreTest::Run(void (*handler)(FileRecord&, BlockData&, uint16_t&)) {
+    handler(ViewFile, BlockBuffer, BufferPos);
+    ExpectInvariants();
+}
+
+void CoreTest::ExpectInvariants() {
+    EXPECT_GE(BufferPos, 1);
+    EXPECT_LE(BufferPos, BytesInBuffer + 1);
+    EXPECT_GE(BlockNumber, 1u);
+    EXPECT_LE(BlockNumber, LastBlock);
+    EXPECT_LE(LinesShown, 24);
+    if (!AtEnd) {
+        EXPECT_EQ(LinesShown, 24);
+    }
+    EXPECT_EQ(ShiftColumns % 8, 0);
+    EXPECT_EQ(TestTerminal::LineFeedsOnStatusRow(), 0);
+    EXPECT_TRUE(ViewFile.IsOpen);
+}
+
+std::string NumberedLines(int n, const std::string& end) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += "line " + std::to_string(i) + end;
+    return text;
+}
+
+std::string ScreenRow(int row) {
+    return TestTerminal::Text(row);
+}
+
+std::string StatusFor(const std::string& name, int figure) {
+    char digits[8];
+    snprintf(digits, sizeof digits, "%3d", figure);
+    return "-- Looking at: " + name + "  " + digits + "% --";
+}

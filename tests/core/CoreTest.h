@@ -1,0 +1,48 @@
+// A fixture for the viewer core: a scratch folder of files made by the test,
+// the command line given to the program, and the core run against the test
+// terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestTerminal.h"
+#include "core/FileList.h"
+#include "core/Handlers.h"
+#include "core/Window.h"
+#include "dos/CmdEnv.h"
+#include "platform/host/HostDos.h"
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes a file in the scratch folder (the current directory of the test).
+    void MakeFile(const std::string& name, const std::string& bytes);
+
+    // Starts the core on these command-line names: the table is filled, the
+    // first file that opens is shown.
+    void StartOn(const std::vector<std::string>& names);
+
+    // Runs one command handler on the core's handler arguments, then checks
+    // the window's invariants.
+    void Run(void (*handler)(FileRecord&, BlockData&, uint16_t&));
+
+    // The window's invariants, which hold between any two commands.
+    void ExpectInvariants();
+
+    std::string Folder;
+    std::string OldDirectory;
+};
+
+// "line 1\r\n" to "line n\r\n".
+std::string NumberedLines(int n, const std::string& end = "\r\n");
+
+// The row of the screen as text, trailing blanks dropped.
+std::string ScreenRow(int row);
+
+// The framed status text of a file shown at a figure.
+std::string StatusFor(const std::string& name, int figure);

@@ -1,0 +1,197 @@
+// The file list and switching between files.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreTest.h"
+
+class FileListTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            MakeFile(name, std::string(name) + " " + NumberedLines(60));
+    }
+    // The names the list holds, in order.
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (FileEntry* e = FileList; e != nullptr; e = e->next)
+            names.push_back(std::string(e->name, TextLength(e->name, TextSize)));
+        return names;
+    }
+    std::string Offer(const std::string& name) {
+        return "-- Next File: " + name + "   (Y/N) --";
+    }
+};
+
+TEST_F(FileListTest, BuildsEntriesInCommandLineOrder) {
+    StartOn({"a.txt", "b.txt", "c.txt"});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    for (FileEntry* e = FileList; e != nullptr; e = e->next) {
+        if (e == CurrentEntry)
+            continue;
+        EXPECT_EQ(e->savedBlock, 1u);
+        EXPECT_EQ(e->savedPos, 1);
+        EXPECT_TRUE(e->savedAtTop);
+        EXPECT_FALSE(e->savedAtEnd);
+    }
+    EXPECT_EQ(ScreenRow(1), "a.txt line 1");
+    EXPECT_EQ(TestTerminal::Calls(), (std::vector<std::string>{"InitScreen", "InitKeyboard"}));
+}
+
+TEST_F(FileListTest, LongNameIsCutTo80) {
+    std::string name(90, 'q');
+    FileEntry* entry = MakeEntry(name.c_str(), name.size() + 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->name, TextSize), name.substr(0, 80));
+    HeapFree(entry);
+}
+
+TEST_F(FileListTest, MissingFirstNameIsDropped) {
+    StartOn({"missing.txt", "b.txt", "c.txt"});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b.txt", "c.txt"}));
+    EXPECT_EQ(ScreenRow(1), "b.txt line 1");
+    TestTerminal::PushKeys("nnnY");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "b.txt line 1");  // c, b, c, then b accepted
+    EXPECT_EQ(CurrentEntry, FileList);
+}
+
+TEST_F(FileListTest, NoFileOpensWritesALineForEachName) {
+    StartOn({"x1", "x2", "x3"});
+    EXPECT_EQ(FileList, nullptr);
+    EXPECT_EQ(ScreenRow(1), "Cannot Open x1");
+    EXPECT_EQ(ScreenRow(2), "Cannot Open x2");
+    EXPECT_EQ(ScreenRow(3), "Cannot Open x3");
+    EXPECT_TRUE(TestTerminal::Calls().empty());
+}
+
+TEST_F(FileListTest, OffersCycleThroughTheListAndWrap) {
+    StartOn({"a.txt", "b.txt", "c.txt"});
+    TestTerminal::PushKeys("nnxny");
+    Run(DoNextFile);
+    // Every key but Y and carriage return moves on; the viewed file itself is
+    // offered when the cycle reaches it.
+    std::vector<std::string> offers;
+    for (const std::string& text : TestTerminal::StatusHistory())
+        if (text.find("Next File") != std::string::npos)
+            offers.push_back(text);
+    EXPECT_EQ(offers, (std::vector<std::string>{Offer("b.txt"), Offer("c.txt"), Offer("a.txt"),
+                                                Offer("b.txt"), Offer("c.txt")}));
+    EXPECT_EQ(ScreenRow(1), "c.txt line 1");
+
+    // Viewing the last file, the first offer is the first file.
+    TestTerminal::PushKey('\r');
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "a.txt line 1");
+}
+
+TEST_F(FileListTest, OneFileListHasNoNextFile) {
+    StartOn({"a.txt"});
+    for (int i = 0; i < 2; ++i) {
+        Run(DoNextFile);
+        EXPECT_EQ(ScreenRow(25), "-- No Next File --");
+        EXPECT_EQ(TestTerminal::Bells(), i + 1);
+    }
+    EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+}
+
+TEST_F(FileListTest, FailingCandidateIsRemovedAndTheViewKept) {
+    StartOn({"a.txt", "b.txt", "c.txt"});
+    Run(DoNextScreen);
+    ASSERT_EQ(unlink("c.txt"), 0);
+    TestTerminal::PushKeys("ny");  // b declined, c accepted
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Open c.txt.  Removing from File List. --");
+    EXPECT_EQ(TestTerminal::Bells(), 1);
+    EXPECT_EQ(ScreenRow(1), "line 25");  // still a.txt's second page
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // Later offers skip it; the declined b is still offered.
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "b.txt line 1");
+}
+
+TEST_F(FileListTest, FileEnteredAgainShowsTheSameTopLine) {
+    StartOn({"a.txt", "b.txt"});
+    Run(DoNextScreen);
+    Run(DoBackLine);
+    Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "line 23");
+    Run(DoMoveRight);
+    Run(DoMoveLeft);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "b.txt line 1");
+    Run(DoMoveRight);  // the shift is the display's, not the file's
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ShiftColumns, 8);
+    Run(DoMoveLeft);
+    EXPECT_EQ(ScreenRow(1), "line 23");
+    EXPECT_FALSE(AtTop);
+
+    // A file left on its first page comes back with the top flag.
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_TRUE(AtTop);
+    EXPECT_EQ(ScreenRow(1), "b.txt line 1");
+}
+
+TEST_F(FileListTest, AcceptingTheViewedFileShowsTheSameScreen) {
+    StartOn({"a.txt", "b.txt"});
+    Run(DoNextScreen);
+    TestTerminal::PushKeys("ny");  // b declined, a itself accepted
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(CurrentEntry, FileList);
+}
+
+TEST_F(FileListTest, ViewedFileThatCannotBeReopenedStaysViewed) {
+    StartOn({"a.txt", "b.txt"});
+    Run(DoNextScreen);
+    ASSERT_EQ(unlink("a.txt"), 0);  // still open, but its name is gone
+    TestTerminal::PushKeys("ny");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Open a.txt --");
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    Run(DoNextLine);
+    EXPECT_EQ(ScreenRow(1), "line 26");
+}
+
+TEST_F(FileListTest, NewFileOpensATypedName) {
+    StartOn({"a.txt"});
+    TestTerminal::PushKeys("c.txt\r");
+    Run(DoNewFile);
+    EXPECT_EQ(ScreenRow(1), "c.txt line 1");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt"}));
+
+    // A name already in the list gets a second entry; NextFile offers both.
+    TestTerminal::PushKeys("a.txt\r");
+    Run(DoNewFile);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt", "a.txt"}));
+    TestTerminal::PushKeys("nny");
+    Run(DoNextFile);
+    EXPECT_EQ(CurrentEntry->next, nullptr);
+}
+
+TEST_F(FileListTest, NewFileThatDoesNotOpenChangesNothing) {
+    StartOn({"a.txt"});
+    Run(DoNextScreen);
+    TestTerminal::PushKeys("nope.txt\r");
+    Run(DoNewFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Open nope.txt --");
+    EXPECT_EQ(TestTerminal::Bells(), 1);
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
+
+    // An empty answer is a name that does not open; a folder does not either.
+    TestTerminal::PushKeys("\r");
+    Run(DoNewFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Open  --");
+    TestTerminal::PushKeys(".\r");
+    Run(DoNewFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Open . --");
+}

@@ -1,0 +1,201 @@
+// The movement commands, as a user meets them on a 30-line file and on a
+// long one.
+
+#include "CoreTest.h"
+#include "core/Status.h"
+#include "platform/host/HostFiles.h"
+
+class MovementTest : public CoreTest {
+protected:
+    void Open(int lines) {
+        MakeFile("t.txt", NumberedLines(lines));
+        StartOn({"t.txt"});
+    }
+    // Rows 1 to n show lines first to first + n - 1; the rest are empty.
+    void ExpectPage(int first, int n) {
+        for (int row = 1; row <= 24; ++row) {
+            std::string expected = row <= n ? "line " + std::to_string(first + row - 1) : "";
+            EXPECT_EQ(ScreenRow(row), expected) << "row " << row;
+        }
+    }
+    void ExpectRefused(void (*handler)(FileRecord&, BlockData&, uint16_t&), const std::string& message) {
+        std::string page[24];
+        for (int row = 1; row <= 24; ++row)
+            page[row - 1] = ScreenRow(row);
+        int bells = TestTerminal::Bells();
+        uint16_t pos = BufferPos;
+        bool top = AtTop, end = AtEnd;
+        Run(handler);
+        EXPECT_EQ(ScreenRow(25), "-- " + message + " --");
+        EXPECT_EQ(TestTerminal::Bells(), bells + 1);
+        EXPECT_EQ(BufferPos, pos);
+        EXPECT_EQ(AtTop, top);
+        EXPECT_EQ(AtEnd, end);
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(ScreenRow(row), page[row - 1]);
+    }
+};
+
+const char PastEndText[] = "Cannot Move Past End of File";
+const char PastTopText[] = "Cannot Move Past Top of File";
+
+TEST_F(MovementTest, PagesForwardAndBackOverAShortLastPage) {
+    Open(30);
+    ExpectPage(1, 24);
+    EXPECT_TRUE(AtTop);
+    Run(DoNextScreen);
+    ExpectPage(25, 6);
+    EXPECT_TRUE(AtEnd);
+    EXPECT_FALSE(AtTop);
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
+    Run(DoBackScreen);
+    ExpectPage(1, 24);
+    EXPECT_TRUE(AtTop);
+    EXPECT_FALSE(AtEnd);
+}
+
+TEST_F(MovementTest, LineBackOnTheShortLastPageKeepsTheEnd) {
+    Open(30);
+    Run(DoNextScreen);
+    Run(DoBackLine);
+    ExpectPage(24, 7);
+    EXPECT_EQ(LinesShown, 7);
+    EXPECT_TRUE(AtEnd);
+    ExpectRefused(DoNextLine, PastEndText);
+}
+
+TEST_F(MovementTest, LastPageOf23RowsGrowsToAFullPage) {
+    Open(47);
+    Run(DoNextScreen);
+    ExpectPage(25, 23);
+    Run(DoBackLine);
+    ExpectPage(24, 24);
+    EXPECT_TRUE(AtEnd);
+    ExpectRefused(DoNextLine, PastEndText);
+}
+
+TEST_F(MovementTest, LineBackThenLineForwardRestoresThePage) {
+    Open(100);
+    Run(DoNextScreen);
+    Run(DoBackLine);
+    ExpectPage(24, 24);
+    EXPECT_EQ(TestTerminal::CursorRow(), 24);
+    EXPECT_EQ(TestTerminal::CursorColumn(), 80);
+    Run(DoNextLine);
+    ExpectPage(25, 24);
+    Run(DoNextLine);
+    ExpectPage(26, 24);
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 48));  // 433 of 892 bytes
+}
+
+TEST_F(MovementTest, EndAndTop) {
+    Open(30);
+    Run(DoEndFile);
+    ExpectPage(7, 24);
+    EXPECT_TRUE(AtEnd);
+    EXPECT_FALSE(AtTop);
+    ExpectRefused(DoEndFile, PastEndText);
+    ExpectRefused(DoNextScreen, PastEndText);
+    Run(DoBeginFile);
+    ExpectPage(1, 24);
+    EXPECT_TRUE(AtTop);
+    ExpectRefused(DoBeginFile, PastTopText);
+    ExpectRefused(DoBackLine, PastTopText);
+    ExpectRefused(DoBackScreen, PastTopText);
+    // The next successful move brings the status line back.
+    Run(DoNextLine);
+    ExpectPage(2, 24);
+    EXPECT_FALSE(AtTop);
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 83));  // 217 of 261 bytes
+}
+
+TEST_F(MovementTest, LineBackToTheFirstLineSetsTop) {
+    Open(30);
+    Run(DoNextLine);
+    Run(DoNextLine);
+    Run(DoBackLine);
+    Run(DoBackLine);
+    ExpectPage(1, 24);
+    EXPECT_TRUE(AtTop);
+    ExpectRefused(DoBackLine, PastTopText);
+}
+
+TEST_F(MovementTest, ShiftRightAndBackShowsThePageAsBefore) {
+    std::string wide;
+    for (int i = 1; i <= 30; ++i)
+        wide += std::string(i, '.') + "0123456789abcdefghijklmnopqrstuvwxyz" + std::to_string(i) + "\n";
+    MakeFile("w.txt", wide);
+    StartOn({"w.txt"});
+    std::string before[24];
+    for (int row = 1; row <= 24; ++row)
+        before[row - 1] = ScreenRow(row);
+
+    Run(DoMoveRight);
+    EXPECT_TRUE(AtTop);
+    ExpectRefused(DoBackLine, PastTopText);
+    Run(DoMoveRight);
+    Run(DoMoveRight);
+    EXPECT_EQ(ShiftColumns, 24);
+    EXPECT_EQ(ScreenRow(1), "nopqrstuvwxyz1");
+    EXPECT_EQ(ScreenRow(20), "456789abcdefghijklmnopqrstuvwxyz20");
+    for (int i = 0; i < 3; ++i)
+        Run(DoMoveLeft);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), before[row - 1]);
+
+    // At no shift MoveLeft does nothing at all: no message, no bell.
+    ShowMessage("marker");
+    int bells = TestTerminal::Bells();
+    Run(DoMoveLeft);
+    EXPECT_EQ(ShiftColumns, 0);
+    EXPECT_EQ(TestTerminal::Bells(), bells);
+    EXPECT_EQ(ScreenRow(25), "-- marker --");
+}
+
+TEST_F(MovementTest, ShiftAfterLineBackRedrawsFromTheSameTopLine) {
+    Open(60);
+    Run(DoNextScreen);
+    for (int i = 0; i < 20; ++i)
+        Run(DoBackLine);
+    Run(DoMoveRight);
+    Run(DoMoveLeft);
+    ExpectPage(5, 24);
+}
+
+TEST_F(MovementTest, MoveRightStopsAtTheLargestShift) {
+    Open(30);
+    ShiftColumns = LargestShift - 8;
+    Run(DoMoveRight);
+    EXPECT_EQ(ShiftColumns, LargestShift);
+    Run(DoMoveRight);
+    EXPECT_EQ(ShiftColumns, LargestShift);
+    ExpectPage(1, 0);
+}
+
+TEST_F(MovementTest, BeginFileReadsBlockOneOnlyWhenAnotherIsLoaded) {
+    Open(3000);
+    Run(DoEndFile);
+    ASSERT_GT(BlockNumber, 2u);
+    HostFileCounts() = HostFileCounters{};
+    Run(DoBeginFile);
+    EXPECT_EQ(HostFileCounts().Positions, 1u);
+    EXPECT_EQ(HostFileCounts().Reads, 1u);
+    ExpectPage(1, 24);
+
+    Run(DoNextScreen);
+    ASSERT_EQ(BlockNumber, 1u);
+    HostFileCounts() = HostFileCounters{};
+    Run(DoBeginFile);
+    EXPECT_EQ(HostFileCounts().Reads, 0u);
+    ExpectPage(1, 24);
+}
+
+TEST_F(MovementTest, WholeFileOnOnePageRefusesEveryMove) {
+    Open(5);
+    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(AtEnd);
+    for (auto handler : {DoNextLine, DoNextScreen, DoEndFile})
+        ExpectRefused(handler, PastEndText);
+    for (auto handler : {DoBackLine, DoBackScreen, DoBeginFile})
+        ExpectRefused(handler, PastTopText);
+}

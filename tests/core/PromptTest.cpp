@@ -1,0 +1,59 @@
+// The line input prompt on the status row.
+
+#include "CoreTest.h"
+#include "core/Prompt.h"
+
+using PromptTest = CoreTest;
+
+namespace {
+
+std::string Answer(const std::vector<uint16_t>& keys) {
+    for (uint16_t key : keys)
+        TestTerminal::PushKey(key);
+    char answer[TextSize];
+    for (char& c : answer)
+        c = '#';
+    ReadAnswer("New File: ", answer);
+    return std::string(answer, TextLength(answer, TextSize));
+}
+
+}  // namespace
+
+TEST_F(PromptTest, TypingAndCorrection) {
+    struct Case {
+        const char* Name;
+        std::vector<uint16_t> Keys;
+        std::string Answer;
+    } cases[] = {
+        {"carriage return at once", {13}, ""},
+        {"backspace corrects", {'a', 'b', 'c', 8, 'd', 13}, "abd"},
+        {"delete erases like backspace", {'a', 'b', 127, 13}, "a"},
+        {"backspace with nothing typed", {8, 127, 'x', 13}, "x"},
+        {"blank, tab, escape and special keys ignored", {' ', 9, 27, 200, 7, 'k', 13}, "k"},
+        {"case kept", {'R', 'e', 'A', 'd', 13}, "ReAd"},
+    };
+    for (const Case& c : cases) {
+        TestTerminal::Reset();
+        GotoXY(5, 7);
+        EXPECT_EQ(Answer(c.Keys), c.Answer) << c.Name;
+        EXPECT_EQ(TestTerminal::Row(25), ("New File: " + c.Answer + std::string(80, ' ')).substr(0, 80))
+            << c.Name;
+        EXPECT_EQ(TestTerminal::CursorColumn(), 5);
+        EXPECT_EQ(TestTerminal::CursorRow(), 7);
+        EXPECT_EQ(TestTerminal::Bells(), 0);
+    }
+}
+
+TEST_F(PromptTest, HoldsAt79Characters) {
+    std::vector<uint16_t> keys(85, 'z');
+    keys.push_back(13);
+    EXPECT_EQ(Answer(keys), std::string(79, 'z'));
+
+    // A backspace at the limit makes room for one more.
+    keys.assign(79, 'y');
+    keys.push_back(8);
+    keys.push_back('!');
+    keys.push_back('?');
+    keys.push_back(13);
+    EXPECT_EQ(Answer(keys), std::string(78, 'y') + "!");
+}

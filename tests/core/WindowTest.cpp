@@ -1,0 +1,262 @@
+// The window on the file: measuring, the end mark, loading blocks, and the
+// backward line search across block boundaries.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "CoreTest.h"
+#include "core/Render.h"
+#include "platform/host/HostFiles.h"
+
+using WindowTest = CoreTest;
+
+TEST_F(WindowTest, MeasuresBlocksOfTheFile) {
+    struct Case {
+        size_t Length;
+        BlockIndex Last;
+        uint16_t InLast;
+    } cases[] = {
+        {0, 1, 0}, {1, 1, 1}, {100, 1, 100}, {8192, 1, 8192},
+        {8193, 2, 1}, {16384, 2, 8192}, {16385, 3, 1},
+    };
+    for (const Case& c : cases) {
+        MakeFile("f", std::string(c.Length, 'x'));
+        FileRecord file;
+        OpenFile(file, "f");
+        ASSERT_TRUE(file.IsOpen);
+        MeasureFile(file);
+        EXPECT_EQ(LastBlock, c.Last) << c.Length;
+        EXPECT_EQ(BytesInLastBlock, c.InLast) << c.Length;
+        EXPECT_EQ(FileSize, double(c.Length));
+        CloseFile(file);
+    }
+}
+
+// Where the end mark lands, and that the last line is shown in full.
+TEST_F(WindowTest, EndMarkEndsTheLastLine) {
+    // 8189 bytes of two lines (the second cut on the screen), each ending LF.
+    std::string full(8189, 'x');
+    full[80] = '\n';
+    full[8188] = '\n';
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        uint16_t BytesInBuffer;  // of the last block, with its mark
+        std::string LastLine;    // the last row with text, as shown
+    } cases[] = {
+        {"CR LF: the final LF is the mark", "ab\r\ncd\r\n", 8, "cd"},
+        {"bare LF", "ab\ncd\n", 6, "cd"},
+        {"no line end: a cell of its own", "ab\ncd", 6, "cd"},
+        {"its own 1Ah kept", "ab\ncd\x1A", 6, "cd"},
+        {"a final bare CR becomes the mark", "ab\ncd\r", 6, "cd"},
+        {"8192 bytes, no line end", full + "xyz", 8193, "xyz"},
+        {"8193 bytes, last block one byte", full + "xy\nz", 2, "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeFile("f.txt", c.Bytes);
+        StartOn({"f.txt"});
+        if (!AtEnd)
+            Run(DoEndFile);
+        ASSERT_TRUE(AtEnd);
+        EXPECT_EQ(BlockNumber, LastBlock);
+        EXPECT_EQ(BytesInBuffer, c.BytesInBuffer);
+        EXPECT_EQ(BlockBuffer[BytesInBuffer], EndMark);
+        int last = 24;
+        while (last > 1 && ScreenRow(last).empty())
+            --last;
+        EXPECT_EQ(ScreenRow(last), c.LastLine.substr(0, 79 + 2));
+    }
+}
+
+TEST_F(WindowTest, EmptyFileShowsOneEmptyRowAtFullFigure) {
+    MakeFile("empty", "");
+    StartOn({"empty"});
+    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(AtTop);
+    EXPECT_EQ(LinesShown, 1);
+    EXPECT_EQ(ScreenRow(1), "");
+    EXPECT_EQ(ScreenRow(25), StatusFor("empty", 100));
+    Run(DoMoveRight);
+    Run(DoBackScreen);
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+}
+
+// A file whose first line fills block 1 exactly: its LF is the block's last
+// byte, and line 2 starts at index 1 of block 2.
+class BlockBoundaryTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        MakeFile("b.txt", std::string(8191, 'a') + "\nsecond\nthird\n");
+        StartOn({"b.txt"});
+    }
+    void Load(BlockIndex block, uint16_t pos) {
+        SeekBlock(ViewFile, block - 1);
+        BlockNumber = block - 1;
+        FillBuffer(ViewFile, BlockBuffer, true);
+        BufferPos = pos;
+    }
+};
+
+TEST_F(BlockBoundaryTest, LineFeedEndingABlockIsCountedOnceFromEitherSide) {
+    // From after line 2, back one line: the search stops on that LF and lands
+    // on index 1 of block 2.
+    Load(2, 8);
+    BackLines(ViewFile, BlockBuffer, BufferPos, 1);
+    EXPECT_EQ(BlockNumber, 2u);
+    EXPECT_EQ(BufferPos, 1);
+
+    // Just after the LF in block 1 is the same place as index 1 of block 2.
+    Load(1, 8193);
+    BackLines(ViewFile, BlockBuffer, BufferPos, 0);
+    EXPECT_EQ(BlockNumber, 2u);
+    EXPECT_EQ(BufferPos, 1);
+
+    // From the start of line 2, back one line: the file's first byte.
+    Load(2, 1);
+    BackLines(ViewFile, BlockBuffer, BufferPos, 1);
+    EXPECT_EQ(BlockNumber, 1u);
+    EXPECT_EQ(BufferPos, 1);
+}
+
+TEST_F(BlockBoundaryTest, PagesAcrossTheBoundaryBothWays) {
+    EXPECT_TRUE(AtEnd);  // three lines: the whole file on one page
+    EXPECT_EQ(ScreenRow(2), "second");
+    EXPECT_EQ(ScreenRow(3), "third");
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+}
+
+TEST_F(WindowTest, BackLinesReachesAnEmptyFirstLine) {
+    MakeFile("e.txt", "\r\nsecond\r\nthird\r\n");
+    StartOn({"e.txt"});
+    BufferPos = 11;  // the start of line 3
+    BackLines(ViewFile, BlockBuffer, BufferPos, 1);
+    EXPECT_EQ(BufferPos, 3);
+    BackLines(ViewFile, BlockBuffer, BufferPos, 1);
+    EXPECT_EQ(BufferPos, 1);
+    BufferPos = 11;
+    BackLines(ViewFile, BlockBuffer, BufferPos, 7);
+    EXPECT_EQ(BufferPos, 1);
+}
+
+TEST_F(WindowTest, BackLinesFromLine30Of100) {
+    std::string text = NumberedLines(100);
+    MakeFile("h.txt", text);
+    StartOn({"h.txt"});
+    auto start = [&](int line) {
+        return uint16_t(text.find("line " + std::to_string(line) + "\r") + 1);
+    };
+    for (uint16_t n : {1, 2, 15, 28, 29, 30, 31, 100}) {
+        BufferPos = start(30);
+        BackLines(ViewFile, BlockBuffer, BufferPos, n);
+        EXPECT_EQ(BufferPos, n < 30 ? start(30 - n) : 1) << n;
+    }
+}
+
+TEST_F(WindowTest, PassingMoreThan24LineEndsClearsAtEnd) {
+    MakeFile("h.txt", NumberedLines(100));
+    StartOn({"h.txt"});
+    Run(DoEndFile);
+    ASSERT_TRUE(AtEnd);
+    uint16_t afterMark = BufferPos;
+    BlockIndex block = BlockNumber;
+
+    BackLines(ViewFile, BlockBuffer, BufferPos, 23);  // 24 line ends
+    EXPECT_TRUE(AtEnd);
+    BufferPos = afterMark;
+    ASSERT_EQ(BlockNumber, block);
+    BackLines(ViewFile, BlockBuffer, BufferPos, 25);  // 26 line ends
+    EXPECT_FALSE(AtEnd);
+}
+
+TEST_F(WindowTest, BackToPageTopFromEitherEnd) {
+    MakeFile("h.txt", NumberedLines(100));
+    StartOn({"h.txt"});
+    Run(DoNextLine);
+    Run(DoNextLine);
+    ASSERT_EQ(ScreenRow(1), "line 3");
+    BackToPageTop(ViewFile, BlockBuffer, BufferPos);
+    EXPECT_EQ(BufferPos, 17);  // after "line 1\r\nline 2\r\n"
+
+    Run(DoEndFile);
+    Run(DoBackLine);
+    Run(DoBackLine);
+    ASSERT_TRUE(PosAfterTopLine);
+    ASSERT_EQ(ScreenRow(1), "line 75");
+    BackToPageTop(ViewFile, BlockBuffer, BufferPos);
+    EXPECT_FALSE(PosAfterTopLine);
+    EXPECT_EQ(BufferPos, NumberedLines(74).size() + 1);
+}
+
+// The file shrinks while it is viewed: reading ends at the bytes that are
+// still there, without looping and without showing bytes of another block.
+TEST_F(WindowTest, FileThatShrankEndsWhereItsBytesEnd) {
+    std::string text = NumberedLines(3000);  // about 31 KiB, four blocks
+    std::string kept = text.substr(0, 100);
+    MakeFile("forward.txt", text);
+    MakeFile("end.txt", text);
+
+    StartOn({"forward.txt", "end.txt"});
+    ASSERT_EQ(LastBlock, 4u);
+    ASSERT_EQ(truncate("forward.txt", 100), 0);
+    for (int i = 0; i < 2000 && !AtEnd; ++i)
+        Run(DoNextScreen);
+    ASSERT_TRUE(AtEnd);
+    EXPECT_EQ(BlockNumber, 2u);  // block 2 came back empty and ended the file
+
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    ASSERT_EQ(ScreenRow(1), "line 1");
+    ASSERT_EQ(truncate("end.txt", 100), 0);
+    Run(DoEndFile);
+    EXPECT_TRUE(AtEnd);
+    for (int row = 1; row <= 24; ++row) {
+        std::string shown = ScreenRow(row);
+        EXPECT_TRUE(kept.find(shown) != std::string::npos) << row << ": " << shown;
+    }
+    EXPECT_EQ(ScreenRow(1), "line 1");
+}
+
+// A file of several GiB: the block numbers are wide enough, EndFile and
+// BeginFile go straight to their block, and the figures follow the position.
+TEST_F(WindowTest, SparseFileOfSeveralGigabytes) {
+    const off_t size = off_t(5) << 30;
+    std::string head = NumberedLines(30);
+    std::string tail = "\n" + NumberedLines(60);
+    {
+        int fd = open("big", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+                  ssize_t(tail.size()));
+        close(fd);
+    }
+    StartOn({"big"});
+    EXPECT_EQ(LastBlock, BlockIndex(size / 8192));
+    EXPECT_EQ(ScreenRow(1), "line 1");
+    EXPECT_EQ(ScreenRow(25), StatusFor("big", 1));
+
+    HostFileCounts() = HostFileCounters{};
+    Run(DoEndFile);
+    EXPECT_EQ(HostFileCounts().Reads, 1u);
+    EXPECT_EQ(HostFileCounts().Positions, 1u);
+    EXPECT_EQ(ScreenRow(1), "line 37");
+    EXPECT_EQ(ScreenRow(24), "line 60");
+    EXPECT_EQ(ScreenRow(25), StatusFor("big", 100));
+
+    Run(DoBackScreen);
+    EXPECT_EQ(ScreenRow(1), "line 13");
+    EXPECT_EQ(ScreenRow(25), StatusFor("big", 99));
+
+    HostFileCounts() = HostFileCounters{};
+    Run(DoBeginFile);
+    EXPECT_EQ(HostFileCounts().Reads, 1u);
+    EXPECT_EQ(ScreenRow(1), "line 1");
+    EXPECT_TRUE(AtTop);
+}

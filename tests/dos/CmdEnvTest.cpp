@@ -1,0 +1,193 @@
+// CmdEnv: the argument table from a command tail and from the host's words,
+// and GetEnvVar over an environment block built from a chosen environment.
+#include "dos/CmdEnv.h"
+#include "platform/Dos.h"
+#include "platform/host/HostDos.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// The arguments in the table; checks that slot 0 and every slot after
+// ArgCount are null.
+Args TableContents() {
+    EXPECT_EQ(ArgTable[0], nullptr);
+    Args args;
+    for (uint16_t slot = 1; slot <= MaxArgs; ++slot) {
+        if (slot <= ArgCount) {
+            EXPECT_NE(ArgTable[slot], nullptr) << "slot " << slot;
+            if (ArgTable[slot] != nullptr) {
+                args.emplace_back(ArgTable[slot]);
+            }
+        } else {
+            EXPECT_EQ(ArgTable[slot], nullptr) << "slot " << slot;
+        }
+    }
+    return args;
+}
+
+// A command tail as DOS leaves it: length byte, text, carriage return.
+std::vector<uint8_t> Tail(const std::string& text) {
+    std::vector<uint8_t> tail;
+    tail.push_back(static_cast<uint8_t>(text.size()));
+    tail.insert(tail.end(), text.begin(), text.end());
+    tail.push_back(0x0D);
+    return tail;
+}
+
+TEST(CmdEnv, SplitsTheCommandTail) {
+    struct Case {
+        const char* tail;
+        Args expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"    ", {}},
+        {"  ONE.TXT  TWO.TXT ", {"ONE.TXT", "TWO.TXT"}},
+        {" NAME.TXT X", {"NAME.TXT", "X"}},
+        {"FIRST.TXT SECOND.TXT", {"SECOND.TXT"}},
+        {"GLUED", {}},
+        {" MixedCase.Txt readme", {"MixedCase.Txt", "readme"}},
+        {" A\tB C", {"A\tB", "C"}},
+        {" 1 2 3 4 5 6 7 8 9 10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        {" one two three", {"one", "two", "three"}},
+        {" 1 2 3 4 5 6 7 8 9 10 11 12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+    };
+    // In sequence: each split must also clear what the one before left.
+    for (const Case& c : cases) {
+        SplitCommandTail(Tail(c.tail).data());
+        EXPECT_EQ(ArgCount, c.expected.size()) << '"' << c.tail << '"';
+        EXPECT_EQ(TableContents(), c.expected) << '"' << c.tail << '"';
+    }
+    CmdEnvReset();
+}
+
+TEST(CmdEnv, ReadsNoFurtherThanTheLengthByte) {
+    std::vector<uint8_t> tail = Tail(" ABC DEF");
+    tail[0] = 4;
+    SplitCommandTail(tail.data());
+    EXPECT_EQ(TableContents(), Args({"ABC"}));
+    CmdEnvReset();
+}
+
+TEST(CmdEnv, TakesTheHostWordsOneArgumentEach) {
+    std::string a = "my file.txt", b = "b", c = " lead";
+    char* words[] = {a.data(), b.data(), c.data()};
+    HostDosSetArguments(3, words);
+    CmdEnvStartUp();
+    EXPECT_EQ(TableContents(), Args({"my file.txt", "b", " lead"}));
+
+    HostDosSetArguments(0, nullptr);
+    CmdEnvStartUp();
+    EXPECT_EQ(ArgCount, 0);
+    EXPECT_EQ(TableContents(), Args());
+}
+
+TEST(CmdEnv, KeepsTheFirstTenHostWords) {
+    std::vector<std::string> text;
+    for (int i = 1; i <= 12; ++i) {
+        text.push_back("w" + std::to_string(i));
+    }
+    std::vector<char*> words;
+    for (std::string& word : text) {
+        words.push_back(word.data());
+    }
+    HostDosSetArguments(static_cast<int>(words.size()), words.data());
+    CmdEnvStartUp();
+    EXPECT_EQ(TableContents(), Args(text.begin(), text.begin() + 10));
+    HostDosSetArguments(0, nullptr);
+    CmdEnvReset();
+}
+
+// Puts a chosen environment in place of the process's for one test, and the
+// host's environment block and CmdEnv's view of it with it.
+class ChosenEnvironment {
+public:
+    explicit ChosenEnvironment(const std::vector<std::string>& entries) : text_(entries) {
+        for (std::string& entry : text_) {
+            pointers_.push_back(entry.data());
+        }
+        pointers_.push_back(nullptr);
+        saved_ = environ;
+        environ = pointers_.data();
+        HostDosSetArguments(0, nullptr);
+        CmdEnvStartUp();
+    }
+    ~ChosenEnvironment() {
+        environ = saved_;
+        HostDosSetArguments(0, nullptr);
+        CmdEnvStartUp();
+    }
+
+private:
+    std::vector<std::string> text_;
+    std::vector<char*> pointers_;
+    char** saved_;
+};
+
+std::string Lookup(const std::string& name, size_t valueSize = 80) {
+    // The array as the caller left it (stale text, no NUL), with one guard
+    // character behind it.
+    std::vector<char> value(valueSize + 1, '#');
+    GetEnvVar(name.c_str(), value.data(), valueSize);
+    EXPECT_EQ(value[valueSize], '#') << "wrote past the array for " << name;
+    const size_t length = strnlen(value.data(), valueSize);
+    EXPECT_LT(length, valueSize) << "no NUL for " << name;
+    return std::string(value.data(), length);
+}
+
+TEST(CmdEnv, FindsEnvironmentVariables) {
+    const std::string name40(40, 'N');
+    const ChosenEnvironment environment({
+        "COMSPEC=C:\\COMMAND.COM",
+        "PATH=C:\\BIN;C:\\DOS",
+        "lower=small",
+        "EMPTY=",
+        "NOEQUALS",
+        name40 + "=forty",
+        "PADDING=" + std::string(300, 'p'),
+        "AFTER=far along",
+    });
+    struct Case {
+        std::string name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"PATH", "C:\\BIN;C:\\DOS"},
+        {"path", "C:\\BIN;C:\\DOS"},
+        {"ComSpec", "C:\\COMMAND.COM"},
+        {"lower", ""},      // stored with lower-case letters: never found
+        {"LOWER", ""},
+        {"MISSING", ""},
+        {"PAT", ""},
+        {"PATHS", ""},
+        {"EMPTY", ""},
+        {"NOEQUALS", ""},
+        {"", ""},
+        {name40, ""},       // longer than 39 characters: no variable
+        {"after", "far along"},  // beyond the first 201 characters
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lookup(c.name), c.expected) << c.name;
+    }
+}
+
+TEST(CmdEnv, CutsAValueToTheCallersArray) {
+    const ChosenEnvironment environment({"PATH=C:\\BIN;C:\\DOS"});
+    EXPECT_EQ(Lookup("PATH", 4), "C:\\");
+    EXPECT_EQ(Lookup("PATH", 1), "");
+    char untouched = 'x';
+    GetEnvVar("PATH", &untouched, 0);
+    EXPECT_EQ(untouched, 'x');
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// Directory over the host's find first/next: which names a DOS file
+// specification yields from a folder made here, in which order, and that the
+// caller's transfer area and name array are left alone.
+#include "dos/Directory.h"
+#include "platform/Dos.h"
+#include "platform/host/HostDos.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+void MakeFile(const std::string& path, off_t size = 0) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+void MakeFolder(const std::string& path) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+}
+
+// The long name: longer than the caller's 80-character array.
+const std::string LongName(100, 'L');
+
+// A folder of entries made for the test, removed after it:
+//   .hidden  A1.TXT  AB.TXT  Data.Bin (70000 bytes)  NOEXT  README.TXT
+//   notes.txt  sub/inner.txt  odd/ (names with bytes outside 20h to 7Eh)
+class DirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/vuer-dos-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        root_ = templ;
+        for (const char* name : {".hidden", "A1.TXT", "AB.TXT", "NOEXT", "README.TXT", "notes.txt"}) {
+            MakeFile(Path(name));
+        }
+        MakeFile(Path("Data.Bin"), 70000);
+        MakeFolder(Path("sub"));
+        MakeFile(Path("sub/inner.txt"));
+        MakeFolder(Path("odd"));
+        MakeFile(Path("odd/caf\xC3\xA9.txt"));
+        MakeFile(Path("odd/tab\tname"));
+        MakeFile(Path("odd/" + LongName));
+        DirectoryStartUp();
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+
+    // The same path in DOS form: backslashes, drive C.
+    std::string DosPath(const std::string& name) const {
+        std::string path = "C:" + Path(name);
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
+
+    std::string root_;
+};
+
+// Every name a search yields; checks that FindNext stays false at the end.
+Names FindAll(const std::string& pattern) {
+    Names names;
+    char name[DirectoryNameSize] = "unchanged";
+    if (!FindFirst(pattern.c_str(), name)) {
+        EXPECT_STREQ(name, "unchanged") << pattern;
+        return names;
+    }
+    names.emplace_back(name);
+    while (FindNext(pattern.c_str(), name)) {
+        names.emplace_back(name);
+    }
+    strcpy(name, "unchanged");
+    EXPECT_FALSE(FindNext(pattern.c_str(), name)) << pattern;
+    EXPECT_FALSE(FindNext(pattern.c_str(), name)) << pattern;
+    EXPECT_STREQ(name, "unchanged") << pattern;
+    return names;
+}
+
+const Names Everything = {".", "..", ".hidden", "A1.TXT", "AB.TXT", "Data.Bin",
+                          "NOEXT", "README.TXT", "notes.txt", "odd", "sub"};
+
+TEST_F(DirectoryTest, YieldsTheMatchingNamesInNameOrder) {
+    struct Case {
+        const char* pattern;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"*.*", Everything},
+        {"*", Everything},
+        {"*.TXT", {"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}},
+        {"*.txt", {"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}},
+        {"a?.txt", {"A1.TXT", "AB.TXT"}},
+        {"?.TXT", {}},
+        {"A??.TXT", {}},
+        {"R*.*", {"README.TXT"}},
+        {"NOEXT.*", {"NOEXT"}},
+        {"noext", {"NOEXT"}},
+        {"*.bin", {"Data.Bin"}},
+        {".*", {".", "..", ".hidden"}},
+        {".", {"."}},
+        {"..", {".."}},
+        {"sub", {"sub"}},
+        {"SUB/*.*", {".", "..", "inner.txt"}},
+        {"nothing.*", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindAll(Path(c.pattern)), c.expected) << c.pattern;
+    }
+}
+
+TEST_F(DirectoryTest, TakesDosPathsAndDrives) {
+    struct Case {
+        std::string pattern;
+        Names expected;
+    };
+    const Case cases[] = {
+        {DosPath("*.TXT"), {"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}},
+        {"c" + DosPath("sub\\*.*").substr(1), {".", "..", "inner.txt"}},
+        {Path("sub") + "\\inner.*", {"inner.txt"}},
+        {"D" + DosPath("*.*").substr(1), {}},
+        {"z:" + Path("*.*"), {}},
+        {Path("nowhere/*.*"), {}},
+        {Path("A1.TXT/*.*"), {}},
+        {Path("s*/*.*"), {}},
+        {Path("su?\\*.*"), {}},
+        {Path("sub/"), {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindAll(c.pattern), c.expected) << c.pattern;
+    }
+}
+
+TEST_F(DirectoryTest, SearchesTheCurrentDirectoryWithoutAPath) {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(Path("sub").c_str()), 0);
+    const Names plain = FindAll("*.*");
+    const Names drive = FindAll("C:*.*");
+    const Names parent = FindAll("..\\*.TXT");
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_EQ(plain, Names({".", "..", "inner.txt"}));
+    EXPECT_EQ(drive, plain);
+    EXPECT_EQ(parent, Names({"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}));
+}
+
+TEST_F(DirectoryTest, CutsANameAfterACharacterOutsideThePrintables) {
+    struct Case {
+        const char* pattern;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"caf*", "caf\xC3"},
+        {"tab*", "tab\t"},
+    };
+    for (const Case& c : cases) {
+        char name[DirectoryNameSize];
+        memset(name, '#', sizeof name);
+        ASSERT_TRUE(FindFirst(Path("odd/") .append(c.pattern).c_str(), name)) << c.pattern;
+        EXPECT_EQ(std::string(name), c.expected) << c.pattern;
+    }
+}
+
+TEST_F(DirectoryTest, NeverWritesPastTheNameArray) {
+    struct {
+        char name[DirectoryNameSize];
+        char guard[16];
+    } area;
+    memset(&area, '#', sizeof area);
+    ASSERT_TRUE(FindFirst(Path("odd/LL*").c_str(), area.name));
+    EXPECT_EQ(strlen(area.name), DirectoryNameSize - 1u);
+    EXPECT_EQ(std::string(area.name), LongName.substr(0, DirectoryNameSize - 1));
+    EXPECT_EQ(std::string(area.guard, sizeof area.guard), std::string(sizeof area.guard, '#'));
+}
+
+TEST_F(DirectoryTest, PutsTheCallersTransferAreaBack) {
+    uint8_t mine[DosDtaSize];
+    memset(mine, 0xA5, sizeof mine);
+    DosSetDta(mine);
+    char name[DirectoryNameSize] = "unchanged";
+    auto untouched = [&] {
+        return DosGetDta() == mine &&
+               std::all_of(mine, mine + sizeof mine, [](uint8_t b) { return b == 0xA5; });
+    };
+
+    EXPECT_TRUE(FindFirst(Path("A?.TXT").c_str(), name));
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(FindNext(nullptr, name));
+    EXPECT_TRUE(untouched());
+    EXPECT_FALSE(FindNext(nullptr, name));
+    EXPECT_TRUE(untouched());
+    strcpy(name, "unchanged");
+    EXPECT_FALSE(FindFirst(Path("nowhere/*.*").c_str(), name));
+    EXPECT_TRUE(untouched());
+    EXPECT_STREQ(name, "unchanged");
+    DosSetDta(nullptr);
+}
+
+TEST_F(DirectoryTest, ANewSearchEndsThePreviousOne) {
+    char name[DirectoryNameSize];
+    ASSERT_TRUE(FindFirst(Path("*.*").c_str(), name));
+    ASSERT_TRUE(FindFirst(Path("A?.TXT").c_str(), name));
+    EXPECT_STREQ(name, "A1.TXT");
+    ASSERT_TRUE(FindNext(nullptr, name));
+    EXPECT_STREQ(name, "AB.TXT");
+    EXPECT_FALSE(FindNext(nullptr, name));
+
+    // A failed first search leaves nothing to continue.
+    ASSERT_TRUE(FindFirst(Path("*.*").c_str(), name));
+    EXPECT_FALSE(FindFirst(Path("nothing.*").c_str(), name));
+    EXPECT_FALSE(FindNext(nullptr, name));
+
+    // After start-up no search is in progress.
+    ASSERT_TRUE(FindFirst(Path("*.*").c_str(), name));
+    DirectoryStartUp();
+    EXPECT_FALSE(FindNext(nullptr, name));
+}
+
+uint16_t Word(const uint8_t* at) {
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
+    struct Case {
+        const char* name;
+        uint8_t attribute;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {"sub", 0x10, 0},
+        {".hidden", 0x02, 0},
+        {"Data.Bin", 0x00, 70000},
+        {"..", 0x10, 0},
+    };
+    uint8_t area[DosDtaSize];
+    DosSetDta(area);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(DosFindFirst(Path(c.name).c_str(), 0x16)) << c.name;
+        EXPECT_EQ(area[21], c.attribute) << c.name;
+        EXPECT_EQ(Word(area + 26) | uint32_t{Word(area + 28)} << 16, c.size) << c.name;
+        EXPECT_STREQ(reinterpret_cast<char*>(area + DosDtaNameOffset), c.name);
+        const uint16_t date = Word(area + 24);
+        EXPECT_GE((date >> 5) & 15, 1) << c.name;   // month
+        EXPECT_GE(date & 31, 1) << c.name;          // day
+    }
+
+    // Without the hidden and subdirectory bits only ordinary files come.
+    Names plain;
+    for (bool found = DosFindFirst(Path("*.*").c_str(), 0); found; found = DosFindNext()) {
+        plain.emplace_back(reinterpret_cast<char*>(area + DosDtaNameOffset));
+    }
+    EXPECT_EQ(plain, Names({"A1.TXT", "AB.TXT", "Data.Bin", "NOEXT", "README.TXT", "notes.txt"}));
+
+    // The search goes on only in the area that holds it.
+    uint8_t other[DosDtaSize] = {};
+    ASSERT_TRUE(DosFindFirst(Path("*.*").c_str(), 0x16));
+    DosSetDta(other);
+    EXPECT_FALSE(DosFindNext());
+    DosSetDta(area);
+    EXPECT_TRUE(DosFindNext());
+    DosSetDta(nullptr);
+    EXPECT_FALSE(DosFindFirst(Path("*.*").c_str(), 0x16));
+}
+
+TEST(HostDos, BuildsTheCommandTailFromWholeWords) {
+    std::string a = "first.txt", b(60, 'b'), c(60, 'c');
+    char* words[] = {a.data(), b.data(), c.data()};
+    HostDosSetArguments(3, words);
+    const uint8_t* tail = DosCommandTail();
+    const std::string expected = " " + a + " " + b;  // the third would pass 126
+    ASSERT_EQ(tail[0], expected.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail + 1), tail[0]), expected);
+    EXPECT_EQ(tail[1 + tail[0]], 0x0D);
+
+    uint16_t count = 0;
+    const char* const* given = nullptr;
+    ASSERT_TRUE(DosCommandWords(count, given));
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(given[2], c.c_str());
+    HostDosSetArguments(0, nullptr);
+}
+
+}  // namespace
