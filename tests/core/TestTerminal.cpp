@@ -24,6 +24,7 @@ std::vector<std::string> StatusTexts;
 std::deque<PendingKey> Keys;
 std::vector<std::string> CallLog;
 std::vector<uint16_t> PauseLog;
+std::function<void()> KeyWaitHook;
 
 void BlankRow(int row) {
     for (char& c : Grid[row - 1])
@@ -60,6 +61,11 @@ void Reset() {
     Keys.clear();
     CallLog.clear();
     PauseLog.clear();
+    KeyWaitHook = nullptr;
+}
+
+void OnKeyWait(std::function<void()> hook) {
+    KeyWaitHook = std::move(hook);
 }
 
 void PushKey(uint16_t code, int pollsBefore) {
@@ -195,6 +201,8 @@ void WriteString(const char* text, size_t size) {
 }
 
 KeyCode ReadKey() {
+    if (KeyWaitHook)
+        KeyWaitHook();
     if (Keys.empty()) {
         ++MissingKeys;
         return 13;
@@ -208,6 +216,8 @@ KeyCode ReadKey() {
 // the IBM PC's codes for the special keys.
 Command GetCommand() {
     if (Keys.empty()) {
+        if (KeyWaitHook)
+            KeyWaitHook();
         ++MissingKeys;
         return Quit;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ void Reset();
 // answers "no key" before this key is seen waiting (for continuous scroll).
 void PushKey(uint16_t code, int pollsBefore = 0);
 void PushKeys(const std::string& text);
+
+// Called each time the core waits for a key, before the key is taken: a test
+// looks at the screen as the user sees it while the program waits.
+void OnKeyWait(std::function<void()> hook);
 
 // The row as shown, columns 1 to 80 (trailing blanks kept).
 std::string Row(int row);

@@ -1,0 +1,49 @@
+// The emulated IBM PC behind vuer-ibm: text video memory, the BIOS data
+// area's mode byte, the BIOS cursor, scroll and keyboard services, and the
+// DOS console functions, as platform/Bios.h and platform/Dos.h declare them.
+// Its screen is shown on the host terminal in code page 437 glyphs.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/host/HostTerminal.h"
+
+// Text video memory: 25 rows of 80 cells, a character byte then an attribute
+// byte per cell. It answers at segment B000h in mode 7 (monochrome) and at
+// B800h in every other mode; stores to the other segment reach nothing.
+constexpr uint16_t PcVideoBytes = 4000;
+
+// Starts the machine as DOS leaves it: mode 3, a blank screen (blanks of
+// attribute 07h), the cursor at the top left, no key waiting, no bells.
+void EmulatedPcStartUp();
+
+// The same, with the given mode byte and page 0 cursor (BIOS row and column,
+// from 0), as a test needs it. The screen is blank whatever the mode.
+void EmulatedPcReset(uint8_t mode, uint8_t row, uint8_t column);
+
+// Shows the machine's screen on the host terminal and reads its keys from
+// there; until this is called the machine only knows the keys queued here
+// and counts its bells without sounding them.
+void EmulatedPcAttachHost(const char* programName);
+
+// The text video memory, PcVideoBytes bytes.
+const uint8_t* EmulatedPcVideo();
+
+// Puts a host key into the keyboard buffer as the PC keyboard gives it;
+// a key without a PC equivalent is dropped. Returns false when dropped.
+bool EmulatedPcQueueKey(HostKey key);
+
+// Puts a BIOS key word (scan code high, character low) into the keyboard buffer.
+void EmulatedPcQueueBiosKey(uint16_t word);
+
+// How many times the bell has sounded since the last start-up or reset.
+int EmulatedPcBells();
+
+// The (character, scan code) word that a host key gives on a PC keyboard with
+// the US layout: scan code in the high byte, character in the low. 0 for a
+// key the PC keyboard does not have.
+uint16_t PcKeyWord(HostKey key);
+
+// Paints the text screen into a host frame: code page 437 glyphs, dark on
+// light attributes (70h) in reverse, the page 0 cursor.
+void EmulatedPcPaint(HostFrame& frame);

@@ -1,0 +1,266 @@
+// The emulated PC's BIOS and DOS console services, its keyboard table and
+// its paint, read back through the video memory and the BIOS.
+
+#include <gtest/gtest.h>
+
+#include "platform/Bios.h"
+#include "platform/Dos.h"
+#include "platform/host/EmulatedPc.h"
+
+namespace {
+
+// Cells by BIOS position (from 0).
+uint8_t CharAt(int row, int column) { return EmulatedPcVideo()[(row * 80 + column) * 2]; }
+uint8_t AttrAt(int row, int column) { return EmulatedPcVideo()[(row * 80 + column) * 2 + 1]; }
+
+// Every cell holds a mark of its row ('A' + row) and the row as attribute, so
+// that moved rows can be told apart.
+void MarkRows() {
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            PokeVideo(0xB800, static_cast<uint16_t>((r * 80 + c) * 2), static_cast<uint8_t>('A' + r));
+            PokeVideo(0xB800, static_cast<uint16_t>((r * 80 + c) * 2 + 1), static_cast<uint8_t>(0x10 + r));
+        }
+    }
+}
+
+HostKey Named(HostKeyName name) { return HostKey{name, 0}; }
+HostKey Char(uint8_t ch) { return HostKey{HostKeyName::Char, ch}; }
+
+}  // namespace
+
+TEST(EmulatedPc, StartsAsDosLeavesIt) {
+    EmulatedPcStartUp();
+    uint8_t row = 9, column = 9;
+    BiosReadCursor(0, row, column);
+    EXPECT_EQ(BiosVideoMode(), 3);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            ASSERT_EQ(CharAt(r, c), ' ');
+            ASSERT_EQ(AttrAt(r, c), 0x07);
+        }
+    }
+}
+
+TEST(EmulatedPc, SetModeBlanksTheScreenAndHomesTheCursor) {
+    EmulatedPcReset(1, 12, 30);
+    MarkRows();
+    BiosSetVideoMode(2);
+    uint8_t row = 9, column = 9;
+    BiosReadCursor(0, row, column);
+    EXPECT_EQ(BiosVideoMode(), 2);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(CharAt(12, 30), ' ');
+    EXPECT_EQ(AttrAt(24, 79), 0x07);
+}
+
+TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
+    struct Case {
+        uint8_t Mode;
+        uint16_t Segment;
+        uint16_t Offset;
+        bool Stored;
+    } cases[] = {
+        {3, 0xB800, 0, true},     {3, 0xB000, 0, false},  {7, 0xB000, 0, true},
+        {7, 0xB800, 0, false},    {2, 0xB800, 3999, true}, {3, 0xB800, 4000, false},
+    };
+    for (const Case& c : cases) {
+        EmulatedPcReset(c.Mode, 0, 0);
+        PokeVideo(c.Segment, c.Offset, 'x');
+        int found = 0;
+        for (int i = 0; i < PcVideoBytes; ++i) found += EmulatedPcVideo()[i] == 'x';
+        EXPECT_EQ(found, c.Stored ? 1 : 0) << "mode " << int(c.Mode) << " segment " << std::hex << c.Segment
+                                           << " offset " << std::dec << c.Offset;
+        if (c.Stored) {
+            EXPECT_EQ(EmulatedPcVideo()[c.Offset], 'x');
+        }
+    }
+}
+
+// Rows of the screen after a scroll, as their marks: '.' for a blank row.
+std::string RowMarks(int column) {
+    std::string marks;
+    for (int r = 0; r < 25; ++r) marks += CharAt(r, column) == ' ' ? '.' : static_cast<char>(CharAt(r, column));
+    return marks;
+}
+
+TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
+    struct Case {
+        const char* What;
+        bool Up;
+        uint8_t Lines, Top, Left, Bottom, Right;
+        int Column;             // the column whose rows are compared
+        const char* Marks;      // rows 0 to 24 afterwards
+    } cases[] = {
+        {"up 1, rows 0-23", true, 1, 0, 0, 23, 79, 40, "BCDEFGHIJKLMNOPQRSTUVWX.Y"},
+        {"up 2, rows 5-9", true, 2, 5, 0, 9, 79, 0, "ABCDEHIJ..KLMNOPQRSTUVWXY"},
+        {"down 1, rows 0-23", false, 1, 0, 0, 23, 79, 79, ".ABCDEFGHIJKLMNOPQRSTUVWY"},
+        {"down 1, rows 10-23", false, 1, 10, 0, 23, 79, 5, "ABCDEFGHIJ.KLMNOPQRSTUVWY"},
+        {"up 0 blanks the window", true, 0, 0, 0, 24, 79, 79, "........................."},
+        {"down 0 blanks the window", false, 0, 3, 0, 4, 79, 0, "ABC..FGHIJKLMNOPQRSTUVWXY"},
+        {"as many lines as rows blank it", true, 5, 0, 0, 4, 79, 0, ".....FGHIJKLMNOPQRSTUVWXY"},
+        {"more lines than rows blank it", false, 200, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRST....."},
+        {"bottom and right clamped", true, 1, 20, 0, 200, 255, 79, "ABCDEFGHIJKLMNOPQRSTVWXY."},
+        {"outside the window: unchanged", true, 1, 0, 10, 24, 20, 9, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"inside the column range: moved", true, 1, 0, 10, 24, 20, 20, "BCDEFGHIJKLMNOPQRSTUVWXY."},
+        {"top below bottom: nothing", true, 1, 10, 0, 5, 79, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"top below the screen: nothing", false, 1, 30, 0, 40, 79, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+    };
+    for (const Case& c : cases) {
+        EmulatedPcReset(3, 0, 0);
+        MarkRows();
+        if (c.Up) {
+            BiosScrollUp(c.Lines, 0x4E, c.Top, c.Left, c.Bottom, c.Right);
+        } else {
+            BiosScrollDown(c.Lines, 0x4E, c.Top, c.Left, c.Bottom, c.Right);
+        }
+        EXPECT_EQ(RowMarks(c.Column), c.Marks) << c.What;
+        // Blank cells carry the fill attribute; moved cells keep their own.
+        for (int r = 0; r < 25; ++r) {
+            if (CharAt(r, c.Column) == ' ') {
+                EXPECT_EQ(AttrAt(r, c.Column), 0x4E) << c.What << " row " << r;
+            } else {
+                EXPECT_EQ(AttrAt(r, c.Column), 0x10 + (CharAt(r, c.Column) - 'A')) << c.What << " row " << r;
+            }
+        }
+    }
+}
+
+TEST(EmulatedPc, CursorIsKeptPerPage) {
+    EmulatedPcStartUp();
+    BiosSetCursor(0, 23, 79);
+    BiosSetCursor(1, 5, 6);
+    uint8_t row = 0, column = 0;
+    BiosReadCursor(0, row, column);
+    EXPECT_EQ(row, 23);
+    EXPECT_EQ(column, 79);
+    BiosReadCursor(1, row, column);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(column, 6);
+}
+
+TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
+    struct Case {
+        const char* What;
+        HostKey Key;
+        uint16_t Word;  // scan code high, character low
+    } cases[] = {
+        {"Enter", Named(HostKeyName::Enter), 0x1C0D},
+        {"Tab", Named(HostKeyName::Tab), 0x0F09},
+        {"Esc", Named(HostKeyName::Escape), 0x011B},
+        {"Backspace", Named(HostKeyName::Backspace), 0x0E08},
+        {"Up", Named(HostKeyName::Up), 0x4800},
+        {"Down", Named(HostKeyName::Down), 0x5000},
+        {"Left", Named(HostKeyName::Left), 0x4B00},
+        {"Right", Named(HostKeyName::Right), 0x4D00},
+        {"Shift-Up", Named(HostKeyName::ShiftUp), 0x4800},
+        {"Shift-Down", Named(HostKeyName::ShiftDown), 0x5000},
+        {"Home", Named(HostKeyName::Home), 0x4700},
+        {"End", Named(HostKeyName::End), 0x4F00},
+        {"PgUp", Named(HostKeyName::PageUp), 0x4900},
+        {"PgDn", Named(HostKeyName::PageDown), 0x5100},
+        {"Ins", Named(HostKeyName::Insert), 0x5200},
+        {"Del", Named(HostKeyName::Delete), 0x5300},
+        {"F1", Named(HostKeyName::F1), 0x3B00},
+        {"F5", Named(HostKeyName::F5), 0x3F00},
+        {"F10", Named(HostKeyName::F10), 0x4400},
+        {"F11", Named(HostKeyName::F11), 0x8500},
+        {"F12", Named(HostKeyName::F12), 0x8600},
+        {"a", Char('a'), 0x1E61},
+        {"A", Char('A'), 0x1E41},
+        {"q", Char('q'), 0x1071},
+        {"z", Char('z'), 0x2C7A},
+        {"space", Char(' '), 0x3920},
+        {"1", Char('1'), 0x0231},
+        {"0", Char('0'), 0x0B30},
+        {"!", Char('!'), 0x0221},
+        {"?", Char('?'), 0x353F},
+        {"/", Char('/'), 0x352F},
+        {"~", Char('~'), 0x297E},
+        {"\\", Char('\\'), 0x2B5C},
+        {"Ctrl-A", Char(1), 0x1E01},
+        {"Ctrl-C", Char(3), 0x2E03},
+        {"Ctrl-D", Char(4), 0x2004},
+        {"Ctrl-E", Char(5), 0x1205},
+        {"Ctrl-R", Char(18), 0x1312},
+        {"Ctrl-U", Char(21), 0x1615},
+        {"Ctrl-X", Char(24), 0x2D18},
+        {"Ctrl-Z", Char(26), 0x2C1A},
+        {"Ctrl-\\", Char(28), 0x2B1C},
+        {"Ctrl-2 (NUL)", Char(0), 0x0300},
+        {"Alt-keypad 199", Char(199), 0x00C7},
+        {"Alt-keypad 130", Char(130), 0x0082},
+        {"no key", Named(HostKeyName::None), 0x0000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PcKeyWord(c.Key), c.Word) << c.What;
+    }
+}
+
+TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
+    EmulatedPcStartUp();
+    EXPECT_EQ(DosInputStatus(), 0);
+    EXPECT_TRUE(EmulatedPcQueueKey(Char('x')));
+    EXPECT_TRUE(EmulatedPcQueueKey(Named(HostKeyName::Down)));
+    EXPECT_FALSE(EmulatedPcQueueKey(Named(HostKeyName::None)));
+    EXPECT_EQ(DosInputStatus(), 0xFF);
+    EXPECT_EQ(DosInputStatus(), 0xFF) << "the status check takes nothing";
+    EXPECT_EQ(BiosReadKey(), 0x2D78);
+    // Direct console input: a key without a character comes as 0, then its scan code.
+    EXPECT_EQ(DosDirectConsoleInput(), 0);
+    EXPECT_EQ(DosInputStatus(), 0xFF) << "the scan code still waits";
+    EXPECT_EQ(DosDirectConsoleInput(), 0x50);
+    EXPECT_EQ(DosInputStatus(), 0);
+    EmulatedPcQueueBiosKey(0x3B00);
+    EXPECT_EQ(BiosReadKey(), 0x3B00);
+}
+
+TEST(DosConsole, BellRingsWithoutTouchingTheScreen) {
+    EmulatedPcReset(3, 4, 7);
+    DosDirectConsoleOutput(7);
+    DosDirectConsoleOutput(7);
+    EXPECT_EQ(EmulatedPcBells(), 2);
+    uint8_t row = 0, column = 0;
+    BiosReadCursor(0, row, column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 7);
+    for (int i = 0; i < PcVideoBytes; i += 2) ASSERT_EQ(EmulatedPcVideo()[i], ' ');
+    EmulatedPcReset(3, 0, 0);
+    EXPECT_EQ(EmulatedPcBells(), 0);
+}
+
+TEST(DosConsole, OtherBytesAreWrittenTeletypeStyle) {
+    EmulatedPcReset(3, 24, 78);
+    PokeVideo(0xB800, 0, 'T');
+    for (uint8_t ch : {'a', 'b', 'c', '\r', '\n', 'd', '\b', 'e'}) DosDirectConsoleOutput(ch);
+    // 'a' at column 78, 'b' at 79 wraps and scrolls the whole screen.
+    EXPECT_EQ(CharAt(22, 78), 'a');
+    EXPECT_EQ(CharAt(22, 79), 'b');
+    EXPECT_EQ(CharAt(23, 0), 'c');
+    EXPECT_EQ(CharAt(24, 0), 'e');
+    EXPECT_NE(CharAt(0, 0), 'T') << "the top row scrolled away";
+}
+
+TEST(EmulatedPc, PaintShowsCp437GlyphsReverseAndTheCursor) {
+    EmulatedPcReset(3, 23, 79);
+    const uint8_t cells[][2] = {{0x01, 0x07}, {0x0C, 0x07}, {0x1B, 0x07}, {0xC4, 0x07},
+                                {'A', 0x70},  {'B', 0x00},  {0x00, 0x07}, {0x7F, 0x1F}};
+    for (uint16_t i = 0; i < 8; ++i) {
+        PokeVideo(0xB800, static_cast<uint16_t>(i * 2), cells[i][0]);
+        PokeVideo(0xB800, static_cast<uint16_t>(i * 2 + 1), cells[i][1]);
+    }
+    HostFrame frame;
+    EmulatedPcPaint(frame);
+    const char32_t glyphs[] = {U'☺', U'♀', U'←', U'─', U'A', U' ', U' ', U'⌂'};
+    const bool reverse[] = {false, false, false, false, true, false, false, false};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(frame.Cells[0][i].Glyph, glyphs[i]) << "cell " << i;
+        EXPECT_EQ(frame.Cells[0][i].Reverse, reverse[i]) << "cell " << i;
+    }
+    EXPECT_EQ(frame.CursorRow, 24);
+    EXPECT_EQ(frame.CursorColumn, 80);
+    EXPECT_TRUE(frame.CursorVisible);
+}
