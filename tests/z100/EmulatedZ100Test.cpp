@@ -1,0 +1,171 @@
+// The emulated Z-100 over a stand-in host terminal: the ROM output, the DOS
+// console functions, the key mapping and the paint.
+#include <deque>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "HostTerminalDouble.h"
+#include "platform/Dos.h"
+#include "platform/Z100Rom.h"
+#include "platform/host/EmulatedZ100.h"
+
+namespace {
+
+using hostdouble::Char;
+using hostdouble::Named;
+
+// Host keys for the machine to take, in order.
+std::deque<HostKey> HostKeys;
+
+void ResetMachine() {
+    EmulatedZ100Reset();
+    hostdouble::Reset();
+    HostKeys.clear();
+    hostdouble::KeyWaiting = [] { return !HostKeys.empty(); };
+    hostdouble::NextKey = [] {
+        HostKey key = HostKeys.front();
+        HostKeys.pop_front();
+        return key;
+    };
+}
+
+void Output(const std::string& bytes) {
+    for (char byte : bytes) {
+        MonitorOutputChar(static_cast<uint8_t>(byte));
+    }
+}
+
+TEST(EmulatedZ100, KeyMapping) {
+    struct Case {
+        HostKey Key;
+        uint8_t Code;
+    };
+    const Case cases[] = {
+        {Named(HostKeyName::Up), 0xA5},
+        {Named(HostKeyName::Down), 0xA6},
+        {Named(HostKeyName::Right), 0xA7},
+        {Named(HostKeyName::Left), 0xA8},
+        {Named(HostKeyName::Home), 0xA9},
+        {Named(HostKeyName::ShiftUp), 0xE5},
+        {Named(HostKeyName::ShiftDown), 0xE6},
+        {Named(HostKeyName::F1), 0x95},
+        {Named(HostKeyName::Enter), 0x0D},
+        {Named(HostKeyName::Backspace), 0x08},
+        {Named(HostKeyName::Delete), 0x7F},
+        {Named(HostKeyName::Escape), 0x1B},
+        {Named(HostKeyName::Tab), 0x09},
+        {Char('a'), 'a'},
+        {Char('Q'), 'Q'},
+        {Char(' '), ' '},
+        {Char('?'), '?'},
+        {Char('~'), '~'},
+        {Char(0x03), 0x03},  // Ctrl-C
+        {Char(0x1A), 0x1A},  // Ctrl-Z
+        // No Z-100 counterpart: a code no key table binds.
+        {Named(HostKeyName::End), Z100NoSuchKey},
+        {Named(HostKeyName::PageUp), Z100NoSuchKey},
+        {Named(HostKeyName::PageDown), Z100NoSuchKey},
+        {Named(HostKeyName::Insert), Z100NoSuchKey},
+        {Named(HostKeyName::F2), Z100NoSuchKey},
+        {Named(HostKeyName::F12), Z100NoSuchKey},
+        {Char(0xC3), Z100NoSuchKey},  // a host byte that is no Z-100 key
+        {Char(0xE5), Z100NoSuchKey},  // not to be taken for Shift and Up arrow
+    };
+    for (const Case& c : cases) {
+        uint8_t code = 0;
+        EXPECT_TRUE(Z100KeyCode(c.Key, code));
+        EXPECT_EQ(code, c.Code) << "host key " << static_cast<int>(c.Key.Name) << "/"
+                                << static_cast<int>(c.Key.Char);
+    }
+    uint8_t code = 0;
+    EXPECT_FALSE(Z100KeyCode(Named(HostKeyName::None), code));
+}
+
+TEST(EmulatedZ100, DirectConsoleInputWaitsOnTheHostAndSkipsNonKeys) {
+    ResetMachine();
+    HostKeys = {Named(HostKeyName::None), Named(HostKeyName::Up), Char('q')};
+    EXPECT_EQ(DosDirectConsoleInput(), 0xA5);
+    EXPECT_EQ(DosDirectConsoleInput(), 'q');
+    EXPECT_EQ(hostdouble::KeysTaken, 3);
+}
+
+TEST(EmulatedZ100, InputStatusAndInputShareOneQueue) {
+    ResetMachine();
+    EXPECT_EQ(DosInputStatus(), 0x00);
+
+    HostKeys = {Named(HostKeyName::ShiftDown)};
+    EXPECT_EQ(DosInputStatus(), 0xFF);
+    EXPECT_EQ(DosInputStatus(), 0xFF) << "the check does not take the key";
+    EXPECT_EQ(DosDirectConsoleInput(), 0xE6);
+    EXPECT_EQ(hostdouble::KeysTaken, 1);
+    EXPECT_EQ(DosInputStatus(), 0x00);
+
+    // Keys queued by a test come first, without the host.
+    EmulatedZ100QueueKey('x');
+    EXPECT_EQ(DosInputStatus(), 0xFF);
+    EXPECT_EQ(DosDirectConsoleInput(), 'x');
+    EXPECT_EQ(hostdouble::KeysTaken, 1);
+
+    // A host read that gives no key is no key waiting.
+    HostKeys = {Named(HostKeyName::None)};
+    EXPECT_EQ(DosInputStatus(), 0x00);
+}
+
+TEST(EmulatedZ100, OutputReachesTheConsoleAndTheBellTheHost) {
+    ResetMachine();
+    Output("\x1bx1\x1bY8 status\x1bY  ab");
+    DosDirectConsoleOutput('c');
+    DosDirectConsoleOutput(0x07);
+    const Z100Console& screen = EmulatedZ100Screen();
+    EXPECT_EQ(screen.RowText(1), "abc");
+    EXPECT_EQ(screen.RowText(25), "status");
+    EXPECT_TRUE(screen.StatusLineEnabled());
+    EXPECT_EQ(screen.CursorColumn(), 4);
+    EXPECT_EQ(screen.Bells(), 1u);
+    EXPECT_EQ(hostdouble::Bells, 1);
+    Output("\x1b]title\x07");
+    EXPECT_EQ(hostdouble::Bells, 1) << "BEL ending a string is no bell";
+}
+
+TEST(EmulatedZ100, PaintShowsGlyphsReverseAndTheCursor) {
+    ResetMachine();
+    Output("A\x1bpB\x1bq\x1b" "Fa\x1bG\x01");
+    HostFrame frame{};
+    Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U'A');
+    EXPECT_FALSE(frame.Cells[0][0].Reverse);
+    EXPECT_EQ(frame.Cells[0][1].Glyph, U'B');
+    EXPECT_TRUE(frame.Cells[0][1].Reverse);
+    EXPECT_EQ(frame.Cells[0][2].Glyph, U'\u2502') << "graphics a: a vertical line";
+    EXPECT_EQ(frame.Cells[0][3].Glyph, U'\u2401') << "control code 01h as its picture";
+    EXPECT_EQ(frame.Cells[0][4].Glyph, U' ');
+    EXPECT_EQ(frame.Cells[24][0].Glyph, U' ') << "row 25 does not exist yet";
+    EXPECT_EQ(frame.CursorRow, 1);
+    EXPECT_EQ(frame.CursorColumn, 5);
+    EXPECT_TRUE(frame.CursorVisible);
+
+    Output("\x1bx1\x1bY8 S\x1bx5");
+    Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[24][0].Glyph, U'S');
+    EXPECT_EQ(frame.CursorRow, 25);
+    EXPECT_EQ(frame.CursorColumn, 2);
+    EXPECT_FALSE(frame.CursorVisible);
+}
+
+// No byte the console stores is ever shown as a raw control byte, in either
+// character set.
+TEST(EmulatedZ100, GlyphsAreNeverControlBytes) {
+    for (int ch = 0; ch <= 0xFF; ++ch) {
+        for (bool graphics : {false, true}) {
+            const char32_t glyph = Z100Glyph(Z100Cell{static_cast<uint8_t>(ch), false, graphics});
+            EXPECT_GE(glyph, U' ') << ch;
+            EXPECT_FALSE(glyph >= 0x7F && glyph < 0xA0) << ch;
+            if (ch >= 0x20 && ch < 0x7F && !(graphics && ch >= 0x5E)) {
+                EXPECT_EQ(glyph, static_cast<char32_t>(ch)) << "ASCII as itself: " << ch;
+            }
+        }
+    }
+}
+
+}  // namespace

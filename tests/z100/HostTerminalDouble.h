@@ -1,0 +1,25 @@
+// Stands in for the host terminal (ncurses) under the emulated Z-100: each
+// wait for a key asks the test's script for the next key, and bells are
+// counted.
+#pragma once
+
+#include <functional>
+
+#include "platform/host/HostTerminal.h"
+
+namespace hostdouble {
+
+// Called whenever the machine waits for a key: the test looks at the screen
+// and gives the key. Without a script, a wait is a failure.
+extern std::function<HostKey()> NextKey;
+// Answered by HostKeyWaiting.
+extern std::function<bool()> KeyWaiting;
+extern int KeysTaken;
+extern int Bells;
+
+void Reset();
+
+inline HostKey Named(HostKeyName name) { return HostKey{name, 0}; }
+inline HostKey Char(uint8_t ch) { return HostKey{HostKeyName::Char, ch}; }
+
+}  // namespace hostdouble
