@@ -1,0 +1,198 @@
+"""Both programs as a user meets them in a real terminal: paging through files,
+switching between them, help, continuous scroll and the directory listing.
+
+Each test runs for vuer-ibm and for vuer-z100, with that machine's keys."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import PROMPT, TmuxProgram, skip_unless_tmux  # noqa: E402
+
+
+def write(folder, name, text):
+    with open(os.path.join(folder, name), "w") as f:
+        f.write(text)
+
+
+def numbered(prefix, count):
+    return "".join("%s line %03d\r\n" % (prefix, n) for n in range(1, count + 1))
+
+
+def status(name, figure):
+    return "-- Looking at: %s  %3d%% --" % (name, figure)
+
+
+class Viewing:
+    """The scenarios; a subclass names the program and its keys."""
+
+    PROGRAM = None
+    KEYS = {}         # command -> tmux key name
+    HELP_TITLE = None
+
+    def setUp(self):
+        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
+            self.skipTest("the program is not built")
+        self.folder = tempfile.mkdtemp(prefix="vuer-view-")
+        write(self.folder, "a.txt", numbered("a", 100))
+        write(self.folder, "b.txt", numbered("b", 30))
+        write(self.folder, "wide.txt", "".join("%02d" % n + "." * 20 + "Z%02d\n" % n for n in range(1, 6)))
+
+    def start(self, *args):
+        run = TmuxProgram(self.PROGRAM, args, cwd=self.folder)
+        self.addCleanup(run.close)
+        run.start()
+        run.wait_for_text("Looking at: ")
+        return run
+
+    def press(self, run, command, until, what=None):
+        run.send_keys(self.KEYS.get(command, command))
+        return run.wait_until(until, what=what or command)
+
+    def quit(self, run):
+        run.send_keys("q")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.stty_before(), run.stty_after())
+
+    def test_pages_lines_ends_and_shifts(self):
+        run = self.start("a.txt", "b.txt")
+        rows = run.rows()
+        self.assertEqual(rows[0], "a line 001")
+        self.assertEqual(rows[23], "a line 024")
+        self.assertEqual(rows[24], status("a.txt", 24))
+
+        rows = self.press(run, "space", lambda r: r[0] == "a line 025")
+        self.assertEqual(rows[23], "a line 048")
+        self.assertEqual(rows[24], status("a.txt", 48))
+        rows = self.press(run, "up", lambda r: r[0] == "a line 024")
+        self.assertEqual(rows[23], "a line 047")
+        rows = self.press(run, "end", lambda r: r[0] == "a line 077")
+        self.assertEqual(rows[23], "a line 100")
+        self.assertEqual(rows[24], status("a.txt", 100))
+        rows = self.press(run, "down", lambda r: "Cannot Move Past End of File" in r[24])
+        self.assertEqual(rows[0], "a line 077")
+        rows = self.press(run, "home", lambda r: r[0] == "a line 001")
+        self.assertEqual(rows[24], status("a.txt", 24))
+        rows = self.press(run, "right", lambda r: r[0] == "01")
+        rows = self.press(run, "right", lambda r: r[0] == "" and r[24].startswith("-- Looking"))
+        rows = self.press(run, "left", lambda r: r[0] == "01")
+        rows = self.press(run, "left", lambda r: r[0] == "a line 001")
+        self.quit(run)
+
+    def test_switches_files_and_keeps_each_place(self):
+        run = self.start("a.txt", "missing.txt", "b.txt")
+        self.press(run, "space", lambda r: r[0] == "a line 025")
+        rows = self.press(run, "n", lambda r: "Next File: missing.txt" in r[24])
+        rows = self.press(run, "y", lambda r: "Removing from File List." in r[24])
+        self.assertEqual(rows[0], "a line 025")
+        self.press(run, "n", lambda r: "Next File: b.txt   (Y/N)" in r[24])
+        rows = self.press(run, "y", lambda r: r[0] == "b line 001")
+        self.assertEqual(rows[24], status("b.txt", 80))
+        self.press(run, "n", lambda r: "Next File: a.txt" in r[24])
+        self.press(run, "Enter", lambda r: r[0] == "a line 025")
+
+        # A typed name joins the list.
+        self.press(run, "f", lambda r: r[24].startswith("New File:"))
+        run.type_text("wide.txt")
+        self.press(run, "Enter", lambda r: r[0].startswith("01....") and "wide.txt" in r[24])
+        self.press(run, "f", lambda r: r[24].startswith("New File:"))
+        run.type_text("nothing.txt")
+        rows = self.press(run, "Enter", lambda r: "Cannot Open nothing.txt" in r[24])
+        self.assertTrue(rows[0].startswith("01...."))
+        self.quit(run)
+
+    def test_help_is_shown_and_left(self):
+        run = self.start("a.txt")
+        self.press(run, "space", lambda r: r[0] == "a line 025")
+        rows = self.press(run, "help", lambda r: self.HELP_TITLE in r[0])
+        self.assertEqual(rows[2], "Function                       Key")
+        self.assertEqual(rows[19], "Quit                           Q")
+        self.assertEqual(rows[21], "Press Any Key to Continue.")
+        self.assertTrue(rows[24].startswith("-- Vuer Version 1.2  "), rows[24])
+        rows = self.press(run, "q", lambda r: r[0] == "a line 025")
+        self.assertEqual(rows[24], status("a.txt", 48))  # q only ended the help
+        self.quit(run)
+
+    def test_scroll_runs_until_a_key(self):
+        run = self.start("a.txt")
+        self.press(run, "C-d", lambda r: "Select Scroll Speed" in r[24])
+        self.press(run, "9", lambda r: "Press Any Key to Stop Scroll" in r[24])
+        run.wait_until(lambda r: r[0] != "a line 001", what="the scroll to move")
+        rows = self.press(run, "x", lambda r: r[24].startswith("-- Looking at: a.txt"))
+        stopped = rows[0]
+        self.assertTrue(rows[23].startswith("a line "))
+        self.assertEqual(run.wait_stable()[0], stopped)  # the key stopped it for good
+        # A fast scroll runs to the end and stops by itself.
+        self.press(run, "C-d", lambda r: "Select Scroll Speed" in r[24])
+        rows = self.press(run, "1", lambda r: r[24] == status("a.txt", 100), what="the end")
+        self.assertEqual(rows[23], "a line 100")
+        self.quit(run)
+
+    def test_directory_listing(self):
+        sub = os.path.join(self.folder, "sub")
+        os.mkdir(sub)
+        for name in ["one.txt", "two.txt", "three.doc"]:
+            write(sub, name, "x")
+        run = self.start("b.txt")
+        self.press(run, "d", lambda r: r[24].startswith("Directory Specification:"))
+        run.type_text("sub/")
+        rows = self.press(run, "Enter", lambda r: "Press Any Key to Continue" in r[24])
+        self.assertEqual(rows[0].split(), [".", "..", "one.txt", "three.doc", "two.txt"])
+        self.assertEqual(rows[0].index("one.txt"), 32)  # 16 columns a name
+        self.press(run, "d", lambda r: r[0] == "b line 001")
+        self.press(run, "d", lambda r: r[24].startswith("Directory Specification:"))
+        run.type_text("*.none")
+        self.press(run, "Enter", lambda r: "No File(s) Meet Specification.  Press Any Key" in r[24])
+        self.press(run, "space", lambda r: r[24] == status("b.txt", 80))
+        self.quit(run)
+
+    def test_no_name_opens(self):
+        run = TmuxProgram(self.PROGRAM, ["x1", "x2", "x3"], cwd=self.folder)
+        self.addCleanup(run.close)
+        run.start()
+        self.assertEqual(run.wait_exit(), 0)
+        rows = run.rows()
+        at = rows.index("Cannot Open x1")
+        self.assertEqual(rows[at:at + 4], ["Cannot Open x1", "Cannot Open x2", "Cannot Open x3", PROMPT])
+        self.assertEqual(run.stty_before(), run.stty_after())
+
+
+@skip_unless_tmux
+class ViewingIbm(Viewing, unittest.TestCase):
+    PROGRAM = os.environ.get("VUER_IBM")
+    KEYS = {"space": "Space", "up": "Up", "down": "Down", "end": "End", "home": "Home",
+            "right": "Right", "left": "Left", "help": "?"}
+    HELP_TITLE = "IBM-PC Help Screen"
+
+
+@skip_unless_tmux
+class ViewingZ100(Viewing, unittest.TestCase):
+    PROGRAM = os.environ.get("VUER_Z100")
+    KEYS = {"space": "Space", "up": "Up", "down": "Down", "end": "e", "home": "Home",
+            "right": "Right", "left": "Left", "help": "F1"}
+    HELP_TITLE = "Z100 Help Screen"
+
+    def test_escape_sequences_in_the_file_act_on_the_z100_only(self):
+        # Clear screen, cursor addressing and an operating-system command string
+        # (which a real terminal would take as a title): the emulated console
+        # acts on the first two and swallows the third.
+        write(self.folder, "esc.txt",
+              "top line\r\n"
+              "\x1bEcleared\r\n"
+              "\x1bY%c%cplaced\r\n" % (31 + 10, 31 + 40) +
+              "\x1b]0;evil title\x07after\r\n")
+        run = self.start("esc.txt")
+        rows = run.rows()
+        self.assertNotIn("top line", rows[0])          # ESC E cleared the Z-100's screen
+        self.assertEqual(rows[9][39:45], "placed")     # ESC Y put it at row 10, column 40
+        self.assertFalse(any("evil title" in r for r in rows))
+        self.assertTrue(any(r.startswith("after") or "after" in r for r in rows))
+        title = run.tmux("display-message", "-p", "-t", "e2e", "#{pane_title}").stdout
+        self.assertNotIn("evil", title)
+        self.quit(run)
+
+
+if __name__ == "__main__":
+    unittest.main()
