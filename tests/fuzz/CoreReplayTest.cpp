@@ -1,0 +1,97 @@
+// The viewer core over inputs in the fuzz target's form: a few made by hand
+// that take every command over awkward files, and each input the fuzzer
+// found a fault with, replayed without the fuzzer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/TestTerminal.h"
+#include "CoreRun.h"
+
+namespace {
+
+// An input in the fuzz target's form: files "a" and "b" written out whole
+// (no repeat, no padding), the command-line choice, the shift and the keys.
+std::string Input(const std::string& a, const std::string& b, const std::string& keys,
+                  uint8_t choice = 0, uint8_t shift = 0) {
+    auto shape = [](const std::string& bytes) {
+        std::string header;
+        header += char(bytes.size() & 0xFF);
+        header += char(bytes.size() >> 8);
+        header += std::string(4, '\0');  // once, no padding
+        return header;
+    };
+    return shape(a) + shape(b) + char(choice) + char(shift) + a + b + keys;
+}
+
+const char* Replay(const std::string& input) {
+    return CoreRun(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+}
+
+std::string Lines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Every command: lines and pages both ways, both ends, shifts, help, both
+// scrolls (one stopped by a key, one running to the end), the listing, the
+// next file and a typed name.
+const std::string EveryCommand =
+    "\r\x05 B\xC7\xCF\xCD\xCD\xCB?x"
+    "\x04" "5" "\xFE\x03z"   // scroll on at speed 5, stopped after 4 lines
+    "\x15" "1"               // scroll back to the top
+    "D\r " "Dsub/\r "        // the listing of the folder and of sub
+    "Ny" "FREADME\r" "Fnope\r" "Nn\r"
+    "\x04" "9"               // scroll on to the end
+    "E\x05\x12\xC7";
+
+}  // namespace
+
+TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    const std::string block(8192, 'x');
+    const std::vector<Case> cases = {
+        {"text files", Input(Lines(100), Lines(30), EveryCommand)},
+        {"empty files", Input("", "", EveryCommand)},
+        {"line feeds only", Input(std::string(9000, '\n'), "\n", EveryCommand)},
+        {"carriage returns only", Input(std::string(9000, '\r'), "\r", EveryCommand)},
+        {"end marks and bit 7", Input(std::string("\x1A\x9A\x8A\n\x1A", 5) + Lines(40),
+                                      std::string(20, '\x9A'), EveryCommand)},
+        {"NUL bytes and tabs", Input(std::string(300, '\0') + std::string(300, '\t'),
+                                     std::string(8193, '\t'), EveryCommand)},
+        {"a line feed on a block's edge", Input(block.substr(1) + "\n" + block + "\n", "z",
+                                                EveryCommand)},
+        {"the names in another order, a directory among them",
+         Input(Lines(30), Lines(60), EveryCommand, 0x0F)},
+        {"the largest shift", Input(std::string(9000, 'w'), Lines(5), EveryCommand, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* broken = Replay(c.input);
+        EXPECT_EQ(broken, nullptr) << broken;
+        EXPECT_EQ(TestTerminal::KeysLeft(), 0u) << "every key was taken";
+        EXPECT_EQ(TestTerminal::KeysMissing(), 1) << "only Quit came from the empty script";
+    }
+}
+
+// Inputs as the fuzzer produced them, each of which found a fault.
+TEST(CoreReplay, InputsThatFoundFaults) {
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    const std::vector<Case> cases = {
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* broken = Replay(c.input);
+        EXPECT_EQ(broken, nullptr) << broken;
+    }
+}
