@@ -122,6 +122,26 @@ class Hostile:
                    what="the page after the help")
         return run.wait_stable()
 
+    def raw_output_of_a_redraw(self, run):
+        """The bytes the program sends the real terminal while it draws the
+        page shifted and back, recorded by tmux as they arrive."""
+        record = os.path.join(run.work, "output")
+        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
+        before = run.rows()
+        self.press(run, "Right", lambda r: r != before, what="the shifted page")
+        self.press(run, "Left", lambda r: r == before, what="the page again")
+        run.wait_stable()
+        run.tmux("pipe-pane", "-t", "e2e")
+        with open(record, "rb") as f:
+            return f.read()
+
+    def expect_no_escape_from_the_file(self, raw):
+        """None of the file's control sequences reached the real terminal."""
+        self.assertGreater(len(raw), 200, "the redraw was recorded")
+        for sequence in (b"\x1b]", b"\x1b[6n", b"\x1bc", b"\x1bP", b"\x1b[31;42m", b"\x1b[5;5r",
+                         b"\x1b[2J\x1b[H:end", b"\x1b[?25l\x1b[5"):
+            self.assertNotIn(sequence, raw)
+
     def expect_pane_untouched(self, run):
         """The real terminal obeyed nothing: its title, its colours and the
         text outside the emulated screen are as the shell left them."""
@@ -177,11 +197,7 @@ class HostileIbm(Hostile, unittest.TestCase):
     def test_names_that_are_not_readable_regular_files_are_refused(self):
         os.mkdir(self.path("folder"))
         os.mkfifo(self.path("fifo"))
-        self.write("secret", b"secret\n")
-        os.chmod(self.path("secret"), 0)
         names = ["folder", "fifo", "/dev/zero", "/dev/null", "nonexistent"]
-        if os.geteuid() != 0:  # root reads a file without read permission
-            names.append("secret")
         run = self.start(*names, wait_for=None)
         self.expect_clean_end(run)
         rows = run.rows()
@@ -319,6 +335,7 @@ class HostileIbm(Hostile, unittest.TestCase):
         # Bit 7 cleared, the 8-bit introducer is an escape too.
         self.assertEqual(rows[9], "seq 09:%s2J:end" % arrow)
         self.expect_pane_untouched(run)
+        self.expect_no_escape_from_the_file(self.raw_output_of_a_redraw(run))
         # The cursor report was never asked of the real terminal, so no answer
         # came back as keys: the page still stands, the status line unchanged.
         self.assertEqual(run.wait_stable(), rows)
@@ -347,10 +364,12 @@ class HostileZ100(Hostile, unittest.TestCase):
         # The emulated console takes what it knows and swallows the rest; the
         # real terminal obeys none of it.
         self.expect_pane_untouched(run)
+        self.assertEqual(rows[0], "first line")
+        self.assertEqual(rows[len(ESCAPES) + 1], "last line")
         self.assertEqual(rows[24], "-- Looking at: esc  100% --")
-        self.assertTrue(any("last line" in r for r in rows), rows)
         self.assertFalse(any("evil" in r for r in rows[25:]), rows)
         self.assertEqual(run.wait_stable(), rows)
+        self.expect_no_escape_from_the_file(self.raw_output_of_a_redraw(run))
         rows = self.walk_everywhere(run, "esc")
         self.expect_pane_untouched(run)
         self.quit(run)

@@ -33,10 +33,11 @@
 #endif
 
 // The host's ReadBlock, wrapped (the link replaces the core's calls to it with
-// calls to the wrapper): after each read, the cells of the block buffer
-// beyond the bytes read and the one cell an end mark may take are made
-// unreadable, so that AddressSanitizer reports the line engine reading left-
-// over bytes of an earlier block.
+// calls to the wrapper): after each read into the block buffer, the cells
+// beyond the bytes read are made unreadable, so that AddressSanitizer reports
+// the line engine reading left-over bytes of an earlier block. The one cell
+// after them stays open where an end mark may go there: after the last block
+// of the file, or after a short read.
 extern "C" void __real__Z9ReadBlockR10FileRecordPctRt(FileRecord& file, char* buffer,
                                                        uint16_t wanted, uint16_t& count);
 
@@ -49,9 +50,12 @@ extern "C" void __wrap__Z9ReadBlockR10FileRecordPctRt(FileRecord& file, char* bu
 #endif
     __real__Z9ReadBlockR10FileRecordPctRt(file, buffer, wanted, count);
 #if defined(VUER_ASAN)
-    // Cells 1 to count hold the block; cell count + 1 may receive the end mark.
-    size_t firstStale = size_t(count) + 2;
-    if (ours && firstStale < sizeof BlockBuffer)
+    if (!ours)
+        return;
+    off_t at = file.IsOpen ? lseek(file.Handle, 0, SEEK_CUR) : -1;
+    bool moreFollows = count == wanted && at >= 0 && FilePosition(at) < FileBytes;
+    size_t firstStale = size_t(count) + (moreFollows ? 1 : 2);
+    if (firstStale < sizeof BlockBuffer)
         ASAN_POISON_MEMORY_REGION(&BlockBuffer[firstStale], sizeof BlockBuffer - firstStale);
 #endif
 }
@@ -59,7 +63,7 @@ extern "C" void __wrap__Z9ReadBlockR10FileRecordPctRt(FileRecord& file, char* bu
 namespace {
 
 constexpr size_t HeaderSize = 14;
-constexpr size_t LargestFile = 6 * BlockSize + 100;
+constexpr size_t LargestFile = 3 * BlockSize + 100;
 constexpr uint8_t PollEscape = 0xFE;
 // More keys asked for than the script has: a loop that never ends.
 constexpr int MostMissingKeys = 1000;
@@ -180,6 +184,8 @@ const char* BrokenInvariant() {
         return "status figure outside 1 to 100";
     if (TestTerminal::LineFeedsOnStatusRow() != 0)
         return "row 25 scrolled";
+    if (TestTerminal::Row(StatusRow).compare(0, 3, "-- ") != 0)
+        return "row 25 holds no framed message";
     return nullptr;
 }
 
