@@ -12,8 +12,8 @@ void DoNextLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
         ReportMoveError(PastEnd);
         return;
     }
-    if (PosAfterTopLine)
-        SkipToBottom(ViewFile, BlockBuffer, BufferPos);
+    if (!SkippedToBottom(ViewFile, BlockBuffer, BufferPos))
+        return;
     WriteLn();  // the page scrolls up one row
     RenderLine(ViewFile, BlockBuffer, BufferPos, true);
     if (AtTop && LinesShown == LastTextRow)
@@ -26,8 +26,8 @@ void DoNextScreen(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         ReportMoveError(PastEnd);
         return;
     }
-    if (PosAfterTopLine)
-        SkipToBottom(ViewFile, BlockBuffer, BufferPos);
+    if (!SkippedToBottom(ViewFile, BlockBuffer, BufferPos))
+        return;
     if (AtTop && LinesShown == LastTextRow)
         AtTop = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);

@@ -102,9 +102,22 @@ void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
 }
 
 void SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    for (uint16_t line = 1; line < LinesShown; ++line)
+    // Nothing follows the end mark: a file that has shrunk since the page was
+    // drawn may end before the page's bottom line.
+    for (uint16_t line = 1; line < LinesShown && !AtEnd; ++line)
         RenderLine(ViewFile, BlockBuffer, BufferPos, false);
     PosAfterTopLine = false;
+}
+
+bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (PosAfterTopLine) {
+        SkipToBottom(ViewFile, BlockBuffer, BufferPos);
+        if (AtEnd) {
+            ReportMoveError(PastEnd);
+            return false;
+        }
+    }
+    return true;
 }
 
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {

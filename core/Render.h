@@ -20,8 +20,14 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
 // end mark.
 void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
-// From after the page's top line to after its bottom line, without drawing.
+// From after the page's top line to after its bottom line, without drawing;
+// it stops early, with AtEnd set, where the file now ends above the bottom.
 void SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+
+// For the forward moves: brings BufferPos to the page's bottom when it stands
+// after the top line. False, after the move error, when the end of the file
+// turned out to be on the page already, so there is nothing to move to.
+bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // Clears the screen and draws the page that starts at BufferPos, then the
 // status line.

@@ -23,8 +23,8 @@ void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         ReportMoveError(PastEnd);
         return;
     }
-    if (PosAfterTopLine)
-        SkipToBottom(ViewFile, BlockBuffer, BufferPos);
+    if (!SkippedToBottom(ViewFile, BlockBuffer, BufferPos))
+        return;
     uint16_t speed = 1;
     AskScrollSpeed(speed);
     uint8_t keyWaiting = 0;

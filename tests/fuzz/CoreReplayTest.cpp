@@ -70,6 +70,9 @@ TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
                                                 EveryCommand)},
         {"the names in another order, a directory among them",
          Input(Lines(30), Lines(60), EveryCommand, 0x0F)},
+        {"a file cut short while viewed", Input(Lines(3000), Lines(30), "  E\xFD\x02" + EveryCommand)},
+        {"files emptied and grown while viewed",
+         Input(Lines(3000), Lines(30), "E\xFD\x00\x05\xFD\xFF\xFD\x01" + EveryCommand + "\xFD\x80" "E")},
         {"the largest shift", Input(std::string(9000, 'w'), Lines(5), EveryCommand, 0, 255)},
     };
     for (const Case& c : cases) {
@@ -81,17 +84,37 @@ TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
     }
 }
 
-// Inputs as the fuzzer produced them, each of which found a fault.
-TEST(CoreReplay, InputsThatFoundFaults) {
+// A file cut short under the page, after a line back: the page's bottom
+// line is no longer in the file, so the forward moves find the end of the
+// file on the page and refuse. (They used to walk on past the end mark,
+// loading blocks beyond the file's last, and drew an empty page.)
+TEST(CoreReplay, ForwardMovesOverAFileCutShortUnderThePage) {
     struct Case {
         const char* what;
-        std::string input;
+        const char* move;
     };
-    const std::vector<Case> cases = {
+    const Case cases[] = {
+        {"NextLine", "\r"},
+        {"NextScreen", " "},
+        {"ScrollNext", "\x04"},
     };
+    auto page = [] {
+        std::vector<std::string> rows;
+        for (int row = 1; row <= 24; ++row)
+            rows.push_back(TestTerminal::Text(row));
+        return rows;
+    };
+    // The end, the file cut to 256 bytes, a line back.
+    const std::string before = "E\xFD\x02\x05";
+    ASSERT_EQ(Replay(Input(Lines(3000), "b", before)), nullptr);
+    const std::vector<std::string> shown = page();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const char* broken = Replay(c.input);
+        const char* broken = Replay(Input(Lines(3000), "b", before + c.move));
         EXPECT_EQ(broken, nullptr) << broken;
+        std::vector<std::string> status = TestTerminal::StatusHistory();
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.back(), "-- Cannot Move Past End of File --");
+        EXPECT_EQ(page(), shown) << "the page stays";
     }
 }

@@ -65,10 +65,31 @@ namespace {
 constexpr size_t HeaderSize = 14;
 constexpr size_t LargestFile = 3 * BlockSize + 100;
 constexpr uint8_t PollEscape = 0xFE;
+constexpr uint8_t LengthEscape = 0xFD;
 // More keys asked for than the script has: a loop that never ends.
 constexpr int MostMissingKeys = 1000;
 
 std::string Folder;
+
+// A change of a file's length while the core runs: before the key with this
+// index (counted from 0) is taken, the file is cut or extended with NULs.
+struct FileChange {
+    size_t BeforeKey;
+    const char* Name;
+    off_t Length;
+};
+std::vector<FileChange> Changes;
+size_t KeysPushed = 0;
+size_t NextChange = 0;
+
+void MakeChangesDue() {
+    size_t taken = KeysPushed - TestTerminal::KeysLeft();
+    while (NextChange < Changes.size() && Changes[NextChange].BeforeKey <= taken) {
+        if (truncate(Changes[NextChange].Name, Changes[NextChange].Length) != 0)
+            abort();
+        ++NextChange;
+    }
+}
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return remove(path);
@@ -230,16 +251,26 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     CmdEnvReset();
     DirectoryStartUp();
     int polls = 0;
+    Changes.clear();
+    KeysPushed = 0;
+    NextChange = 0;
     while (input.At < size) {
         uint8_t key = input.Byte();
         if (key == PollEscape && input.At < size) {
             polls = input.Byte();
             continue;
         }
+        if (key == LengthEscape && input.At < size) {
+            uint8_t change = input.Byte();
+            Changes.push_back({KeysPushed, (change & 1) ? "b" : "a", off_t(change >> 1) * 256});
+            continue;
+        }
         TestTerminal::PushKey(key, polls);
+        ++KeysPushed;
         polls = 0;
     }
     TestTerminal::OnKeyWait([] {
+        MakeChangesDue();
         if (TestTerminal::KeysMissing() > MostMissingKeys) {
             fprintf(stderr, "the core keeps waiting for keys the script does not have\n");
             __builtin_trap();

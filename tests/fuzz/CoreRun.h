@@ -14,7 +14,10 @@
 //
 // In the keys, FEh n gives the key after it n "no key" answers of the input
 // status check first, so that a continuous scroll runs for n lines before it
-// sees that key. When the keys run out, every key is a carriage return and
+// sees that key. FDh n changes a file's length just before the key after it
+// is taken: file "b" when bit 0 of n is set, else "a", is cut (or extended
+// with NULs) to (n div 2) x 256 bytes, as if another program changed it
+// while it is viewed. When the keys run out, every key is a carriage return and
 // the next command is Quit, so every run ends.
 //
 // The files are written into a scratch folder that also holds a few fixed
