@@ -10,11 +10,17 @@
 constexpr uint16_t LastOutColumn = 80;
 
 // Loads the following block when BufferPos has run past the one in memory.
-static void EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+// False when there is none: BufferPos stands after the end mark of the last
+// block, which happens only where the file has shrunk under a place reached
+// or saved before; the reader is then at the end of the file.
+static bool EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     if (BufferPos > BytesInBuffer) {
+        if (BlockNumber >= LastBlock)
+            return false;
         FillBuffer(ViewFile, BlockBuffer, true);
         BufferPos = 1;
     }
+    return true;
 }
 
 void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
@@ -24,7 +30,10 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     // A tab never reaches past ShiftColumns, which is a multiple of 8.
     uint32_t hidden = 0;
     while (hidden < ShiftColumns) {
-        EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (!EnsureByte(ViewFile, BlockBuffer, BufferPos)) {
+            AtEnd = true;
+            return;
+        }
         char ch = SevenBit(BlockBuffer[BufferPos]);
         ++BufferPos;
         switch (ch) {
@@ -46,7 +55,10 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
 
     // The visible part.
     for (;;) {
-        EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (!EnsureByte(ViewFile, BlockBuffer, BufferPos)) {
+            AtEnd = true;
+            return;
+        }
         if (OutColumn > LastOutColumn) {
             SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
             return;
@@ -85,10 +97,14 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
 
 void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     // Bytes are compared as stored here, without clearing bit 7.
-    EnsureByte(ViewFile, BlockBuffer, BufferPos);
-    while (BlockBuffer[BufferPos] != LineFeed && BlockBuffer[BufferPos] != EndMark) {
+    bool more = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+    while (more && BlockBuffer[BufferPos] != LineFeed && BlockBuffer[BufferPos] != EndMark) {
         ++BufferPos;
-        EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        more = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+    }
+    if (!more) {
+        AtEnd = true;
+        return;
     }
     if (BlockBuffer[BufferPos] == EndMark) {
         AtEnd = true;

@@ -230,9 +230,16 @@ class HostileIbm(Hostile, unittest.TestCase):
         self.write("shrinks", b"".join(b"line %05d\n" % n for n in range(1, 3001)))
         run = self.start("shrinks")
         self.assertEqual(run.row(1), "line 00001")
+        at_end = self.press(run, self.END_KEY, lambda r: r[23] == "line 03000")
+        # Cut under the page: a line back reads what is left, and the page
+        # below is no longer in the file, so a page on is refused.
+        os.truncate(self.path("shrinks"), 256)
+        rows = self.press(run, "Up", lambda r: r != at_end, what="a line back")
+        rows = self.press(run, "Space", lambda r: "Cannot Move Past End of File" in r[24])
+        self.assertTrue(any(r.startswith("line ") for r in rows[:24]), rows)
+        # Cut to nothing: the top is read again and shows an empty file.
         os.truncate(self.path("shrinks"), 0)
-        rows = self.press(run, self.END_KEY, lambda r: r[0] != "line 00001" or "Cannot" in r[24])
-        self.assertTrue(rows[24].startswith("-- "), rows[24])
+        self.press(run, "Home", lambda r: r[0] == "" and r[24].startswith("-- Looking at: shrinks"))
         self.walk_everywhere(run, "shrinks")
         self.quit(run, unchanged=False)
 

@@ -72,7 +72,7 @@ TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
          Input(Lines(30), Lines(60), EveryCommand, 0x0F)},
         {"a file cut short while viewed", Input(Lines(3000), Lines(30), "  E\xFD\x02" + EveryCommand)},
         {"files emptied and grown while viewed",
-         Input(Lines(3000), Lines(30), "E\xFD\x00\x05\xFD\xFF\xFD\x01" + EveryCommand + "\xFD\x80" "E")},
+         Input(Lines(3000), Lines(30), std::string("E\xFD\x00\x05\xFD\xFF\xFD\x01", 8) + EveryCommand + "\xFD\x80" "E")},
         {"the largest shift", Input(std::string(9000, 'w'), Lines(5), EveryCommand, 0, 255)},
     };
     for (const Case& c : cases) {
@@ -117,4 +117,37 @@ TEST(CoreReplay, ForwardMovesOverAFileCutShortUnderThePage) {
         EXPECT_EQ(status.back(), "-- Cannot Move Past End of File --");
         EXPECT_EQ(page(), shown) << "the page stays";
     }
+}
+
+// A file emptied while it is viewed, then shown again: the place saved for it
+// lies after the end mark of what is left. The page is then the empty file's
+// one empty row. (The reader used to go on past the end mark, loading blocks
+// beyond the file's last.)
+TEST(CoreReplay, AFileShownAgainAfterItWasEmptied) {
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    const Case cases[] = {
+        // Viewing a one-line file of two blocks; it is emptied; the next file
+        // is offered, refused, then the viewed file itself is taken again.
+        {"made by hand", Input(std::string(9000, 'x'), "b\n", std::string("\xFD\x00" "Nny", 5))},
+        // The fuzzer's input: the same through a NextFile prompt answered
+        // with many keys, and a shift of 16384 columns.
+        {"found by the fuzzer",
+         std::string("\x00\x00\x00\x00\x3B\x00\x00\x00\x00\xD6\x73\x2B\x79\x40\x6E\x68\x68\x04\xD6", 19) +
+             std::string(74, '\0') +
+             std::string("\x3B\x00\x00\x00\x00\xD6\x73\x2B\x79\x40\x6E\x68\x68\x04\xD6", 15) +
+             std::string(102, '\0') + std::string("\x10", 1) + std::string(19, '\0') +
+             std::string("\x6A\xD7\x29\x53\x5D\xFD", 6) + std::string(8, '\0') +
+             std::string("\x10", 1) + std::string(19, '\0') +
+             std::string("\x6A\xD7\x29\x53\x5D\xFD\x7F\x00\x00\x04\x29", 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* broken = Replay(c.input);
+        EXPECT_EQ(broken, nullptr) << broken;
+    }
+    EXPECT_EQ(TestTerminal::Text(1), "");
+    EXPECT_EQ(TestTerminal::Text(2), "");
 }
