@@ -44,7 +44,9 @@ class TmuxProgram:
         self.height = height
         self.env = dict(env or {})
         self.work = tempfile.mkdtemp(prefix="vuer-e2e-")
-        self.socket = "vuer-e2e-%d-%d" % (os.getpid(), id(self))
+        # Named after the scratch folder, which no other run has: an id() of
+        # an object may come again once the object is gone.
+        self.socket = os.path.basename(self.work)
         self.started = False
 
     # -- running -----------------------------------------------------------
