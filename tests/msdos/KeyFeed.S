@@ -14,7 +14,8 @@
    up to the next snapshot; everything else goes on to the BIOS.
 
    "KEYFEED /ASK" asks for one key and ends: run after a program has quit, it
-   takes the screen that the program left.
+   takes the screen that the program left. "KEYFEED /Mn" sets video mode n
+   (one digit) and ends, so that a program can be started in another mode.
 
    The handler calls DOS to write the file. The viewer asks the BIOS for keys
    directly, not through DOS, so DOS is never entered twice. */
@@ -172,11 +173,18 @@ KeysName:       .asciz "C:\\KEYS.DAT"
 
 Install:
         cld
-        cmpb    $0, 0x80                /* any argument: ask for a key, end */
+        cmpb    $0, 0x80                /* no argument: install */
         je      1f
-        xorb    %ah, %ah
+        cmpb    $'M', 0x83              /* " /Mn": set mode n */
+        jne     0f
+        movb    0x84, %al
+        subb    $'0', %al
+        xorb    %ah, %ah                /* INT 10h, AH = 00h: set the mode */
+        int     $0x10
+        jmp     9f
+0:      xorb    %ah, %ah                /* any other: ask for a key */
         int     $0x16
-        movw    $0x4C00, %ax
+9:      movw    $0x4C00, %ax
         int     $0x21
 
 1:      movw    $0x3D00, %ax            /* INT 21h, AH = 3Dh: open for reading */

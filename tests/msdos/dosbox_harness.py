@@ -121,9 +121,9 @@ def _configuration(drive, machine):
     ])
 
 
-def run_dos(command, keys=(), files=None, machine="svga_s3"):
+def run_dos(command, keys=(), files=None, machine="svga_s3", mode=None):
     """Runs the command line (VUER.COM and its arguments) on a cleared
-    screen with the keys, and returns the snapshots in the order taken: one
+    screen (in video mode mode, when given) with the keys, and returns the snapshots in the order taken: one
     at each SNAP, and one when the keys are used up and a key is asked for,
     whether by the program or, after it ended, by the batch file."""
     scratch = tempfile.mkdtemp(prefix="vuer-dosbox-")
@@ -144,7 +144,10 @@ def run_dos(command, keys=(), files=None, machine="svga_s3"):
                 f.write(content)
         with open(os.path.join(drive, "KEYS.DAT"), "wb") as f:
             f.write(b"".join(struct.pack("<H", k) for k in keys))
-        batch = ["@echo off", "cls", "KEYFEED", command, "KEYFEED /ASK", ""]
+        batch = ["@echo off", "cls"]
+        if mode is not None:
+            batch.append("KEYFEED /M%d" % mode)
+        batch += ["KEYFEED", command, "KEYFEED /ASK", ""]
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write("\r\n".join(batch).encode("ascii"))
         conf = os.path.join(scratch, "dosbox.conf")

@@ -106,6 +106,15 @@ class VuerCom(unittest.TestCase):
         self.assertPage(up, lines, 494, status("BIG.TXT", figure_after(lines, 494)))
         self.assertPage(refused, lines, 977, "-- Cannot Move Past End of File --")
 
+    def test_continuous_scroll_paces_itself_on_the_timer_to_the_end_and_back(self):
+        # No key is waiting in the BIOS buffer, so each scroll runs on until
+        # the file's end or top; the pause between lines is the timer tick.
+        lines = numbered_lines(40)
+        keys = [control("d")] + typed("1") + [SNAP] + [control("u")] + typed("1")
+        end, top = self.snapshots(2, "VUER FORTY.TXT", keys, files={"FORTY.TXT": as_file(lines)})
+        self.assertPage(end, lines, 17, status("FORTY.TXT", 100))
+        self.assertPage(top, lines, 1, status("FORTY.TXT", figure_after(lines, 1)))
+
     def test_help_shows_the_keys_and_the_version_then_the_page_again(self):
         keys = typed("h") + [SNAP] + typed("x")
         help_screen, page = self.snapshots(2, "VUER LINES.TXT", keys, files={"LINES.TXT": LINES_TXT})
@@ -186,6 +195,19 @@ class VuerCom(unittest.TestCase):
         (screen,) = self.snapshots(1, "VUER LINES.TXT", files={"LINES.TXT": LINES_TXT},
                                    machine="hercules")
         self.assertEqual(screen.mode, 7)
+        self.assertPage(screen, LINES, 1, status("LINES.TXT", 24))
+
+    def test_from_a_40_column_or_graphics_mode_the_viewer_sets_80_columns(self):
+        for mode in (1, 4):
+            with self.subTest(mode=mode):
+                (screen,) = self.snapshots(1, "VUER LINES.TXT", files={"LINES.TXT": LINES_TXT},
+                                           mode=mode)
+                self.assertEqual(screen.mode, 2)
+                self.assertPage(screen, LINES, 1, status("LINES.TXT", 24))
+
+    def test_in_80_column_black_and_white_text_the_mode_is_kept(self):
+        (screen,) = self.snapshots(1, "VUER LINES.TXT", files={"LINES.TXT": LINES_TXT}, mode=2)
+        self.assertEqual(screen.mode, 2)
         self.assertPage(screen, LINES, 1, status("LINES.TXT", 24))
 
 
