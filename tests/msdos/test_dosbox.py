@@ -71,6 +71,11 @@ class VuerCom(unittest.TestCase):
         (screen,) = self.snapshots(1, "VUER    lines.txt  ", files={"LINES.TXT": LINES_TXT})
         self.assertPage(screen, LINES, 1, status("lines.txt", 24))
 
+    def test_an_empty_file_is_one_empty_page_wholly_shown(self):
+        keys = [special("Down")]
+        (screen,) = self.snapshots(1, "VUER EMPTY.TXT", keys, files={"EMPTY.TXT": b""})
+        self.assertPage(screen, [], 1, "-- Cannot Move Past End of File --")
+
     def test_pages_and_lines_move_through_the_bios_scroll_services(self):
         keys = ([SNAP] + typed(" ") + [SNAP] + [special("Down")] * 2 + [SNAP]
                 + [special("Up"), SNAP] + [special("PgUp"), SNAP] + [control("c"), SNAP]
