@@ -10,15 +10,15 @@
 uint16_t DirRowCount;
 uint16_t DirColCount;
 
-void CompleteSpecification(char (&specification)[TextSize]) {
-    size_t length = TextLength(specification, TextSize);
-    char last = length > 0 ? specification[length - 1] : '\0';
+void CompletePattern(char (&pattern)[TextSize]) {
+    size_t length = TextLength(pattern, TextSize);
+    char last = length > 0 ? pattern[length - 1] : '\0';
     bool endsInPlace = last == ':' || last == '\\' || last == '/';
     if (length == 0 || (endsInPlace && length <= 75)) {
-        specification[length] = '*';
-        specification[length + 1] = '.';
-        specification[length + 2] = '*';
-        specification[length + 3] = '\0';
+        pattern[length] = '*';
+        pattern[length + 1] = '.';
+        pattern[length + 2] = '*';
+        pattern[length + 3] = '\0';
     }
 }
 
@@ -42,17 +42,17 @@ void ListName(const char* name, size_t size) {
 }
 
 void DoDirectory(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    char specification[TextSize];
-    ReadAnswer("Directory Specification: ", specification);
-    CompleteSpecification(specification);
+    char pattern[TextSize];
+    ReadAnswer("Directory Specification: ", pattern);
+    CompletePattern(pattern);
 
     ClearScreen();
     DirRowCount = 1;
     DirColCount = 0;
     char name[DirectoryNameSize];
-    if (FindFirst(specification, name)) {
+    if (FindFirst(pattern, name)) {
         ListName(name, sizeof name);
-        while (FindNext(specification, name))
+        while (FindNext(pattern, name))
             ListName(name, sizeof name);
         ShowMessage("Press Any Key to Continue");
     } else {

@@ -1,4 +1,4 @@
-// The directory browser: lists the names that match a typed specification,
+// The directory browser: lists the names that match a typed pattern,
 // five to a row, pausing every 24 rows, then puts the page back.
 #pragma once
 
@@ -15,10 +15,10 @@ extern uint16_t DirColCount;
 constexpr uint16_t DirColumnWidth = 16;
 constexpr uint16_t DirNamesPerRow = 5;
 
-// Completes a typed specification: empty means every name; one that ends in a
+// Completes a typed pattern: empty means every name; one that ends in a
 // drive's colon or a directory separator (a backslash, or the host's slash)
 // gets "*.*" appended when it fits.
-void CompleteSpecification(char (&specification)[TextSize]);
+void CompletePattern(char (&pattern)[TextSize]);
 
 // Writes one name into the listing, pausing first when the screen is full.
 void ListName(const char* name, size_t size);

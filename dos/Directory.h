@@ -1,5 +1,5 @@
 // Directory: the names of the directory entries that match a file
-// specification, one per call, through the DOS find-first/find-next services.
+// pattern, one per call, through the DOS find-first/find-next services.
 #pragma once
 
 // The size of the name arrays that the callers pass.

@@ -298,18 +298,18 @@ uint32_t SerialInDta() {
 // The listing of a search, sorted by name; false for a pattern DOS refuses
 // or a drive or directory that does not exist.
 bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntry>& entries) {
-    std::string specification = pattern;
+    std::string path = pattern;
     // A drive letter: C is the current drive, any other is not there.
-    if (specification.size() >= 2 && specification[1] == ':') {
-        if (Upper(specification[0]) != 'C') {
+    if (path.size() >= 2 && path[1] == ':') {
+        if (Upper(path[0]) != 'C') {
             return false;
         }
-        specification.erase(0, 2);
+        path.erase(0, 2);
     }
-    std::replace(specification.begin(), specification.end(), '\\', '/');
-    const size_t slash = specification.rfind('/');
-    const std::string directoryPart = slash == std::string::npos ? "" : specification.substr(0, slash + 1);
-    const std::string namePart = slash == std::string::npos ? specification : specification.substr(slash + 1);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const size_t slash = path.rfind('/');
+    const std::string directoryPart = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string namePart = slash == std::string::npos ? path : path.substr(slash + 1);
     if (namePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
         return false;
     }

@@ -1,5 +1,5 @@
 // The directory browser: the listing of the names that match a typed
-// specification, over the host's directory search.
+// pattern, over the host's directory search.
 
 #include <sys/stat.h>
 
@@ -55,9 +55,9 @@ std::string Column(const std::string& name) {
 }
 
 TEST_F(BrowserTest, ListsADirectoryEndingInASeparator) {
-    for (const char* spec : {"sub/", "sub\\", "SUB\\*.*"}) {
-        SCOPED_TRACE(spec);
-        List(spec);
+    for (const char* pattern : {"sub/", "sub\\", "SUB\\*.*"}) {
+        SCOPED_TRACE(pattern);
+        List(pattern);
         EXPECT_EQ(Shown[0], Column(".") + Column("..") + Column(".hidden") + Column("alpha.txt") +
                                 "beta.doc");
         EXPECT_EQ(Shown[1], "inner");
@@ -67,9 +67,9 @@ TEST_F(BrowserTest, ListsADirectoryEndingInASeparator) {
 }
 
 TEST_F(BrowserTest, EmptyAnswerAndDriveAloneListTheCurrentDirectory) {
-    for (const char* spec : {"", "C:", "c:"}) {
-        SCOPED_TRACE(spec);
-        List(spec);
+    for (const char* pattern : {"", "C:", "c:"}) {
+        SCOPED_TRACE(pattern);
+        List(pattern);
         EXPECT_EQ(Shown[0], Column(".") + Column("..") + Column("sub") + "view.txt");
         ExpectPageBack();
     }
@@ -84,10 +84,10 @@ TEST_F(BrowserTest, PatternsAndDirectoryNames) {
 }
 
 TEST_F(BrowserTest, NothingMatches) {
-    for (const char* spec : {"*.none", "nodir/", "D:", "sub/inner/"}) {
-        SCOPED_TRACE(spec);
-        List(spec);
-        if (std::string(spec) == "sub/inner/") {
+    for (const char* pattern : {"*.none", "nodir/", "D:", "sub/inner/"}) {
+        SCOPED_TRACE(pattern);
+        List(pattern);
+        if (std::string(pattern) == "sub/inner/") {
             EXPECT_EQ(Shown[0], Column(".") + "..");  // an empty directory
             continue;
         }

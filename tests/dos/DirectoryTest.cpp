@@ -1,5 +1,5 @@
 // Directory over the host's find first/next: which names a DOS file
-// specification yields from a folder made here, in which order, and that the
+// pattern yields from a folder made here, in which order, and that the
 // caller's transfer area and name array are left alone.
 #include "dos/Directory.h"
 #include "platform/Dos.h"

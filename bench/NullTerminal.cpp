@@ -1,0 +1,37 @@
+// A terminal layer that draws nothing: the sixteen terminal operations and
+// the machine services the core calls besides them, each doing no more than
+// the core needs. The benchmarks measure the core's own work over the host's
+// file I/O, without the cost of any screen.
+
+#include "core/Vuer.h"
+#include "platform/Clock.h"
+#include "platform/Dos.h"
+
+void TerminalStartUp() {}
+
+void InitScreen() {}
+void ResetScreen() {}
+void ClearScreen() {}
+void GotoXY(uint16_t, uint16_t) {}
+void ClearEOL() {}
+void InsertLine() {}
+void SaveCursor() {}
+void RestoreCursor() {}
+void WriteChar(uint8_t) {}
+void WriteLn() {}
+void WriteString(const char*, size_t) {}
+
+void InitKeyboard() {}
+void ResetKeyboard() {}
+
+// The benchmarks call the command handlers themselves and never wait for a
+// key; should anything ask, the answer ends the run.
+KeyCode ReadKey() { return 'Q'; }
+Command GetCommand() { return Quit; }
+void ShowHelp() {}
+
+uint8_t DosInputStatus() { return 0xFF; }  // a key is waiting: a scroll stops at once
+uint8_t DosDirectConsoleInput() { return 'Q'; }
+void DosDirectConsoleOutput(uint8_t) {}
+
+void WaitMilliseconds(uint16_t) {}
