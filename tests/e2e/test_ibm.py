@@ -2,6 +2,7 @@
 terminal comes back as it was."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -27,6 +28,7 @@ def lines_file(folder, name, count):
 class VuerIbm(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vuer-ibm-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def run_in_tmux(self, *args, **options):
         run = TmuxProgram(PROGRAM, args, cwd=self.folder, **options)

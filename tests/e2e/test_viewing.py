@@ -4,6 +4,7 @@ switching between them, help, continuous scroll and the directory listing.
 Each test runs for vuer-ibm and for vuer-z100, with that machine's keys."""
 
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -36,6 +37,7 @@ class Viewing:
         if not self.PROGRAM or not os.path.exists(self.PROGRAM):
             self.skipTest("the program is not built")
         self.folder = tempfile.mkdtemp(prefix="vuer-view-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         write(self.folder, "a.txt", numbered("a", 100))
         write(self.folder, "b.txt", numbered("b", 30))
         write(self.folder, "wide.txt", "".join("%02d" % n + "." * 20 + "Z%02d\n" % n for n in range(1, 6)))
