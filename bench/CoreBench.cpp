@@ -171,19 +171,21 @@ void BM_BeginFile(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_BeginFile, text_1g, Text1G)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BeginFile, sparse_64g, Sparse64G)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// From the first page to the last with NextScreen; one pass an iteration.
-void BM_PageForward(benchmark::State& state, const char* name) {
+// Whole passes over the file, one an iteration: forward from the first page
+// to the last with NextScreen, or back from the last to the first with
+// BackScreen. Beside it, a plain loop reads the same file in 8 KiB blocks.
+void PagePass(benchmark::State& state, const char* name, bool forward) {
     View(name);
     uint64_t size = BenchFileSize(name);
     FileWork work;
     double viewerSeconds = 0, plainSeconds = 0;
     uint64_t pages = 0, lines = 0;
     for (auto _ : state) {
-        if (!AtTop)
-            DoBeginFile(HANDLER_ARGS);
-        double seconds = Measure([&pages] {
-            while (!AtEnd) {
-                DoNextScreen(HANDLER_ARGS);
+        if (forward ? !AtTop : !AtEnd)
+            (forward ? DoBeginFile : DoEndFile)(HANDLER_ARGS);
+        double seconds = Measure([&pages, forward] {
+            while (forward ? !AtEnd : !AtTop) {
+                (forward ? DoNextScreen : DoBackScreen)(HANDLER_ARGS);
                 ++pages;
             }
         }, work);
@@ -196,32 +198,14 @@ void BM_PageForward(benchmark::State& state, const char* name) {
     state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kAvgIterations);
     ReportThroughput(state, size, viewerSeconds, plainSeconds);
 }
+
+void BM_PageForward(benchmark::State& state, const char* name) {
+    PagePass(state, name, true);
+}
 BENCHMARK_CAPTURE(BM_PageForward, text_100m, Text100M)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From the last page to the first with BackScreen; one pass an iteration.
 void BM_PageBack(benchmark::State& state, const char* name) {
-    View(name);
-    uint64_t size = BenchFileSize(name);
-    FileWork work;
-    double viewerSeconds = 0, plainSeconds = 0;
-    uint64_t pages = 0, lines = 0;
-    for (auto _ : state) {
-        if (!AtEnd)
-            DoEndFile(HANDLER_ARGS);
-        double seconds = Measure([&pages] {
-            while (!AtTop) {
-                DoBackScreen(HANDLER_ARGS);
-                ++pages;
-            }
-        }, work);
-        state.SetIterationTime(seconds);
-        viewerSeconds += seconds;
-        plainSeconds += PlainLineCount(name, lines);
-        benchmark::DoNotOptimize(lines);
-    }
-    work.Report(state);
-    state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kAvgIterations);
-    ReportThroughput(state, size, viewerSeconds, plainSeconds);
+    PagePass(state, name, false);
 }
 BENCHMARK_CAPTURE(BM_PageBack, text_100m, Text100M)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -153,6 +153,16 @@ class Hostile:
         alternate = run.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on}").stdout.strip()
         self.assertIn(alternate, ("0", "1"))
 
+    # Both programs: a terminating signal gives the terminal back.
+    def test_terminating_signals_while_viewing(self):
+        self.write("esc", escape_file_bytes())
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                run = self.start("esc")
+                os.kill(run.wait_for_pid(), sig)
+                self.expect_clean_end(run, 128 + sig)
+                run.close()
+
 
 @skip_unless_tmux
 class HostileIbm(Hostile, unittest.TestCase):
@@ -318,15 +328,6 @@ class HostileIbm(Hostile, unittest.TestCase):
         self.assertEqual(rows[23][:6], "row 29")
         self.quit(run)
 
-    def test_terminating_signals_while_viewing(self):
-        self.write("esc", escape_file_bytes())
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                run = self.start("esc")
-                os.kill(run.wait_for_pid(), sig)
-                self.expect_clean_end(run, 128 + sig)
-                run.close()
-
     def test_escape_sequences_in_the_file_are_shown_as_glyphs(self):
         self.write("esc", escape_file_bytes())
         run = self.start("esc")
@@ -354,15 +355,6 @@ class HostileZ100(Hostile, unittest.TestCase):
     PROGRAM = Z100
     END_KEY = "e"
     HELP_KEY = "F1"
-
-    def test_terminating_signals_while_viewing(self):
-        self.write("esc", escape_file_bytes())
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                run = self.start("esc")
-                os.kill(run.wait_for_pid(), sig)
-                self.expect_clean_end(run, 128 + sig)
-                run.close()
 
     def test_escape_sequences_in_the_file_reach_only_the_emulated_console(self):
         self.write("esc", escape_file_bytes())
