@@ -24,6 +24,7 @@
 
 #include "platform/Clock.h"
 #include "platform/host/Cp437.h"
+#include "platform/host/HostScreen.h"
 #include "platform/host/HostTerminalParts.h"
 
 namespace {
@@ -41,6 +42,35 @@ bool HaveWaitingKey = false;
 HostKey WaitingKey = {HostKeyName::None, 0};
 
 HostFrame Frame;
+
+// The real screen as drawn, and the bytes that bring it up to date. Started
+// on the first Draw after the terminal is taken over.
+HostScreen RealScreen;
+bool RealScreenStarted = false;
+
+// Whole bytes to the terminal: one write per refresh, unless the terminal
+// takes less at a time.
+void WriteToTerminal(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // a terminal that takes nothing more is not written to again
+        }
+    }
+}
+
+// Before curses leaves full-screen mode: the whole screen scrolls again and
+// the cursor shows, on the last line.
+void LeaveScreen() {
+    if (!RealScreenStarted) return;
+    RealScreen.Leave();
+    RealScreenStarted = false;
+}
 
 // What a signal handler needs to give the terminal back, prepared while the
 // program may still call anything: the settings as they were, and the bytes
@@ -109,6 +139,7 @@ void InstallSignalHandlers() {
 struct TerminalGuard {
     ~TerminalGuard() {
         if (Taken) {
+            LeaveScreen();
             endwin();  // leaves full-screen mode itself
             Taken = false;
             TerminalIsOurs = 0;
@@ -191,13 +222,10 @@ void TakeOver() {
     erase();
 }
 
-// A glyph that takes exactly one cell, or a question mark.
-wchar_t ShowableGlyph(char32_t glyph) {
-    wchar_t wide = static_cast<wchar_t>(glyph);
-    return wcwidth(wide) == 1 ? wide : L'?';
-}
-
-// Brings the real terminal up to date with the emulated screen.
+// Brings the real terminal up to date with the emulated screen. The screen
+// is drawn by the host itself over the terminal's control strings, not
+// through curses' windows: curses' own screen stays untouched, so that
+// reading a key never makes it repaint.
 void Draw() {
     if (!Taken) return;
     if (Paint != nullptr) {
@@ -205,32 +233,19 @@ void Draw() {
     } else {
         memset(&Frame, 0, sizeof Frame);
     }
-    int rows = LINES < 25 ? LINES : 25;
-    int columns = COLS < 80 ? COLS : 80;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const HostCell& cell = Frame.Cells[r][c];
-            wchar_t text[2] = {ShowableGlyph(cell.Glyph), L'\0'};
-            cchar_t shown;
-            setcchar(&shown, text, cell.Reverse ? A_REVERSE : A_NORMAL, 0, nullptr);
-            mvwadd_wch(stdscr, r, c, &shown);
-        }
+    if (!RealScreenStarted) {
+        untouchwin(stdscr);
+        RealScreen.Start(HostScreenStringsOfTerminal(), LINES, COLS, WriteToTerminal);
+        RealScreenStarted = true;
     }
-    int row = Frame.CursorRow - 1;
-    int column = Frame.CursorColumn - 1;
-    bool show = Frame.CursorVisible && row >= 0 && row < LINES && column >= 0 && column < COLS;
-    if (show) wmove(stdscr, row, column);
-    if (show != CursorShown) {
-        curs_set(show ? 1 : 0);
-        CursorShown = show;
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
+    RealScreen.Show(Frame);
 }
 
 // After a resize the whole real screen is drawn again.
 void Redraw() {
-    erase();
+    if (!Taken) return;
+    untouchwin(stdscr);
+    RealScreen.Forget(LINES, COLS);
     Draw();
 }
 
@@ -354,7 +369,7 @@ HostKey HostTakeKey() {
 void HostBell() {
     if (Taken) {
         Draw();
-        beep();
+        RealScreen.Bell();
     } else if (isatty(STDOUT_FILENO)) {
         fflush(stdout);
         ssize_t ignored = write(STDOUT_FILENO, "\a", 1);
@@ -370,6 +385,7 @@ void HostTerminalEnd() {
     }
     if (Taken) {
         Draw();
+        LeaveScreen();
         endwin();  // leaves full-screen mode itself
         Taken = false;
         TerminalIsOurs = 0;

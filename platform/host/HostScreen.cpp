@@ -1,0 +1,480 @@
+#include "platform/host/HostScreen.h"
+
+#include <curses.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "platform/host/Cp437.h"
+
+namespace {
+
+bool SameCell(const HostCell& a, const HostCell& b) {
+    return a.Glyph == b.Glyph && a.Reverse == b.Reverse;
+}
+
+bool BlankCell(const HostCell& cell) { return cell.Glyph == U' ' && !cell.Reverse; }
+
+// Each glyph's UTF-8 form, worked out the first time it is shown: a screen
+// holds few distinct glyphs, and the width check is the costly part.
+struct GlyphBytes {
+    char32_t Glyph;
+    uint8_t Length;  // 0: not worked out yet
+    char Bytes[4];
+};
+GlyphBytes GlyphCache[512];
+
+const GlyphBytes& EncodedGlyph(char32_t glyph) {
+    GlyphBytes& entry = GlyphCache[(glyph ^ (glyph >> 9)) & 511];
+    if (entry.Length == 0 || entry.Glyph != glyph) {
+        entry.Glyph = glyph;
+        entry.Length = static_cast<uint8_t>(EncodeUtf8(ShowableGlyph(glyph), entry.Bytes));
+    }
+    return entry;
+}
+
+// Collects bytes, or only counts them when a plan is tried for its cost.
+struct Sink {
+    HostScreen* Owner;  // null: count only
+    size_t Count;
+
+    void Put(const char* bytes, size_t length) {
+        Count += length;
+        if (Owner != nullptr) Owner->Append(bytes, length);
+    }
+    // A control string, without its padding marks ("$<5>"), which only
+    // tputs understands.
+    void Put(const char* text) {
+        if (text == nullptr) return;
+        const char* start = text;
+        for (const char* p = text; *p != '\0'; ++p) {
+            if (p[0] != '$' || p[1] != '<') continue;
+            const char* close = strchr(p, '>');
+            if (close == nullptr) break;
+            Put(start, static_cast<size_t>(p - start));
+            start = close + 1;
+            p = close;
+        }
+        Put(start, strlen(start));
+    }
+};
+
+size_t Length(const char* text) { return text == nullptr ? 0 : strlen(text); }
+
+// Writes the bytes of one plan into a sink and keeps the state of the real
+// terminal up to date with them.
+struct Painter {
+    const HostScreenStrings& Strings;
+    int Lines, RealColumns;  // the real terminal
+    int Rows, Columns;       // what of the frame it shows
+    HostScreen::State& State;
+    Sink& Out;
+
+    void Put(const char* text) { Out.Put(text); }
+
+    char* Address(int row, int column) const {
+        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) {
+            return const_cast<char*>(Strings.CursorHome);
+        }
+        return tiparm(Strings.CursorAddress, row, column);
+    }
+
+    // Moves the cursor the cheapest way the terminal has.
+    void Move(int row, int column) {
+        if (State.Row == row && State.Column == column) return;
+        const char* best = Address(row, column);
+        size_t bestLength = Length(best);
+        const char* second = nullptr;  // a second string sent after the first
+        if (State.Row == row) {
+            if (column == 0 && Strings.CarriageReturn != nullptr &&
+                Length(Strings.CarriageReturn) < bestLength) {
+                best = Strings.CarriageReturn;
+                bestLength = Length(best);
+            } else if (Strings.ColumnAddress != nullptr) {
+                char* hpa = tiparm(Strings.ColumnAddress, column);
+                if (Length(hpa) < bestLength) {
+                    best = hpa;
+                    bestLength = Length(hpa);
+                }
+            }
+        } else if (State.Row >= 0 && row == State.Row + 1 && State.Row != State.Bottom &&
+                   State.Row < Lines - 1 && column == 0 && Strings.CursorDown != nullptr &&
+                   Strings.CarriageReturn != nullptr &&
+                   Length(Strings.CarriageReturn) + Length(Strings.CursorDown) < bestLength) {
+            // Return, then down: column 0 of the next row whatever the
+            // terminal does with a line feed's column.
+            best = Strings.CarriageReturn;
+            second = Strings.CursorDown;
+        }
+        Put(best);
+        Put(second);
+        State.Row = row;
+        State.Column = column;
+    }
+
+    void SetReverse(bool reverse) {
+        if (State.Reverse == reverse) return;
+        Put(reverse ? Strings.EnterReverse : Strings.ExitAttributes);
+        State.Reverse = reverse;
+    }
+
+    // csr: most terminals put the cursor home, some leave it.
+    void SetRegion(int top, int bottom) {
+        if (State.Top == top && State.Bottom == bottom) return;
+        Put(tiparm(Strings.ScrollRegion, top, bottom));
+        State.Top = top;
+        State.Bottom = bottom;
+        State.Row = -1;
+        State.Column = -1;
+    }
+
+    // Writes one cell where the cursor stands.
+    void WriteCell(int row, int column, const HostCell& cell) {
+        // A terminal that wraps as soon as its last column is written would
+        // scroll from the bottom right corner: that cell is left alone.
+        bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
+        if (wrapsAtOnce && column == RealColumns - 1 &&
+            (row == Lines - 1 || row == State.Bottom)) {
+            return;
+        }
+        Move(row, column);
+        SetReverse(cell.Reverse);
+        const GlyphBytes& glyph = EncodedGlyph(cell.Glyph);
+        Out.Put(glyph.Bytes, glyph.Length);
+        State.Cells[row][column] = cell;
+        if (column + 1 >= RealColumns) {
+            State.Row = -1;  // at the margin: where the next glyph goes depends on the terminal
+            State.Column = -1;
+        } else {
+            State.Column = column + 1;
+        }
+    }
+
+    // Brings one row up to date: the cells that changed, unchanged ones
+    // between them rewritten when that is cheaper than moving over them, and
+    // the rest of the row erased at once where it turned blank.
+    void PaintRow(int row, const HostCell* cells) {
+        HostCell* shown = State.Cells[row];
+        int first = 0;
+        while (first < Columns && SameCell(cells[first], shown[first])) ++first;
+        if (first == Columns) return;
+        int last = Columns - 1;
+        while (SameCell(cells[last], shown[last])) --last;
+        int end = Columns;  // the row's blank tail starts here
+        while (end > 0 && BlankCell(cells[end - 1])) --end;
+        int eraseFrom = -1;
+        if (Strings.ClearToEnd != nullptr && last >= end) {
+            int from = first > end ? first : end;
+            size_t cost = Length(Strings.ClearToEnd) + (State.Reverse ? Length(Strings.ExitAttributes) : 0);
+            if (cost < static_cast<size_t>(last - from + 1)) {
+                eraseFrom = from;
+                last = from - 1;
+            }
+        }
+        for (int column = first; column <= last; ++column) {
+            if (SameCell(cells[column], shown[column])) continue;
+            // Rewriting a short stretch of unchanged cells costs less than
+            // moving over it.
+            if (State.Row == row && State.Column >= 0 && State.Column < column &&
+                column - State.Column <= 3) {
+                bool sameLook = true;
+                for (int c = State.Column; c < column; ++c) {
+                    sameLook = sameLook && shown[c].Reverse == State.Reverse &&
+                               EncodedGlyph(shown[c].Glyph).Length == 1;
+                }
+                if (sameLook) {
+                    for (int c = State.Column; c < column; ++c) WriteCell(row, c, shown[c]);
+                }
+            }
+            WriteCell(row, column, cells[column]);
+        }
+        if (eraseFrom >= 0) {
+            Move(row, eraseFrom);
+            SetReverse(false);
+            Put(Strings.ClearToEnd);
+            for (int c = eraseFrom; c < Columns; ++c) shown[c] = HostCell{U' ', false};
+        }
+    }
+
+    void ScrollCells(int top, int bottom, bool up) {
+        if (up) {
+            memmove(State.Cells[top], State.Cells[top + 1], sizeof State.Cells[0] * (bottom - top));
+            for (HostCell& cell : State.Cells[bottom]) cell = HostCell{U' ', false};
+        } else {
+            memmove(State.Cells[top + 1], State.Cells[top], sizeof State.Cells[0] * (bottom - top));
+            for (HostCell& cell : State.Cells[top]) cell = HostCell{U' ', false};
+        }
+    }
+
+    // The rows of top to bottom move up by lines; each row that comes in at
+    // the bottom is written as it arrives.
+    void ScrollUp(const HostFrame& frame, int top, int bottom, int count) {
+        SetReverse(false);  // scrolled-in rows take the current attributes on some terminals
+        SetRegion(top, bottom);
+        for (int i = 0; i < count; ++i) {
+            if (State.Row != bottom) Move(bottom, 0);
+            Put(Strings.ScrollForward);
+            State.Column = -1;  // a line feed may or may not return the carriage
+            ScrollCells(top, bottom, true);
+            PaintRow(bottom, frame.Cells[bottom - count + 1 + i]);
+            SetReverse(false);
+        }
+    }
+
+    // The rows of top to bottom move down by lines; each row that comes in
+    // at the top is written as it arrives.
+    void ScrollDown(const HostFrame& frame, int top, int bottom, int count) {
+        SetReverse(false);
+        SetRegion(top, bottom);
+        for (int i = 0; i < count; ++i) {
+            if (State.Row != top) Move(top, 0);
+            Put(Strings.ScrollReverse);
+            ScrollCells(top, bottom, false);
+            PaintRow(top, frame.Cells[top + count - 1 - i]);
+            SetReverse(false);
+        }
+    }
+
+    void Paint(const HostFrame& frame, const HostScreen::Plan& plan) {
+        if (!State.Known) {
+            // The screen is unknown: normal attributes, the whole screen to
+            // scroll, and blank.
+            Put(Strings.ExitAttributes);
+            State.Reverse = false;
+            if (Strings.ScrollRegion != nullptr) Put(tiparm(Strings.ScrollRegion, 0, Lines - 1));
+            State.Top = 0;
+            State.Bottom = Lines - 1;
+            // Without a way to clear, every cell is written: the cells are
+            // marked with a glyph no frame holds.
+            HostCell start = {Strings.ClearScreen != nullptr ? U' ' : U'\uFFFF', false};
+            Put(Strings.ClearScreen);
+            State.Row = Strings.ClearScreen != nullptr ? 0 : -1;
+            State.Column = State.Row;
+            for (auto& row : State.Cells) {
+                for (HostCell& cell : row) cell = start;
+            }
+            State.Known = true;
+        }
+        if (plan.Lines > 0) ScrollUp(frame, plan.Top, plan.Bottom, plan.Lines);
+        if (plan.Lines < 0) ScrollDown(frame, plan.Top, plan.Bottom, -plan.Lines);
+        for (int row = 0; row < Rows; ++row) PaintRow(row, frame.Cells[row]);
+        int row = frame.CursorRow - 1;
+        int column = frame.CursorColumn - 1;
+        if (frame.CursorVisible && row >= 0 && row < Rows && column >= 0 && column < Columns) {
+            Move(row, column);
+            if (State.CursorShown != 1) Put(Strings.CursorNormal);
+            State.CursorShown = 1;
+        } else {
+            if (State.CursorShown != 0) Put(Strings.CursorInvisible);
+            State.CursorShown = 0;
+        }
+    }
+};
+
+uint32_t RowHash(const HostCell* cells, int columns) {
+    uint32_t hash = 2166136261u;
+    for (int c = 0; c < columns; ++c) {
+        hash = (hash ^ (cells[c].Glyph * 2 + (cells[c].Reverse ? 1 : 0))) * 16777619u;
+    }
+    return hash;
+}
+
+bool SameRow(const HostCell* a, const HostCell* b, int columns) {
+    for (int c = 0; c < columns; ++c) {
+        if (!SameCell(a[c], b[c])) return false;
+    }
+    return true;
+}
+
+// The cells of a row that are not in its blank tail.
+int RowLength(const HostCell* cells, int columns) {
+    int end = columns;
+    while (end > 0 && BlankCell(cells[end - 1])) --end;
+    return end;
+}
+
+}  // namespace
+
+char32_t ShowableGlyph(char32_t glyph) {
+    return wcwidth(static_cast<wchar_t>(glyph)) == 1 ? glyph : U'?';
+}
+
+void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
+                       HostScreenWrite write) {
+    Strings = strings;
+    Write = write;
+    Used = 0;
+    Forget(lines, columns);
+}
+
+void HostScreen::Forget(int lines, int columns) {
+    Lines = lines;
+    RealColumns = columns;
+    Shown.Known = false;
+    Shown.Row = Shown.Column = -1;
+    Shown.Top = Shown.Bottom = -1;
+    Shown.CursorShown = -1;
+    Shown.Reverse = true;  // unknown: the first Show sends sgr0
+}
+
+void HostScreen::Append(const char* bytes, size_t length) {
+    while (length > 0) {
+        if (Used == sizeof Buffer) Flush();
+        size_t room = sizeof Buffer - Used;
+        size_t part = length < room ? length : room;
+        memcpy(Buffer + Used, bytes, part);
+        Used += part;
+        bytes += part;
+        length -= part;
+    }
+}
+
+void HostScreen::Flush() {
+    if (Used > 0 && Write != nullptr) Write(Buffer, Used);
+    Used = 0;
+}
+
+void HostScreen::Show(const HostFrame& frame) {
+    if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr) return;
+    const int rows = Lines < Rows ? Lines : Rows;
+    const int columns = RealColumns < Columns ? RealColumns : Columns;
+
+    // The plans worth trying: the changed cells alone; the rows that moved
+    // by the same number of lines scrolled into place first; the changed
+    // rows refilled from the bottom of a region.
+    Plan plans[8];
+    int planCount = 0;
+    plans[planCount++] = Plan{0, 0, 0};
+    bool canScroll = Strings.ScrollRegion != nullptr && Strings.ScrollForward != nullptr &&
+                     Strings.ScrollReverse != nullptr;
+    if (Shown.Known && canScroll && rows >= 3) {
+        uint32_t newHash[Rows], oldHash[Rows];
+        bool changed[Rows];
+        int firstChanged = -1, lastChanged = -1;
+        for (int r = 0; r < rows; ++r) {
+            newHash[r] = RowHash(frame.Cells[r], columns);
+            oldHash[r] = RowHash(Shown.Cells[r], columns);
+            changed[r] = newHash[r] != oldHash[r] || !SameRow(frame.Cells[r], Shown.Cells[r], columns);
+            if (changed[r]) {
+                if (firstChanged < 0) firstChanged = r;
+                lastChanged = r;
+            }
+        }
+        if (firstChanged < 0) {
+            // Nothing moved: the plain plan only.
+        } else {
+            // The shift that brings the most text back into place: new row r
+            // is old row r + shift.
+            int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
+            for (int shift = -(rows - 2); shift <= rows - 2; ++shift) {
+                if (shift == 0) continue;
+                int weight = 0, top = -1, bottom = -1;
+                for (int r = 0; r < rows; ++r) {
+                    int from = r + shift;
+                    if (from < 0 || from >= rows || !changed[r]) continue;
+                    if (newHash[r] != oldHash[from]) continue;
+                    int length = RowLength(frame.Cells[r], columns);
+                    if (length == 0 || !SameRow(frame.Cells[r], Shown.Cells[from], columns)) continue;
+                    weight += length;
+                    int low = r < from ? r : from, high = r < from ? from : r;
+                    if (top < 0 || low < top) top = low;
+                    if (high > bottom) bottom = high;
+                }
+                if (weight > bestWeight) {
+                    bestWeight = weight;
+                    bestShift = shift;
+                    bestTop = top;
+                    bestBottom = bottom;
+                }
+            }
+            if (bestWeight > 0) {
+                plans[planCount++] = Plan{bestTop, bestBottom, bestShift};
+                // The region already set, when it holds the moved rows.
+                if (Shown.Top >= 0 && Shown.Top <= bestTop && Shown.Bottom >= bestBottom &&
+                    Shown.Bottom < rows &&
+                    (Shown.Top != bestTop || Shown.Bottom != bestBottom) &&
+                    Shown.Bottom - Shown.Top > (bestShift > 0 ? bestShift : -bestShift)) {
+                    plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
+                }
+            }
+            // Every changed row written afresh as it scrolls in.
+            int height = lastChanged - firstChanged + 1;
+            if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
+            if (lastChanged == rows - 1 && height >= 3) {
+                plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
+            }
+            if (Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
+                (Shown.Top != firstChanged || Shown.Bottom != lastChanged) &&
+                Shown.Bottom - Shown.Top >= 1) {
+                plans[planCount++] = Plan{Shown.Top, Shown.Bottom, Shown.Bottom - Shown.Top + 1};
+            }
+        }
+    }
+
+    int best = 0;
+    if (planCount > 1) {
+        size_t bestCost = 0;
+        for (int p = 0; p < planCount; ++p) {
+            Trial = Shown;
+            Sink counter = {nullptr, 0};
+            Painter painter = {Strings, Lines, RealColumns, rows, columns, Trial, counter};
+            painter.Paint(frame, plans[p]);
+            if (p == 0 || counter.Count < bestCost) {
+                best = p;
+                bestCost = counter.Count;
+            }
+        }
+    }
+    Sink out = {this, 0};
+    Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out};
+    painter.Paint(frame, plans[best]);
+    Flush();
+}
+
+void HostScreen::Bell() {
+    if (Strings.Bell != nullptr) Append(Strings.Bell, strlen(Strings.Bell));
+    Flush();
+}
+
+void HostScreen::Leave() {
+    if (Lines > 0) {
+        Sink out = {this, 0};
+        const int rows = Lines < Rows ? Lines : Rows;
+        const int columns = RealColumns < Columns ? RealColumns : Columns;
+        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out};
+        painter.SetReverse(false);
+        if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
+            painter.SetRegion(0, Lines - 1);
+        }
+        if (Strings.CursorAddress != nullptr) painter.Move(Lines - 1, 0);
+        if (Shown.CursorShown != 1) painter.Put(Strings.CursorNormal);
+        Shown.CursorShown = 1;
+    }
+    Flush();
+}
+
+HostScreenStrings HostScreenStringsOfTerminal() {
+    auto text = [](const char* name) -> const char* {
+        char* value = tigetstr(const_cast<char*>(name));
+        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return nullptr;
+        return value;
+    };
+    HostScreenStrings strings = {};
+    strings.CursorAddress = text("cup");
+    strings.CursorHome = text("home");
+    strings.ClearScreen = text("clear");
+    strings.ClearToEnd = text("el");
+    strings.ScrollRegion = text("csr");
+    strings.ScrollForward = text("ind");
+    strings.ScrollReverse = text("ri");
+    strings.CursorDown = text("cud1");
+    strings.CarriageReturn = text("cr");
+    strings.ColumnAddress = text("hpa");
+    strings.EnterReverse = text("rev");
+    strings.ExitAttributes = text("sgr0");
+    strings.CursorInvisible = text("civis");
+    strings.CursorNormal = text("cnorm");
+    strings.Bell = text("bel");
+    strings.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
+    strings.WrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
+    return strings;
+}
