@@ -78,35 +78,28 @@ struct Painter {
         return tiparm(Strings.CursorAddress, row, column);
     }
 
-    // Moves the cursor the cheapest way the terminal has.
+    HostCell* Shown(int row) const { return State.Cells[State.Order[row]]; }
+
+    // Moves the cursor the cheapest way the terminal has: a carriage return
+    // or a column address within the row; return, then down to the start of
+    // the next row (column 0 whatever the terminal does with a line feed's
+    // column); else the cursor address.
     void Move(int row, int column) {
         if (State.Row == row && State.Column == column) return;
-        const char* best = Address(row, column);
-        size_t bestLength = Length(best);
-        const char* second = nullptr;  // a second string sent after the first
+        const char* sent = nullptr;
         if (State.Row == row) {
-            if (column == 0 && Strings.CarriageReturn != nullptr &&
-                Length(Strings.CarriageReturn) < bestLength) {
-                best = Strings.CarriageReturn;
-                bestLength = Length(best);
+            if (column == 0 && Strings.CarriageReturn != nullptr) {
+                sent = Strings.CarriageReturn;
             } else if (Strings.ColumnAddress != nullptr) {
-                char* hpa = tiparm(Strings.ColumnAddress, column);
-                if (Length(hpa) < bestLength) {
-                    best = hpa;
-                    bestLength = Length(hpa);
-                }
+                sent = tiparm(Strings.ColumnAddress, column);
             }
         } else if (State.Row >= 0 && row == State.Row + 1 && State.Row != State.Bottom &&
                    State.Row < Lines - 1 && column == 0 && Strings.CursorDown != nullptr &&
-                   Strings.CarriageReturn != nullptr &&
-                   Length(Strings.CarriageReturn) + Length(Strings.CursorDown) < bestLength) {
-            // Return, then down: column 0 of the next row whatever the
-            // terminal does with a line feed's column.
-            best = Strings.CarriageReturn;
-            second = Strings.CursorDown;
+                   Strings.CarriageReturn != nullptr) {
+            Put(Strings.CarriageReturn);
+            sent = Strings.CursorDown;
         }
-        Put(best);
-        Put(second);
+        Put(sent != nullptr ? sent : Address(row, column));
         State.Row = row;
         State.Column = column;
     }
@@ -140,7 +133,7 @@ struct Painter {
         SetReverse(cell.Reverse);
         const GlyphBytes& glyph = EncodedGlyph(cell.Glyph);
         Out.Put(glyph.Bytes, glyph.Length);
-        State.Cells[row][column] = cell;
+        Shown(row)[column] = cell;
         if (column + 1 >= RealColumns) {
             State.Row = -1;  // at the margin: where the next glyph goes depends on the terminal
             State.Column = -1;
@@ -149,11 +142,39 @@ struct Painter {
         }
     }
 
+    // Writes the cells from..to - 1 of a row, none of them in the last
+    // column, as one string.
+    void WriteRun(int row, int from, int to, const HostCell* cells) {
+        Move(row, from);
+        char text[Columns * 16];
+        size_t length = 0;
+        HostCell* shown = Shown(row);
+        for (int c = from; c < to; ++c) {
+            const HostCell& cell = cells[c];
+            if (cell.Reverse != State.Reverse) {
+                Out.Put(text, length);
+                length = 0;
+                SetReverse(cell.Reverse);
+            }
+            char32_t glyph = cell.Glyph;
+            if (glyph >= 0x20 && glyph < 0x7F) {
+                text[length++] = static_cast<char>(glyph);
+            } else {
+                const GlyphBytes& encoded = EncodedGlyph(glyph);
+                memcpy(text + length, encoded.Bytes, encoded.Length);
+                length += encoded.Length;
+            }
+            shown[c] = cell;
+        }
+        Out.Put(text, length);
+        State.Column = to;
+    }
+
     // Brings one row up to date: the cells that changed, unchanged ones
     // between them rewritten when that is cheaper than moving over them, and
     // the rest of the row erased at once where it turned blank.
     void PaintRow(int row, const HostCell* cells) {
-        HostCell* shown = State.Cells[row];
+        HostCell* shown = Shown(row);
         int first = 0;
         while (first < Columns && SameCell(cells[first], shown[first])) ++first;
         if (first == Columns) return;
@@ -170,22 +191,31 @@ struct Painter {
                 last = from - 1;
             }
         }
-        for (int column = first; column <= last; ++column) {
-            if (SameCell(cells[column], shown[column])) continue;
-            // Rewriting a short stretch of unchanged cells costs less than
-            // moving over it.
-            if (State.Row == row && State.Column >= 0 && State.Column < column &&
-                column - State.Column <= 3) {
-                bool sameLook = true;
-                for (int c = State.Column; c < column; ++c) {
-                    sameLook = sameLook && shown[c].Reverse == State.Reverse &&
-                               EncodedGlyph(shown[c].Glyph).Length == 1;
-                }
-                if (sameLook) {
-                    for (int c = State.Column; c < column; ++c) WriteCell(row, c, shown[c]);
+        // Runs of changed cells; a gap of up to three unchanged cells is
+        // written again rather than moved over. The last column goes one by
+        // one, for the margin.
+        const int runLimit = last < RealColumns - 1 ? last : RealColumns - 2;
+        int column = first;
+        while (column <= runLimit) {
+            if (SameCell(cells[column], shown[column])) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;  // the run is column to end - 1
+            int unchanged = 0;
+            for (int c = end; c <= runLimit && unchanged <= 3; ++c) {
+                if (SameCell(cells[c], shown[c])) {
+                    ++unchanged;
+                } else {
+                    unchanged = 0;
+                    end = c + 1;
                 }
             }
-            WriteCell(row, column, cells[column]);
+            WriteRun(row, column, end, cells);
+            column = end;
+        }
+        for (; column <= last; ++column) {
+            if (!SameCell(cells[column], shown[column])) WriteCell(row, column, cells[column]);
         }
         if (eraseFrom >= 0) {
             Move(row, eraseFrom);
@@ -195,14 +225,19 @@ struct Painter {
         }
     }
 
+    // The rows of top to bottom move by one: the row that leaves comes in
+    // blank at the other end.
     void ScrollCells(int top, int bottom, bool up) {
+        uint8_t* order = State.Order;
+        uint8_t leaving = up ? order[top] : order[bottom];
         if (up) {
-            memmove(State.Cells[top], State.Cells[top + 1], sizeof State.Cells[0] * (bottom - top));
-            for (HostCell& cell : State.Cells[bottom]) cell = HostCell{U' ', false};
+            memmove(order + top, order + top + 1, static_cast<size_t>(bottom - top));
+            order[bottom] = leaving;
         } else {
-            memmove(State.Cells[top + 1], State.Cells[top], sizeof State.Cells[0] * (bottom - top));
-            for (HostCell& cell : State.Cells[top]) cell = HostCell{U' ', false};
+            memmove(order + top + 1, order + top, static_cast<size_t>(bottom - top));
+            order[top] = leaving;
         }
+        for (HostCell& cell : State.Cells[leaving]) cell = HostCell{U' ', false};
     }
 
     // The rows of top to bottom move up by lines; each row that comes in at
@@ -249,8 +284,9 @@ struct Painter {
             Put(Strings.ClearScreen);
             State.Row = Strings.ClearScreen != nullptr ? 0 : -1;
             State.Column = State.Row;
-            for (auto& row : State.Cells) {
-                for (HostCell& cell : row) cell = start;
+            for (int r = 0; r < HostScreen::Rows; ++r) {
+                State.Order[r] = static_cast<uint8_t>(r);
+                for (HostCell& cell : State.Cells[r]) cell = start;
             }
             State.Known = true;
         }
@@ -352,8 +388,8 @@ void HostScreen::Show(const HostFrame& frame) {
         int firstChanged = -1, lastChanged = -1;
         for (int r = 0; r < rows; ++r) {
             newHash[r] = RowHash(frame.Cells[r], columns);
-            oldHash[r] = RowHash(Shown.Cells[r], columns);
-            changed[r] = newHash[r] != oldHash[r] || !SameRow(frame.Cells[r], Shown.Cells[r], columns);
+            oldHash[r] = RowHash(Shown.Cells[Shown.Order[r]], columns);
+            changed[r] = newHash[r] != oldHash[r] || !SameRow(frame.Cells[r], Shown.Cells[Shown.Order[r]], columns);
             if (changed[r]) {
                 if (firstChanged < 0) firstChanged = r;
                 lastChanged = r;
@@ -373,7 +409,7 @@ void HostScreen::Show(const HostFrame& frame) {
                     if (from < 0 || from >= rows || !changed[r]) continue;
                     if (newHash[r] != oldHash[from]) continue;
                     int length = RowLength(frame.Cells[r], columns);
-                    if (length == 0 || !SameRow(frame.Cells[r], Shown.Cells[from], columns)) continue;
+                    if (length == 0 || !SameRow(frame.Cells[r], Shown.Cells[Shown.Order[from]], columns)) continue;
                     weight += length;
                     int low = r < from ? r : from, high = r < from ? from : r;
                     if (top < 0 || low < top) top = low;
@@ -396,13 +432,17 @@ void HostScreen::Show(const HostFrame& frame) {
                     plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
                 }
             }
-            // Every changed row written afresh as it scrolls in.
+            // Every changed row written afresh as it scrolls in, when most
+            // rows changed.
             int height = lastChanged - firstChanged + 1;
+            int changedRows = 0;
+            for (int r = firstChanged; r <= lastChanged; ++r) changedRows += changed[r] ? 1 : 0;
+            if (changedRows * 2 < height) height = 0;
             if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
             if (lastChanged == rows - 1 && height >= 3) {
                 plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
             }
-            if (Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
+            if (height >= 2 && Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
                 (Shown.Top != firstChanged || Shown.Bottom != lastChanged) &&
                 Shown.Bottom - Shown.Top >= 1) {
                 plans[planCount++] = Plan{Shown.Top, Shown.Bottom, Shown.Bottom - Shown.Top + 1};
@@ -414,6 +454,12 @@ void HostScreen::Show(const HostFrame& frame) {
     if (planCount > 1) {
         size_t bestCost = 0;
         for (int p = 0; p < planCount; ++p) {
+            bool tried = false;
+            for (int q = 0; q < p; ++q) {
+                tried = tried || (plans[q].Top == plans[p].Top && plans[q].Bottom == plans[p].Bottom &&
+                                  plans[q].Lines == plans[p].Lines);
+            }
+            if (tried) continue;
             Trial = Shown;
             Sink counter = {nullptr, 0};
             Painter painter = {Strings, Lines, RealColumns, rows, columns, Trial, counter};

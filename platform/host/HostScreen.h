@@ -72,7 +72,8 @@ public:
 
     // The state of the real terminal, as far as the host knows it.
     struct State {
-        HostCell Cells[Rows][Columns];
+        HostCell Cells[Rows][Columns];  // in the order of Order
+        uint8_t Order[Rows];  // the row of Cells that shows each screen row: scrolling turns it
         int Row, Column;     // the real cursor, from 0; -1 when unknown
         bool Reverse;        // reverse video is on
         int Top, Bottom;     // the scrolling region; -1 when unknown
