@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,6 +62,18 @@ void WriteToTerminal(const char* bytes, size_t length) {
         } else {
             return;  // a terminal that takes nothing more is not written to again
         }
+    }
+}
+
+// The real terminal's size as the terminal reports it, else as curses has it.
+void RealSize(int& lines, int& columns) {
+    struct winsize window;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        lines = window.ws_row;
+        columns = window.ws_col;
+    } else {
+        lines = LINES;
+        columns = COLS;
     }
 }
 
@@ -235,7 +248,9 @@ void Draw() {
     }
     if (!RealScreenStarted) {
         untouchwin(stdscr);
-        RealScreen.Start(HostScreenStringsOfTerminal(), LINES, COLS, WriteToTerminal);
+        int lines, columns;
+        RealSize(lines, columns);
+        RealScreen.Start(HostScreenStringsOfTerminal(), lines, columns, WriteToTerminal);
         RealScreenStarted = true;
     }
     RealScreen.Show(Frame);
@@ -245,7 +260,9 @@ void Draw() {
 void Redraw() {
     if (!Taken) return;
     untouchwin(stdscr);
-    RealScreen.Forget(LINES, COLS);
+    int lines, columns;
+    RealSize(lines, columns);
+    RealScreen.Forget(lines, columns);
     Draw();
 }
 
