@@ -124,10 +124,12 @@ struct Painter {
     void WriteCell(int row, int column, const HostCell& cell) {
         // A terminal that wraps as soon as its last column is written would
         // scroll from the bottom right corner: that cell is left alone.
+        // Elsewhere on a region's bottom row the wrap would scroll the
+        // region: the whole screen becomes the region first.
         bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
-        if (wrapsAtOnce && column == RealColumns - 1 &&
-            (row == Lines - 1 || row == State.Bottom)) {
-            return;
+        if (wrapsAtOnce && column == RealColumns - 1) {
+            if (row == Lines - 1) return;
+            if (row == State.Bottom && Strings.ScrollRegion != nullptr) SetRegion(0, Lines - 1);
         }
         Move(row, column);
         SetReverse(cell.Reverse);
@@ -377,11 +379,14 @@ void HostScreen::Show(const HostFrame& frame) {
     // The plans worth trying: the changed cells alone; the rows that moved
     // by the same number of lines scrolled into place first; the changed
     // rows refilled from the bottom of a region.
-    Plan plans[8];
+    Plan plans[10];
     int planCount = 0;
     plans[planCount++] = Plan{0, 0, 0};
     bool canScroll = Strings.ScrollRegion != nullptr && Strings.ScrollForward != nullptr &&
                      Strings.ScrollReverse != nullptr;
+    // The region kept for later moves when it costs no more now: every row
+    // but the last, which on a viewer's screen is its status row.
+    const int band = rows - 2;
     if (Shown.Known && canScroll && rows >= 3) {
         uint32_t newHash[Rows], oldHash[Rows];
         bool changed[Rows];
@@ -431,6 +436,11 @@ void HostScreen::Show(const HostFrame& frame) {
                     Shown.Bottom - Shown.Top > (bestShift > 0 ? bestShift : -bestShift)) {
                     plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
                 }
+                // The rows above the last (the text above a status row).
+                if (bestBottom <= band && (bestTop != 0 || bestBottom != band) &&
+                    band > (bestShift > 0 ? bestShift : -bestShift)) {
+                    plans[planCount++] = Plan{0, band, bestShift};
+                }
             }
             // Every changed row written afresh as it scrolls in, when most
             // rows changed.
@@ -441,6 +451,9 @@ void HostScreen::Show(const HostFrame& frame) {
             if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
             if (lastChanged == rows - 1 && height >= 3) {
                 plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
+            }
+            if (height >= 2 && firstChanged <= band && (firstChanged != 0 || lastChanged < band)) {
+                plans[planCount++] = Plan{0, band, band + 1};
             }
             if (height >= 2 && Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
                 (Shown.Top != firstChanged || Shown.Bottom != lastChanged) &&
@@ -464,9 +477,10 @@ void HostScreen::Show(const HostFrame& frame) {
             Sink counter = {nullptr, 0};
             Painter painter = {Strings, Lines, RealColumns, rows, columns, Trial, counter};
             painter.Paint(frame, plans[p]);
-            if (p == 0 || counter.Count < bestCost) {
+            size_t cost = counter.Count + (Trial.Top == 0 && Trial.Bottom == band ? 0 : 10);
+            if (p == 0 || cost < bestCost) {
                 best = p;
-                bestCost = counter.Count;
+                bestCost = cost;
             }
         }
     }
