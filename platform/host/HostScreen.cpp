@@ -12,6 +12,12 @@ bool SameCell(const HostCell& a, const HostCell& b) {
     return a.Glyph == b.Glyph && a.Reverse == b.Reverse;
 }
 
+// Cells whose bytes are the same are the same cells (the converse need not
+// hold: padding), so this is the quick check before the cell by cell one.
+bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
+    return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
+}
+
 bool BlankCell(const HostCell& cell) { return cell.Glyph == U' ' && !cell.Reverse; }
 
 // Each glyph's UTF-8 form, worked out the first time it is shown: a screen
@@ -22,6 +28,14 @@ struct GlyphBytes {
     char Bytes[4];
 };
 GlyphBytes GlyphCache[512];
+
+// A row of blanks, to copy into a row that scrolls in.
+struct BlankCells {
+    HostCell Cells[HostScreen::Columns];
+    BlankCells() {
+        for (HostCell& cell : Cells) cell = HostCell{U' ', false};
+    }
+} const BlankRow;
 
 const GlyphBytes& EncodedGlyph(char32_t glyph) {
     GlyphBytes& entry = GlyphCache[(glyph ^ (glyph >> 9)) & 511];
@@ -36,6 +50,9 @@ const GlyphBytes& EncodedGlyph(char32_t glyph) {
 struct Sink {
     HostScreen* Owner;  // null: count only
     size_t Count;
+    size_t Limit;       // when counting: a plan that costs more is given up
+
+    bool GivenUp() const { return Owner == nullptr && Count > Limit; }
 
     void Put(const char* bytes, size_t length) {
         Count += length;
@@ -68,6 +85,12 @@ struct Painter {
     int Rows, Columns;       // what of the frame it shows
     HostScreen::State& State;
     Sink& Out;
+    // While a plan is tried: rows shared with the real state are copied here
+    // before they change.
+    HostCell (*Spare)[HostScreen::Columns];
+    const HostCell* SharedBegin;
+    const HostCell* SharedEnd;
+    int SpareUsed;
 
     void Put(const char* text) { Out.Put(text); }
 
@@ -78,7 +101,18 @@ struct Painter {
         return tiparm(Strings.CursorAddress, row, column);
     }
 
-    HostCell* Shown(int row) const { return State.Cells[State.Order[row]]; }
+    const HostCell* Shown(int row) const { return State.Line[row]; }
+
+    HostCell* Writable(int row) {
+        HostCell* line = State.Line[row];
+        if (Spare != nullptr && line >= SharedBegin && line < SharedEnd) {
+            HostCell* copy = Spare[SpareUsed++];
+            memcpy(copy, line, sizeof(HostCell) * HostScreen::Columns);
+            State.Line[row] = copy;
+            return copy;
+        }
+        return line;
+    }
 
     // Moves the cursor the cheapest way the terminal has: a carriage return
     // or a column address within the row; return, then down to the start of
@@ -135,7 +169,7 @@ struct Painter {
         SetReverse(cell.Reverse);
         const GlyphBytes& glyph = EncodedGlyph(cell.Glyph);
         Out.Put(glyph.Bytes, glyph.Length);
-        Shown(row)[column] = cell;
+        Writable(row)[column] = cell;
         if (column + 1 >= RealColumns) {
             State.Row = -1;  // at the margin: where the next glyph goes depends on the terminal
             State.Column = -1;
@@ -150,7 +184,7 @@ struct Painter {
         Move(row, from);
         char text[Columns * 16];
         size_t length = 0;
-        HostCell* shown = Shown(row);
+        HostCell* shown = Writable(row);
         for (int c = from; c < to; ++c) {
             const HostCell& cell = cells[c];
             if (cell.Reverse != State.Reverse) {
@@ -176,7 +210,8 @@ struct Painter {
     // between them rewritten when that is cheaper than moving over them, and
     // the rest of the row erased at once where it turned blank.
     void PaintRow(int row, const HostCell* cells) {
-        HostCell* shown = Shown(row);
+        const HostCell* shown = Shown(row);
+        if (Out.GivenUp() || SameBytes(cells, shown, Columns)) return;
         int first = 0;
         while (first < Columns && SameCell(cells[first], shown[first])) ++first;
         if (first == Columns) return;
@@ -223,23 +258,24 @@ struct Painter {
             Move(row, eraseFrom);
             SetReverse(false);
             Put(Strings.ClearToEnd);
-            for (int c = eraseFrom; c < Columns; ++c) shown[c] = HostCell{U' ', false};
+            HostCell* line = Writable(row);
+            for (int c = eraseFrom; c < Columns; ++c) line[c] = HostCell{U' ', false};
         }
     }
 
     // The rows of top to bottom move by one: the row that leaves comes in
     // blank at the other end.
     void ScrollCells(int top, int bottom, bool up) {
-        uint8_t* order = State.Order;
-        uint8_t leaving = up ? order[top] : order[bottom];
+        HostCell** lines = State.Line;
+        HostCell* leaving = up ? lines[top] : lines[bottom];
         if (up) {
-            memmove(order + top, order + top + 1, static_cast<size_t>(bottom - top));
-            order[bottom] = leaving;
+            memmove(lines + top, lines + top + 1, sizeof lines[0] * static_cast<size_t>(bottom - top));
+            lines[bottom] = leaving;
         } else {
-            memmove(order + top + 1, order + top, static_cast<size_t>(bottom - top));
-            order[top] = leaving;
+            memmove(lines + top + 1, lines + top, sizeof lines[0] * static_cast<size_t>(bottom - top));
+            lines[top] = leaving;
         }
-        for (HostCell& cell : State.Cells[leaving]) cell = HostCell{U' ', false};
+        memcpy(Writable(up ? bottom : top), BlankRow.Cells, sizeof BlankRow.Cells);
     }
 
     // The rows of top to bottom move up by lines; each row that comes in at
@@ -287,8 +323,8 @@ struct Painter {
             State.Row = Strings.ClearScreen != nullptr ? 0 : -1;
             State.Column = State.Row;
             for (int r = 0; r < HostScreen::Rows; ++r) {
-                State.Order[r] = static_cast<uint8_t>(r);
-                for (HostCell& cell : State.Cells[r]) cell = start;
+                HostCell* line = Writable(r);
+                for (int c = 0; c < HostScreen::Columns; ++c) line[c] = start;
             }
             State.Known = true;
         }
@@ -308,12 +344,21 @@ struct Painter {
     }
 };
 
-uint32_t RowHash(const HostCell* cells, int columns) {
-    uint32_t hash = 2166136261u;
-    for (int c = 0; c < columns; ++c) {
-        hash = (hash ^ (cells[c].Glyph * 2 + (cells[c].Reverse ? 1 : 0))) * 16777619u;
+// The cells of a row that are not in its blank tail.
+int RowLength(const HostCell* cells, int columns) {
+    int end = columns;
+    while (end > 0 && BlankCell(cells[end - 1])) --end;
+    return end;
+}
+
+// A row's key for finding where rows moved: its first glyphs. Rows with the
+// same key are compared cell by cell.
+uint32_t RowKey(const HostCell* cells, int columns) {
+    uint32_t key = 2166136261u;
+    for (int c = 0; c < columns && c < 16; ++c) {
+        key = (key ^ (cells[c].Glyph * 2 + (cells[c].Reverse ? 1 : 0))) * 16777619u;
     }
-    return hash;
+    return key;
 }
 
 bool SameRow(const HostCell* a, const HostCell* b, int columns) {
@@ -323,12 +368,6 @@ bool SameRow(const HostCell* a, const HostCell* b, int columns) {
     return true;
 }
 
-// The cells of a row that are not in its blank tail.
-int RowLength(const HostCell* cells, int columns) {
-    int end = columns;
-    while (end > 0 && BlankCell(cells[end - 1])) --end;
-    return end;
-}
 
 }  // namespace
 
@@ -347,6 +386,7 @@ void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
 void HostScreen::Forget(int lines, int columns) {
     Lines = lines;
     RealColumns = columns;
+    for (int r = 0; r < Rows; ++r) Shown.Line[r] = ShownCells[r];
     Shown.Known = false;
     Shown.Row = Shown.Column = -1;
     Shown.Top = Shown.Bottom = -1;
@@ -392,9 +432,9 @@ void HostScreen::Show(const HostFrame& frame) {
         bool changed[Rows];
         int firstChanged = -1, lastChanged = -1;
         for (int r = 0; r < rows; ++r) {
-            newHash[r] = RowHash(frame.Cells[r], columns);
-            oldHash[r] = RowHash(Shown.Cells[Shown.Order[r]], columns);
-            changed[r] = newHash[r] != oldHash[r] || !SameRow(frame.Cells[r], Shown.Cells[Shown.Order[r]], columns);
+            const HostCell* shown = Shown.Line[r];
+            changed[r] = !SameBytes(frame.Cells[r], shown, columns) &&
+                         !SameRow(frame.Cells[r], shown, columns);
             if (changed[r]) {
                 if (firstChanged < 0) firstChanged = r;
                 lastChanged = r;
@@ -403,6 +443,10 @@ void HostScreen::Show(const HostFrame& frame) {
         if (firstChanged < 0) {
             // Nothing moved: the plain plan only.
         } else {
+            for (int r = 0; r < rows; ++r) {
+                newHash[r] = RowKey(frame.Cells[r], columns);
+                oldHash[r] = RowKey(Shown.Line[r], columns);
+            }
             // The shift that brings the most text back into place: new row r
             // is old row r + shift.
             int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
@@ -414,7 +458,7 @@ void HostScreen::Show(const HostFrame& frame) {
                     if (from < 0 || from >= rows || !changed[r]) continue;
                     if (newHash[r] != oldHash[from]) continue;
                     int length = RowLength(frame.Cells[r], columns);
-                    if (length == 0 || !SameRow(frame.Cells[r], Shown.Cells[Shown.Order[from]], columns)) continue;
+                    if (length == 0 || !SameRow(frame.Cells[r], Shown.Line[from], columns)) continue;
                     weight += length;
                     int low = r < from ? r : from, high = r < from ? from : r;
                     if (top < 0 || low < top) top = low;
@@ -443,11 +487,15 @@ void HostScreen::Show(const HostFrame& frame) {
                 }
             }
             // Every changed row written afresh as it scrolls in, when most
-            // rows changed.
+            // rows changed and most of their text did not merely move.
             int height = lastChanged - firstChanged + 1;
-            int changedRows = 0;
-            for (int r = firstChanged; r <= lastChanged; ++r) changedRows += changed[r] ? 1 : 0;
-            if (changedRows * 2 < height) height = 0;
+            int changedRows = 0, changedText = 0;
+            for (int r = firstChanged; r <= lastChanged; ++r) {
+                if (!changed[r]) continue;
+                ++changedRows;
+                changedText += RowLength(frame.Cells[r], columns);
+            }
+            if (changedRows * 2 < height || bestWeight * 2 > changedText) height = 0;
             if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
             if (lastChanged == rows - 1 && height >= 3) {
                 plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
@@ -463,29 +511,37 @@ void HostScreen::Show(const HostFrame& frame) {
         }
     }
 
+    // Each plan is counted, not sent; one that already costs more than the
+    // best so far is given up. The plans that scroll go first (they are
+    // usually the cheapest when they exist), the plain one last. A plan that
+    // leaves every row but the last as the region is worth a few bytes more.
     int best = 0;
     if (planCount > 1) {
-        size_t bestCost = 0;
-        for (int p = 0; p < planCount; ++p) {
+        size_t bestCost = static_cast<size_t>(-1);
+        for (int n = 1; n <= planCount; ++n) {
+            int p = n % planCount;
             bool tried = false;
-            for (int q = 0; q < p; ++q) {
+            for (int q = 1; q < n; ++q) {
                 tried = tried || (plans[q].Top == plans[p].Top && plans[q].Bottom == plans[p].Bottom &&
                                   plans[q].Lines == plans[p].Lines);
             }
             if (tried) continue;
-            Trial = Shown;
-            Sink counter = {nullptr, 0};
-            Painter painter = {Strings, Lines, RealColumns, rows, columns, Trial, counter};
+            State trial = Shown;
+            Sink counter = {nullptr, 0, bestCost};
+            Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
+                               TrialCells, &ShownCells[0][0], &ShownCells[Rows][0], 0};
             painter.Paint(frame, plans[p]);
-            size_t cost = counter.Count + (Trial.Top == 0 && Trial.Bottom == band ? 0 : 10);
-            if (p == 0 || cost < bestCost) {
+            if (counter.GivenUp()) continue;
+            size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
+            if (cost < bestCost || (cost == bestCost && p == 0)) {
                 best = p;
                 bestCost = cost;
             }
         }
     }
-    Sink out = {this, 0};
-    Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out};
+    Sink out = {this, 0, 0};
+    Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
+                       nullptr, nullptr, nullptr, 0};
     painter.Paint(frame, plans[best]);
     Flush();
 }
@@ -497,10 +553,11 @@ void HostScreen::Bell() {
 
 void HostScreen::Leave() {
     if (Lines > 0) {
-        Sink out = {this, 0};
+        Sink out = {this, 0, 0};
         const int rows = Lines < Rows ? Lines : Rows;
         const int columns = RealColumns < Columns ? RealColumns : Columns;
-        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out};
+        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
+                       nullptr, nullptr, nullptr, 0};
         painter.SetReverse(false);
         if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
             painter.SetRegion(0, Lines - 1);

@@ -48,6 +48,10 @@ char32_t ShowableGlyph(char32_t glyph);
 
 class HostScreen {
 public:
+    HostScreen() = default;
+    HostScreen(const HostScreen&) = delete;  // its state points into itself
+    HostScreen& operator=(const HostScreen&) = delete;
+
     static constexpr int Rows = 25;
     static constexpr int Columns = 80;
 
@@ -72,8 +76,7 @@ public:
 
     // The state of the real terminal, as far as the host knows it.
     struct State {
-        HostCell Cells[Rows][Columns];  // in the order of Order
-        uint8_t Order[Rows];  // the row of Cells that shows each screen row: scrolling turns it
+        HostCell* Line[Rows];  // the cells each row shows: scrolling turns the pointers
         int Row, Column;     // the real cursor, from 0; -1 when unknown
         bool Reverse;        // reverse video is on
         int Top, Bottom;     // the scrolling region; -1 when unknown
@@ -99,7 +102,8 @@ private:
     int Lines = 0;          // the real terminal's size
     int RealColumns = 0;
     State Shown = {};
-    State Trial = {};       // a plan tried for its cost
+    HostCell ShownCells[Rows][Columns] = {};
+    HostCell TrialCells[Rows][Columns] = {};  // rows that a plan tried for its cost changed
     char Buffer[4096];
     size_t Used = 0;
 };
