@@ -85,6 +85,8 @@ struct Painter {
     int Rows, Columns;       // what of the frame it shows
     HostScreen::State& State;
     Sink& Out;
+    const HostFrame* Frame;
+    const int* Lengths;  // of the frame's rows, without their blank tails
     // While a plan is tried: rows shared with the real state are copied here
     // before they change.
     HostCell (*Spare)[HostScreen::Columns];
@@ -209,7 +211,8 @@ struct Painter {
     // Brings one row up to date: the cells that changed, unchanged ones
     // between them rewritten when that is cheaper than moving over them, and
     // the rest of the row erased at once where it turned blank.
-    void PaintRow(int row, const HostCell* cells) {
+    void PaintRow(int row, int source) {
+        const HostCell* cells = Frame->Cells[source];
         const HostCell* shown = Shown(row);
         if (Out.GivenUp() || SameBytes(cells, shown, Columns)) return;
         int first = 0;
@@ -217,8 +220,7 @@ struct Painter {
         if (first == Columns) return;
         int last = Columns - 1;
         while (SameCell(cells[last], shown[last])) --last;
-        int end = Columns;  // the row's blank tail starts here
-        while (end > 0 && BlankCell(cells[end - 1])) --end;
+        int end = Lengths[source];  // the row's blank tail starts here
         int eraseFrom = -1;
         if (Strings.ClearToEnd != nullptr && last >= end) {
             int from = first > end ? first : end;
@@ -280,7 +282,7 @@ struct Painter {
 
     // The rows of top to bottom move up by lines; each row that comes in at
     // the bottom is written as it arrives.
-    void ScrollUp(const HostFrame& frame, int top, int bottom, int count) {
+    void ScrollUp(int top, int bottom, int count) {
         SetReverse(false);  // scrolled-in rows take the current attributes on some terminals
         SetRegion(top, bottom);
         for (int i = 0; i < count; ++i) {
@@ -288,21 +290,21 @@ struct Painter {
             Put(Strings.ScrollForward);
             State.Column = -1;  // a line feed may or may not return the carriage
             ScrollCells(top, bottom, true);
-            PaintRow(bottom, frame.Cells[bottom - count + 1 + i]);
+            PaintRow(bottom, bottom - count + 1 + i);
             SetReverse(false);
         }
     }
 
     // The rows of top to bottom move down by lines; each row that comes in
     // at the top is written as it arrives.
-    void ScrollDown(const HostFrame& frame, int top, int bottom, int count) {
+    void ScrollDown(int top, int bottom, int count) {
         SetReverse(false);
         SetRegion(top, bottom);
         for (int i = 0; i < count; ++i) {
             if (State.Row != top) Move(top, 0);
             Put(Strings.ScrollReverse);
             ScrollCells(top, bottom, false);
-            PaintRow(top, frame.Cells[top + count - 1 - i]);
+            PaintRow(top, top + count - 1 - i);
             SetReverse(false);
         }
     }
@@ -328,9 +330,9 @@ struct Painter {
             }
             State.Known = true;
         }
-        if (plan.Lines > 0) ScrollUp(frame, plan.Top, plan.Bottom, plan.Lines);
-        if (plan.Lines < 0) ScrollDown(frame, plan.Top, plan.Bottom, -plan.Lines);
-        for (int row = 0; row < Rows; ++row) PaintRow(row, frame.Cells[row]);
+        if (plan.Lines > 0) ScrollUp(plan.Top, plan.Bottom, plan.Lines);
+        if (plan.Lines < 0) ScrollDown(plan.Top, plan.Bottom, -plan.Lines);
+        for (int row = 0; row < Rows; ++row) PaintRow(row, row);
         int row = frame.CursorRow - 1;
         int column = frame.CursorColumn - 1;
         if (frame.CursorVisible && row >= 0 && row < Rows && column >= 0 && column < Columns) {
@@ -415,6 +417,8 @@ void HostScreen::Show(const HostFrame& frame) {
     if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr) return;
     const int rows = Lines < Rows ? Lines : Rows;
     const int columns = RealColumns < Columns ? RealColumns : Columns;
+    int lengths[Rows];
+    for (int r = 0; r < Rows; ++r) lengths[r] = RowLength(frame.Cells[r], columns);
 
     // The plans worth trying: the changed cells alone; the rows that moved
     // by the same number of lines scrolled into place first; the changed
@@ -443,9 +447,11 @@ void HostScreen::Show(const HostFrame& frame) {
         if (firstChanged < 0) {
             // Nothing moved: the plain plan only.
         } else {
+            int oldLength[Rows];
             for (int r = 0; r < rows; ++r) {
                 newHash[r] = RowKey(frame.Cells[r], columns);
                 oldHash[r] = RowKey(Shown.Line[r], columns);
+                oldLength[r] = RowLength(Shown.Line[r], columns);
             }
             // The shift that brings the most text back into place: new row r
             // is old row r + shift.
@@ -456,9 +462,12 @@ void HostScreen::Show(const HostFrame& frame) {
                 for (int r = 0; r < rows; ++r) {
                     int from = r + shift;
                     if (from < 0 || from >= rows || !changed[r]) continue;
-                    if (newHash[r] != oldHash[from]) continue;
-                    int length = RowLength(frame.Cells[r], columns);
-                    if (length == 0 || !SameRow(frame.Cells[r], Shown.Line[from], columns)) continue;
+                    int length = lengths[r];
+                    if (length == 0 || length != oldLength[from] || newHash[r] != oldHash[from]) continue;
+                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length) &&
+                        !SameRow(frame.Cells[r], Shown.Line[from], length)) {
+                        continue;
+                    }
                     weight += length;
                     int low = r < from ? r : from, high = r < from ? from : r;
                     if (top < 0 || low < top) top = low;
@@ -493,7 +502,7 @@ void HostScreen::Show(const HostFrame& frame) {
             for (int r = firstChanged; r <= lastChanged; ++r) {
                 if (!changed[r]) continue;
                 ++changedRows;
-                changedText += RowLength(frame.Cells[r], columns);
+                changedText += lengths[r];
             }
             if (changedRows * 2 < height || bestWeight * 2 > changedText) height = 0;
             if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
@@ -529,7 +538,7 @@ void HostScreen::Show(const HostFrame& frame) {
             State trial = Shown;
             Sink counter = {nullptr, 0, bestCost};
             Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
-                               TrialCells, &ShownCells[0][0], &ShownCells[Rows][0], 0};
+                               &frame, lengths, TrialCells, &ShownCells[0][0], &ShownCells[Rows][0], 0};
             painter.Paint(frame, plans[p]);
             if (counter.GivenUp()) continue;
             size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
@@ -541,7 +550,7 @@ void HostScreen::Show(const HostFrame& frame) {
     }
     Sink out = {this, 0, 0};
     Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       nullptr, nullptr, nullptr, 0};
+                       &frame, lengths, nullptr, nullptr, nullptr, 0};
     painter.Paint(frame, plans[best]);
     Flush();
 }
@@ -557,7 +566,7 @@ void HostScreen::Leave() {
         const int rows = Lines < Rows ? Lines : Rows;
         const int columns = RealColumns < Columns ? RealColumns : Columns;
         Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       nullptr, nullptr, nullptr, 0};
+                       nullptr, nullptr, nullptr, nullptr, nullptr, 0};
         painter.SetReverse(false);
         if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
             painter.SetRegion(0, Lines - 1);
