@@ -219,7 +219,7 @@ uint16_t PcKeyWord(HostKey key) {
     for (const NamedKey& named : NamedKeys) {
         if (named.Name == key.Name) return KeyWord(named.Character, named.ScanCode);
     }
-    return 0;
+    return PcNoSuchKey;
 }
 
 bool EmulatedPcQueueKey(HostKey key) {

@@ -106,9 +106,6 @@ char32_t Z100Glyph(const Z100Cell& cell) {
 }
 
 bool Z100KeyCode(const HostKey& key, uint8_t& code) {
-    if (key.Name == HostKeyName::None) {
-        return false;
-    }
     if (key.Name == HostKeyName::Char) {
         // The host's bytes of 80h and up (parts of characters the Z-100
         // keyboard cannot type) must not pose as its special keys.
@@ -122,7 +119,7 @@ bool Z100KeyCode(const HostKey& key, uint8_t& code) {
         }
     }
     // End, Page Up, Page Down, Insert and F2 to F12: the Z-100 keyboard has
-    // no such keys.
+    // no such keys; nor are bytes the host could not decode any key.
     code = Z100NoSuchKey;
     return true;
 }
