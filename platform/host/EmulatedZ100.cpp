@@ -139,6 +139,9 @@ void Z100Paint(HostFrame& frame) {
 // Far call FE01h:0019h: one byte to the console. A bell the byte sounds goes
 // to the host terminal, in order with the screen.
 void MonitorOutputChar(uint8_t ch) {
+    if (ch == 'E' && Console.ParseState() == Z100ParseState::Escape) {
+        HostScreenClearing();  // ESC E: clear the display
+    }
     const unsigned bells = Console.Bells();
     Console.Write(ch);
     if (Console.Bells() != bells) {

@@ -292,8 +292,12 @@ void LeaveLines() {
     exit(1);
 }
 
-void TakeOver() {
-    if (Taken) return;
+// Checks, once, that the program can show its screen on the real terminal,
+// without changing anything there; refuses with the reason when not.
+bool TerminalChecked = false;
+
+void CheckTerminal() {
+    if (TerminalChecked) return;
     fflush(stdout);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         Refuse("cannot view files without a terminal");
@@ -301,11 +305,18 @@ void TakeOver() {
     ChooseUtf8Locale();
     char why[256];
     if (!HostTerminalUsable(why, sizeof why)) Refuse(why);
+    TerminalChecked = true;
+}
+
+void TakeOver() {
+    if (Taken) return;
+    CheckTerminal();
     if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0) SettingsSaved = 1;
     InstallSignalHandlers();
     errno = 0;
     Screen = newterm(nullptr, stdout, stdin);
     if (Screen == nullptr) {
+        char why[256];
         snprintf(why, sizeof why, "cannot start the screen on this terminal%s%s", errno ? ": " : "",
                  errno ? strerror(errno) : "");
         Refuse(why);
@@ -535,6 +546,10 @@ HostKey HostTakeKey() {
     HostKey key;
     ReadHostKey(key, true);
     return key;
+}
+
+void HostScreenClearing() {
+    if (!Taken && Paint != nullptr) CheckTerminal();
 }
 
 void HostBell() {

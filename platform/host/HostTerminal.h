@@ -69,6 +69,12 @@ HostKey HostTakeKey();
 // a continue and a resize: after a continue or a resize the whole screen is
 // drawn again.
 
+// The machine is about to blank its whole screen. Before the real terminal
+// is taken, that is where the plain lines of the start-up ("Cannot Open "
+// and the name) end and viewing begins: a terminal that cannot show the
+// screen is refused here, with those lines left in the normal screen.
+void HostScreenClearing();
+
 // Sounds the real terminal's bell, in order with the screen.
 void HostBell();
 

@@ -57,8 +57,7 @@ bool HostTerminalUsable(char* why, size_t size) {
         // type is not at fault.
         int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
         if (probe < 0) {
-            snprintf(why, size, "cannot read the description of the terminal type '%s': %s", type,
-                     strerror(errno));
+            snprintf(why, size, "cannot read terminal type '%s': %s", type, strerror(errno));
             return false;
         }
         close(probe);
@@ -73,8 +72,7 @@ bool HostTerminalUsable(char* why, size_t size) {
     const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
     if (!addressable) {
-        snprintf(why, size, "the terminal type '%s' cannot move the cursor, so it cannot show the screen",
-                 type);
+        snprintf(why, size, "the terminal type '%s' has no cursor addressing (cup)", type);
         return false;
     }
     struct winsize window;
