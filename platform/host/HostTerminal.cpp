@@ -338,6 +338,7 @@ void TakeOver() {
     noecho();
     nonl();    // Enter arrives as 13
     keypad(stdscr, TRUE);  // the keypad's application mode, whose strings the decoder knows
+    meta(stdscr, TRUE);    // eight bits a byte: UTF-8 arrives whole
     typeahead(-1);         // keys are read here, never by the screen library
     OurSettingsSaved = tcgetattr(STDIN_FILENO, &OurSettings) == 0;
     CursorShown = true;

@@ -51,7 +51,11 @@ def publish(path, text):
         f.write(text)
     os.rename(path + ".tmp", path)
 
-child = subprocess.Popen(command, preexec_fn=prepare)
+environment = dict(os.environ)
+if mode == "fds4":
+    # A sanitizer's leak check needs descriptors of its own at the end.
+    environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+child = subprocess.Popen(command, preexec_fn=prepare, env=environment)
 publish(pid_file, str(child.pid))
 code = child.wait()
 if mode == "job":
