@@ -407,6 +407,13 @@ void StopHere() {
     sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until continued
     sigprocmask(SIG_BLOCK, &only, nullptr);
     Handle(SIGTSTP, OnStop, true);
+    // The SIGCONT that woke the program waits, blocked; it is answered here.
+    sigset_t continued;
+    sigemptyset(&continued);
+    sigaddset(&continued, SIGCONT);
+    const struct timespec none = {0, 0};
+    while (sigtimedwait(&continued, nullptr, &none) == SIGCONT) {
+    }
     TakeBack();
 }
 
