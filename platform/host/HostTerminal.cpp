@@ -163,7 +163,7 @@ void OnStop(int) { StopAsked = 1; }
 void OnContinue(int) { Continued = 1; }
 void OnResize(int) { Resized = 1; }
 
-void Handle(int signalNumber, void (*handler)(int), bool deferred) {
+void Catch(int signalNumber, void (*handler)(int), bool deferred) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = handler;
@@ -184,10 +184,10 @@ bool IgnoredOnEntry(int signalNumber) {
 void InstallSignalHandlers() {
     // A signal ignored on entry (nohup, a background job) stays ignored.
     for (int s : EndingSignals) {
-        if (IsFault(s) || !IgnoredOnEntry(s)) Handle(s, OnEndingSignal, false);
+        if (IsFault(s) || !IgnoredOnEntry(s)) Catch(s, OnEndingSignal, false);
     }
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
-        if (!IgnoredOnEntry(s)) Handle(s, OnEndingSignal, false);
+        if (!IgnoredOnEntry(s)) Catch(s, OnEndingSignal, false);
     }
     sigset_t deferred, old;
     sigemptyset(&deferred);
@@ -200,9 +200,9 @@ void InstallSignalHandlers() {
     sigdelset(&WaitMask, SIGCONT);
     sigdelset(&WaitMask, SIGWINCH);
     if (StopHandled) sigdelset(&WaitMask, SIGTSTP);
-    Handle(SIGCONT, OnContinue, true);
-    Handle(SIGWINCH, OnResize, true);
-    if (StopHandled) Handle(SIGTSTP, OnStop, true);
+    Catch(SIGCONT, OnContinue, true);
+    Catch(SIGWINCH, OnResize, true);
+    if (StopHandled) Catch(SIGTSTP, OnStop, true);
 }
 
 // Whatever way the program leaves (exit from anywhere), the terminal does not
@@ -406,7 +406,7 @@ void StopHere() {
     raise(SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until continued
     sigprocmask(SIG_BLOCK, &only, nullptr);
-    Handle(SIGTSTP, OnStop, true);
+    Catch(SIGTSTP, OnStop, true);
     // The SIGCONT that woke the program waits, blocked; it is answered here.
     sigset_t continued;
     sigemptyset(&continued);

@@ -7,7 +7,9 @@
 // What must hold: every key is one the PC keyboard's table names, or the key
 // without a command, and only that one stands for bytes it cannot decode;
 // no key comes from nothing (never more keys than bytes); once the bytes end
-// and the time runs out, nothing is left waiting.
+// and the time runs out, nothing is left waiting. The decoder itself has no
+// way to end the program, whatever the bytes: only the read loop does, when
+// the input ends or fails.
 
 #include <stdio.h>
 
