@@ -33,7 +33,7 @@ uint16_t PercentOf(FilePosition position, FilePosition size) {
     // Adds position to a running remainder a hundred times, carrying out one
     // whole size whenever the remainder reaches it: the carries count
     // position x 100 / size exactly, with no product that could overflow and
-    // no 64-bit division, which the 16-bit DOS build has no instruction for.
+    // no 64-bit division, for which the 16-bit DOS build has no helper.
     uint16_t whole = 0;
     FilePosition rest = 0;  // below size throughout
     const FilePosition room = size - position;
