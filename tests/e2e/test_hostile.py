@@ -292,10 +292,10 @@ class HostileIbm(Hostile, unittest.TestCase):
         glyphs = "".join(GLYPH.get(ord(c), c) for c in name if c != "\x07")
         self.assertEqual(rows[24], "-- Looking at: %s  100%% --" % glyphs)
         self.expect_pane_untouched(run)
-        # The listing shows the name up to its first control character.
+        # The listing shows the DOS name made for it, without its controls.
         self.press(run, "d", lambda r: r[24].startswith("Directory Specification:"))
         rows = self.press(run, "Enter", lambda r: "Press Any Key to Continue" in r[24])
-        self.assertIn(GLYPH[0x1B], rows[0])
+        self.assertTrue(rows[0].startswith("0EVILT~1.TXT "), rows[0])
         self.expect_pane_untouched(run)
         self.press(run, "Space", lambda r: r[0] == "inside")
         self.quit(run)
