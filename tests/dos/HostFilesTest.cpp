@@ -276,6 +276,28 @@ TEST_F(HostFilesTest, FilesThatReportNoSizeShowTheirBytes) {
     CloseFile(file);
 }
 
+// Such a file is read up to 4 MiB, however much more it would give.
+TEST(HostFiles, ReadsAtMostFourMiBOfAFileThatReportsNoSize) {
+    const char* name = "/proc/kallsyms";
+    struct stat info;
+    std::ifstream direct(name, std::ios::binary);
+    std::stringstream text;
+    text << direct.rdbuf();
+    constexpr FilePosition Bound = FilePosition{4} << 20;
+    if (stat(name, &info) != 0 || info.st_size != 0 || text.str().size() <= Bound) {
+        GTEST_SKIP() << name << " does not hold more than 4 MiB here";
+    }
+    FileRecord file{};
+    OpenFile(file, name);
+    ASSERT_TRUE(file.IsOpen);
+    FilePosition length = 0;
+    FileLength(file, length);
+    EXPECT_EQ(length, Bound);
+    SetPos(file, Bound - 10);
+    EXPECT_EQ(Read(file, 8192).size(), 10u);
+    CloseFile(file);
+}
+
 TEST(HostHeap, AllocatesAndFrees) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{201}}) {
         void* block = HeapAllocate(size);
