@@ -126,9 +126,17 @@ const std::string& DosNameFor(FolderNames& folder, const std::string& name,
     while (folder.Made.count(made) != 0 || ownNames.count(made) != 0) {
         made = MadeDosName(name, ++n);
     }
-    folder.Made.insert(made);
+    // Either both records of the new name are kept or, when memory runs
+    // out, neither, so a later listing gives the name the same number.
+    const auto placed = folder.MadeFor.emplace(name, made).first;
+    try {
+        folder.Made.insert(made);
+    } catch (...) {
+        folder.MadeFor.erase(placed);
+        throw;
+    }
     next = n + 1;
-    return folder.MadeFor.emplace(name, made).first->second;
+    return placed->second;
 }
 
 bool Exists(const std::string& path) {
