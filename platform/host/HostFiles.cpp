@@ -112,6 +112,11 @@ bool FindPath(const char* name, std::string& path, struct stat& info) {
         path.clear();
         return true;
     }
+    // A name that ends in a separator names a folder, never a file.
+    const size_t length = strlen(name);
+    if (length > 0 && (name[length - 1] == '\\' || name[length - 1] == '/')) {
+        return false;
+    }
     try {
         return ResolveDosPath(name, path) && stat(path.c_str(), &info) == 0;
     } catch (...) {

@@ -206,6 +206,8 @@ TEST_F(HostFilesTest, OpensNamesInTheirDosForms) {
         {"D:" + root_ + "/mixed/B.C", ""},
         {Path("mixed/AVERYL~2.TEX"), ""},
         {Path("mixed"), ""},
+        {Path("mixed/b.c") + "\\", ""},
+        {Path("mixed/B.C") + "/", ""},
         {"C:", ""},
     };
     for (const Case& c : cases) {
