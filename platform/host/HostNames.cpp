@@ -111,8 +111,9 @@ struct FolderNames {
 // Folders by device and inode, so that every path to a folder shares them.
 std::map<std::pair<dev_t, ino_t>, FolderNames> Folders;
 
-// The DOS name of a name that DOS cannot hold, made now if it has none:
-// the lowest number that gives a name no other entry of the folder has.
+// The DOS name of a name that DOS cannot hold, made now if it has none: the
+// next number of names made alike (the same six characters and extension),
+// passing over the numbers that another entry's name already holds.
 const std::string& DosNameFor(FolderNames& folder, const std::string& name,
                               const std::set<std::string>& ownNames) {
     const auto known = folder.MadeFor.find(name);
