@@ -2,8 +2,8 @@
 words of the command line, names in their DOS forms (drive C:, backslashes,
 any letter case, the DOS names made for long names) from the command line,
 New File and Next File, the listing of a folder as a DOS drive shows it,
-long host names, files that report no size, and a listing that runs out of
-memory."""
+long host names, files that report no size or whose reads would wait, and a
+listing that runs out of memory."""
 
 import os
 import shlex
@@ -167,6 +167,21 @@ class Names:
         rows = run.rows()
         self.assertEqual(rows[0], first.rstrip())
         self.assertTrue(rows[24].startswith("-- Looking at: /proc/cpuinfo "), rows[24])
+        self.quit(run)
+
+    def test_a_file_whose_reads_would_wait(self):
+        # The kernel's message queue: a regular file of size 0 whose read
+        # waits until a message comes. Viewing it takes the messages waiting
+        # there, as any reader of it does; with none, the file is empty.
+        try:
+            os.close(os.open("/proc/kmsg", os.O_RDONLY | os.O_NONBLOCK))
+        except OSError:
+            self.skipTest("/proc/kmsg cannot be read here")
+        self.write("after.txt", "after\n")
+        run = self.start("/proc/kmsg", "after.txt")
+        self.assertTrue(run.row(25).startswith("-- Looking at: /proc/kmsg "), run.row(25))
+        self.press(run, "n", lambda r: "Next File: after.txt" in r[24])
+        self.press(run, "y", lambda r: r[0] == "after")
         self.quit(run)
 
     def test_a_listing_that_runs_out_of_memory_ends_and_the_viewer_goes_on(self):
