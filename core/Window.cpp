@@ -10,7 +10,6 @@ uint16_t BufferPos;
 BlockIndex BlockNumber;
 uint16_t BytesInBuffer;
 FilePosition FileBytes;
-double FileSize;
 BlockIndex LastBlock;
 uint16_t BytesInLastBlock;
 uint16_t LinesShown;
@@ -28,7 +27,6 @@ void ResetWindow() {
     BlockNumber = 0;
     BytesInBuffer = 0;
     FileBytes = 0;
-    FileSize = 0.0;
     LastBlock = 1;
     BytesInLastBlock = 0;
     LinesShown = 0;
@@ -45,7 +43,6 @@ void MeasureFile(FileRecord& ViewFile) {
     if (length > LargestFile)
         length = LargestFile;
     FileBytes = length;
-    FileSize = double(length);
     if (length == 0) {
         // An empty file is one block with no bytes: the end mark gets a cell
         // of its own, so the page is one empty row.

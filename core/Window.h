@@ -44,7 +44,6 @@ extern uint16_t BytesInBuffer;
 
 // The file's measures, set by MeasureFile when it is opened.
 extern FilePosition FileBytes;        // the length in bytes
-extern double FileSize;               // the same, for the status figure
 extern BlockIndex LastBlock;          // the block that holds the last byte
 extern uint16_t BytesInLastBlock;     // bytes in the last block (0 if empty)
 

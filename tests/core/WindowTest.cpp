@@ -27,7 +27,7 @@ TEST_F(WindowTest, MeasuresBlocksOfTheFile) {
         MeasureFile(file);
         EXPECT_EQ(LastBlock, c.Last) << c.Length;
         EXPECT_EQ(BytesInLastBlock, c.InLast) << c.Length;
-        EXPECT_EQ(FileSize, double(c.Length));
+        EXPECT_EQ(FileBytes, FilePosition(c.Length));
         CloseFile(file);
     }
 }
