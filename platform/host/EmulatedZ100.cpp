@@ -125,9 +125,6 @@ char32_t Z100Glyph(const Z100Cell& cell) {
 }
 
 bool Z100KeyCode(const HostKey& key, uint8_t& code) {
-    if (key.Name == HostKeyName::None) {
-        return false;
-    }
     if (key.Name == HostKeyName::Char) {
         // The host's bytes of 80h and up (parts of characters the Z-100
         // keyboard cannot type) must not pose as its special keys.
@@ -141,7 +138,7 @@ bool Z100KeyCode(const HostKey& key, uint8_t& code) {
         }
     }
     // End, Page Up, Page Down, Insert and F2 to F12: the Z-100 keyboard has
-    // no such keys.
+    // no such keys; nor are bytes the host could not decode any key.
     code = Z100NoSuchKey;
     return true;
 }
@@ -161,6 +158,9 @@ void Z100Paint(HostFrame& frame) {
 // Far call FE01h:0019h: one byte to the console. A bell the byte sounds goes
 // to the host terminal, in order with the screen.
 void MonitorOutputChar(uint8_t ch) {
+    if (ch == 'E' && Console.ParseState() == Z100ParseState::Escape) {
+        HostScreenClearing();  // ESC E: clear the display
+    }
     const unsigned bells = Console.Bells();
     Console.Write(ch);
     if (Console.Bells() != bells) {
