@@ -67,7 +67,9 @@ void CoreTest::ExpectInvariants() {
     EXPECT_GE(BlockNumber, 1u);
     EXPECT_LE(BlockNumber, LastBlock);
     EXPECT_LE(LinesShown, 24);
-    if (!AtEnd) {
+    // Only the last page, or one that a key ended at a line too long to
+    // read, has fewer rows.
+    if (!AtEnd && !ScanStopped) {
         EXPECT_EQ(LinesShown, 24);
     }
     EXPECT_EQ(ShiftColumns % 8, 0);

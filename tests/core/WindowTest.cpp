@@ -207,7 +207,11 @@ TEST_F(WindowTest, FileThatShrankEndsWhereItsBytesEnd) {
     for (int i = 0; i < 2000 && !AtEnd; ++i)
         Run(DoNextScreen);
     ASSERT_TRUE(AtEnd);
-    EXPECT_EQ(BlockNumber, 2u);  // block 2 came back empty and ended the file
+    // Block 2 came back empty: the file now ends in block 1, and the reader
+    // stands after its end mark.
+    EXPECT_EQ(LastBlock, 1u);
+    EXPECT_EQ(BlockNumber, 1u);
+    EXPECT_EQ(FileBytes, 100u);
 
     TestTerminal::PushKeys("y");
     Run(DoNextFile);
