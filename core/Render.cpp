@@ -16,28 +16,31 @@ constexpr uint16_t LastOutColumn = 80;
 // set. Stopped, with AtEnd untouched, once a key has stopped the scan.
 enum class Next { Byte, End, Stopped };
 
-static Next EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (BufferPos > BytesInBuffer) {
-        if (BlockNumber >= LastBlock) {
-            AtEnd = true;
-            return Next::End;
-        }
-        if (ScanStopped)
-            return Next::Stopped;
-        FillBuffer(ViewFile, BlockBuffer, true);
-        BufferPos = 1;
-        if (BlockNumber > LastBlock) {
-            // The file has shrunk to end before this block: the reader stands
-            // just after the end mark of what is now the last block.
-            LoadLastBlock(ViewFile, BlockBuffer);
-            BufferPos = uint16_t(BytesInBuffer + 1);
-            AtEnd = true;
-            return Next::End;
-        }
-        if (ScanStopped)
-            return Next::Stopped;
+// EnsureByte's slow path, apart so that the per-byte test stays small.
+static Next LoadNextBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BlockNumber >= LastBlock) {
+        AtEnd = true;
+        return Next::End;
     }
-    return Next::Byte;
+    if (ScanStopped)
+        return Next::Stopped;
+    FillBuffer(ViewFile, BlockBuffer, true);
+    BufferPos = 1;
+    if (BlockNumber > LastBlock) {
+        // The file has shrunk to end before this block: the reader stands
+        // just after the end mark of what is now the last block.
+        LoadLastBlock(ViewFile, BlockBuffer);
+        BufferPos = uint16_t(BytesInBuffer + 1);
+        AtEnd = true;
+        return Next::End;
+    }
+    return ScanStopped ? Next::Stopped : Next::Byte;
+}
+
+static inline Next EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BufferPos <= BytesInBuffer)
+        return Next::Byte;
+    return LoadNextBlock(ViewFile, BlockBuffer, BufferPos);
 }
 
 // RenderLine's reading; false when a key stopped it inside the line.
@@ -117,14 +120,20 @@ bool RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
 
 bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     // Bytes are compared as stored here, without clearing bit 7.
-    Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
-    while (next == Next::Byte && BlockBuffer[BufferPos] != LineFeed &&
-           BlockBuffer[BufferPos] != EndMark) {
-        ++BufferPos;
-        next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+    // The block in memory is searched with a local index, block after block
+    // until the line end turns up.
+    for (;;) {
+        Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (next != Next::Byte)
+            return next == Next::End;
+        uint16_t pos = BufferPos;
+        const uint16_t last = BytesInBuffer;
+        while (pos <= last && BlockBuffer[pos] != LineFeed && BlockBuffer[pos] != EndMark)
+            ++pos;
+        BufferPos = pos;
+        if (pos <= last)
+            break;
     }
-    if (next != Next::Byte)
-        return next == Next::End;
     if (BlockBuffer[BufferPos] == EndMark) {
         AtEnd = true;
         ++BufferPos;

@@ -26,7 +26,7 @@ uint16_t OutColumn;
 bool ScanStopped;
 
 // The watch's own state: blocks loaded since the clock was last read, when
-// the command started, and when the keyboard was last asked (0 polls: never).
+// the command started, and whether and when the keyboard was last asked.
 static uint16_t BlocksUnwatched;
 static uint32_t WatchStarted;
 static uint32_t LastPolled;
