@@ -32,7 +32,9 @@ KeyCode ReadKey() { return 'Q'; }
 Command GetCommand() { return Quit; }
 void ShowHelp() {}
 
-uint8_t DosInputStatus() { return 0xFF; }  // a key is waiting: a scroll stops at once
+// No key is ever waiting: a long scan runs to its end, so that the figures
+// are of the whole of it.
+uint8_t DosInputStatus() { return 0; }
 uint8_t DosDirectConsoleInput() { return 'Q'; }
 void DosDirectConsoleOutput(uint8_t) {}
 
