@@ -297,6 +297,8 @@ TEST_F(WindowTest, LastByteWithBit7IsJudgedAsTheRendererReadsIt) {
 
     // 29 lines and a 30th ending in 8Ah: End shows lines 7 to 30 and is then
     // refused.
+    TearDown();
+    SetUp();
     MakeFile("30.txt", NumberedLines(29) + "line 30\x8a");
     StartOn({"30.txt"});
     Run(DoEndFile);
