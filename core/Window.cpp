@@ -226,28 +226,34 @@ void LoadPreviousBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& B
 bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t n) {
     // Each byte before BufferPos is examined once, nearest first; the search
     // stops on the (n + 1)-th line end, the end of the line before the one
-    // it is looking for.
+    // it is looking for. The block in memory is searched with a local index.
     const WindowMark start = MarkOf(BufferPos);
+    const uint32_t wanted = uint32_t(n) + 1;
     uint32_t count = 0;
     bool stopped = false;
-    while (!(BlockNumber <= 1 && BufferPos <= 1)) {
-        if (BufferPos > 1) {
-            --BufferPos;
-        } else {
-            if (!ScanStopped)
-                LoadPreviousBlock(ViewFile, BlockBuffer, BufferPos);
-            if (ScanStopped) {
-                ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
-                return false;
-            }
-        }
-        char ch = BlockBuffer[BufferPos];
-        if (ch == LineFeed || ch == EndMark) {
-            ++count;
-            if (count == uint32_t(n) + 1) {
+    for (;;) {
+        uint16_t pos = BufferPos;
+        while (pos > 1) {
+            --pos;
+            char ch = BlockBuffer[pos];
+            if ((ch == LineFeed || ch == EndMark) && ++count == wanted) {
                 stopped = true;
                 break;
             }
+        }
+        BufferPos = pos;
+        if (stopped || BlockNumber <= 1)
+            break;  // the line end, or the top of the file
+        if (!ScanStopped)
+            LoadPreviousBlock(ViewFile, BlockBuffer, BufferPos);
+        if (ScanStopped) {
+            ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
+            return false;
+        }
+        char ch = BlockBuffer[BufferPos];
+        if ((ch == LineFeed || ch == EndMark) && ++count == wanted) {
+            stopped = true;
+            break;
         }
     }
     if (stopped) {
