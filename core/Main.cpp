@@ -20,7 +20,7 @@ static void ShowUsage() {
     WriteString(CopyrightNotice);
     WriteLn();
     WriteLn();
-    WriteString("Usage: Vuer filename1.ext [filename2.ext ...]");
+    WriteString(UsageText);
     WriteLn();
 }
 
@@ -68,6 +68,18 @@ void MainSequence() {
     ResetScreen();
     ResetKeyboard();
     WriteLn();
+}
+
+const char* ProgramVersionText() {
+    return VersionText;
+}
+
+const char* ProgramCopyrightNotice() {
+    return CopyrightNotice;
+}
+
+const char* ProgramUsageText() {
+    return UsageText;
 }
 
 int RunProgram() {

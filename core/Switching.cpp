@@ -20,7 +20,7 @@ void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) 
         } else {
             FileList = CurrentEntry->next;
             WriteString("Cannot Open ");
-            WriteString(CurrentEntry->name);
+            WriteString(CurrentEntry->name, TextLength(CurrentEntry->name, TextSize));
             WriteLn();
             HeapFree(CurrentEntry);
             CurrentEntry = nullptr;

@@ -14,7 +14,6 @@ uint16_t BufferPos;
 BlockIndex BlockNumber;
 uint16_t BytesInBuffer;
 FilePosition FileBytes;
-double FileSize;
 BlockIndex LastBlock;
 uint16_t BytesInLastBlock;
 uint16_t LinesShown;
@@ -40,7 +39,6 @@ void ResetWindow() {
     BlockNumber = 0;
     BytesInBuffer = 0;
     FileBytes = 0;
-    FileSize = 0.0;
     LastBlock = 1;
     BytesInLastBlock = 0;
     LinesShown = 0;
@@ -109,7 +107,6 @@ void ReturnToMark(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
 // Sets the measures for a file of length bytes.
 static void TakeLength(FilePosition length) {
     FileBytes = length;
-    FileSize = double(length);
     if (length == 0) {
         // An empty file is one block with no bytes: the end mark gets a cell
         // of its own, so the page is one empty row.

@@ -44,7 +44,6 @@ extern uint16_t BytesInBuffer;
 
 // The file's measures, set by MeasureFile when it is opened.
 extern FilePosition FileBytes;        // the length in bytes
-extern double FileSize;               // the same, for the status figure
 extern BlockIndex LastBlock;          // the block that holds the last byte
 extern uint16_t BytesInLastBlock;     // bytes in the last block (0 if empty)
 
@@ -100,10 +99,9 @@ void MeasureFile(FileRecord& ViewFile);
 // Reads the block at the read position, steps BlockNumber up (forward) or
 // down, and plants the end mark when the block is the last one. A read that
 // comes back short shows that the file has shrunk: the bytes read are all
-// there is, and the measures (FileBytes, FileSize, LastBlock,
-// BytesInLastBlock) take the new length. Only when a read finds nothing at
-// all can the block in memory then lie beyond the new last block: it holds
-// just the end mark.
+// there is, and the measures (FileBytes, LastBlock, BytesInLastBlock) take
+// the new length. Only when a read finds nothing at all can the block in
+// memory then lie beyond the new last block: it holds just the end mark.
 void FillBuffer(FileRecord& ViewFile, BlockData& BlockBuffer, bool forward);
 
 // Loads the last block (again, after a read showed the file shorter). Every

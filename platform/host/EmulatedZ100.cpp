@@ -1,7 +1,5 @@
 #include "platform/host/EmulatedZ100.h"
 
-#include <deque>
-
 #include "platform/Dos.h"
 #include "platform/Z100Rom.h"
 
@@ -11,8 +9,29 @@ Z100Console Console;
 
 // The console's keyboard queue: keys taken from the host wait here until
 // DOS input takes them, so the input-status check and direct console input
-// look at the same keys.
-std::deque<uint8_t> KeyQueue;
+// look at the same keys. A fixed ring, as a keyboard buffer is, so that
+// taking a key never needs memory; a key that finds it full is dropped.
+struct KeyRing {
+    static constexpr size_t Size = 64;
+    uint8_t Codes[Size];
+    size_t First = 0;
+    size_t Count = 0;
+
+    bool empty() const { return Count == 0; }
+    uint8_t front() const { return Codes[First]; }
+    void pop_front() {
+        First = (First + 1) % Size;
+        --Count;
+    }
+    void push_back(uint8_t code) {
+        if (Count < Size) {
+            Codes[(First + Count) % Size] = code;
+            ++Count;
+        }
+    }
+    void clear() { First = Count = 0; }
+};
+KeyRing KeyQueue;
 
 void Queue(const HostKey& key) {
     uint8_t code = 0;

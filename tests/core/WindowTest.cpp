@@ -27,7 +27,7 @@ TEST_F(WindowTest, MeasuresBlocksOfTheFile) {
         MeasureFile(file);
         EXPECT_EQ(LastBlock, c.Last) << c.Length;
         EXPECT_EQ(BytesInLastBlock, c.InLast) << c.Length;
-        EXPECT_EQ(FileSize, double(c.Length));
+        EXPECT_EQ(FileBytes, FilePosition(c.Length));
         CloseFile(file);
     }
 }
@@ -344,7 +344,6 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
             Run(c.Move);
         ASSERT_TRUE(AtEnd);
         EXPECT_EQ(FileBytes, 20000u);
-        EXPECT_EQ(FileSize, 20000.0);
         EXPECT_EQ(LastBlock, 3u);
         EXPECT_EQ(BytesInLastBlock, 20000 - 2 * 8192);
         EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", 100));
