@@ -271,3 +271,44 @@ TEST_F(ScanTest, ProgressFigureFollowsTheBlock) {
     }
     ResetWindow();
 }
+
+// Leaving a file whose page holds the long line: the search for the page's
+// top line, which the entry keeps, is stopped by a key as well. A page at the
+// top of the file needs no search and comes back as it was; another keeps
+// the start of the line below the page, where it is shown again.
+TEST_F(ScanTest, StoppedSearchWhenLeavingAFileKeepsALineStart) {
+    struct Case {
+        int HeadLines;
+        bool PageOn;
+        const char* TopAgain;
+        bool AtTopAgain;
+    } cases[] = {
+        {30, true, "tail 18", false},
+        {10, false, "line 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.HeadLines);
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(c.HeadLines), "\n" + TailLines(30));
+        MakeFile("other", "other\r\n");
+        StartOn({"gap", "other"});
+        if (c.PageOn)
+            Run(DoNextScreen);
+        ASSERT_EQ(ScreenRow(24).rfind("tail ", 0), 0u);
+
+        TestTerminal::SetClockStep(50);
+        TestTerminal::PushKey('y');
+        TestTerminal::PushKey('x');
+        Run(DoNextFile);
+        EXPECT_EQ(ScreenRow(1), "other");
+        EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+        ReadKey();
+
+        TestTerminal::SetClockStep(0);
+        TestTerminal::PushKey('y');
+        Run(DoNextFile);
+        EXPECT_EQ(ScreenRow(1), c.TopAgain);
+        EXPECT_EQ(AtTop, c.AtTopAgain);
+    }
+}
