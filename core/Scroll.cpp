@@ -47,6 +47,8 @@ void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         }
         if (LinesShown < LastTextRow)
             ++LinesShown;
+        if (ScanProgressShown())
+            ShowMessage("Press Any Key to Stop Scroll");  // after a long line
         keyWaiting = DosInputStatus();
         ScrollDelay(speed);
         StartScanWatch();
@@ -105,6 +107,8 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
             AtEnd = false;
         else if (LinesShown < LastTextRow)
             ++LinesShown;
+        if (ScanProgressShown())
+            ShowMessage("Press Any Key to Stop Scroll");  // after a long line
         keyWaiting = DosInputStatus();
         ScrollDelay(speed);
         StartScanWatch();

@@ -59,6 +59,10 @@ void StartScanWatch() {
     WatchStarted = ClockMilliseconds();
 }
 
+bool ScanProgressShown() {
+    return Polled;
+}
+
 // Called every ScanCheckBlocks blocks: the clock first, the status row and
 // the keyboard only once the command has been reading for a while.
 static void WatchScan() {

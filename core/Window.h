@@ -79,6 +79,9 @@ extern bool ScanStopped;
 // Starts the watch over: a new command is about to read.
 void StartScanWatch();
 
+// Whether the watch has shown its progress since it was started.
+bool ScanProgressShown();
+
 // A place in the file, as the line engine holds it.
 struct WindowMark {
     BlockIndex Block;

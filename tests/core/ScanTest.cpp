@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Scroll.h"
@@ -224,6 +226,23 @@ TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
     Run(DoBackLine);
     EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
     EXPECT_EQ(ScreenRow(2), "tail 1");
+
+    // Without a key the scroll reads through the long line and runs on to
+    // the end; its prompt comes back after the reading's progress.
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    Run(DoScrollNext);
+    EXPECT_TRUE(AtEnd);
+    EXPECT_EQ(ScreenRow(24), "tail 30");
+    std::vector<std::string> texts = TestTerminal::StatusHistory();
+    auto reading = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Reading the File: ") != std::string::npos;
+    });
+    ASSERT_NE(reading, texts.end());
+    EXPECT_NE(std::find(reading, texts.end(), "-- Press Any Key to Stop Scroll --"), texts.end());
 }
 
 // The watch is cheap and quiet: commands that read little never ask whether
