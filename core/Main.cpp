@@ -6,6 +6,7 @@
 #include "core/Notice.h"
 #include "core/Status.h"
 #include "core/Vuer.h"
+#include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/Program.h"
@@ -56,6 +57,7 @@ void MainSequence() {
         CurrentCommand = GetCommand();
         if (CurrentCommand == Quit)
             break;
+        StartScanWatch();
         Dispatch(CurrentCommand);
     }
 

@@ -71,3 +71,27 @@ void ShowStatus() {
     Append(text, "%");
     ShowMessage(text);
 }
+
+uint16_t ScanFigure() {
+    // In 32 bits: BlockNumber times 100 while that fits, else BlockNumber
+    // against hundredths of the file.
+    uint32_t block = BlockNumber;
+    uint32_t last = LastBlock == 0 ? 1 : LastBlock;
+    uint32_t figure = last <= 40000000u ? block * 100u / last : block / (last / 100u);
+    return uint16_t(figure > 100 ? 100 : figure);
+}
+
+void ShowScanProgress() {
+    uint16_t figure = ScanFigure();
+    char digits[4] = {' ', ' ', ' ', '\0'};
+    int i = 2;
+    do {
+        digits[i--] = char('0' + figure % 10);
+        figure = uint16_t(figure / 10);
+    } while (i >= 0 && figure > 0);
+
+    String80 text = MakeText("Reading the File: ");
+    Append(text, digits);
+    Append(text, "%   Press Any Key to Stop");
+    ShowMessage(text);
+}

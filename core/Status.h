@@ -37,5 +37,12 @@ uint16_t PercentOf(FilePosition position, FilePosition size);
 // "Looking at: ", the viewed file's name, two blanks, the figure and "%".
 void ShowStatus();
 
+// How far into the file a long scan stands, by the block in memory: 0 to 100.
+uint16_t ScanFigure();
+
+// "Reading the File: ", the scan's figure, "%" and how to stop it; shown on
+// row 25 while a scan runs long.
+void ShowScanProgress();
+
 // Sounds the bell.
 void Beep();

@@ -247,7 +247,12 @@ class HostileIbm(Hostile, unittest.TestCase):
         rows = self.press(run, "Up", lambda r: r != at_end, what="a line back")
         rows = self.press(run, "Space", lambda r: "Cannot Move Past End of File" in r[24])
         self.assertTrue(any(r.startswith("line ") for r in rows[:24]), rows)
-        # Cut to nothing: the top is read again and shows an empty file.
+        self.quit(run, unchanged=False)
+        # Cut to nothing under the last page: the top is read again and shows
+        # an empty file.
+        self.write("shrinks", b"".join(b"line %05d\n" % n for n in range(1, 3001)))
+        run = self.start("shrinks")
+        self.press(run, self.END_KEY, lambda r: r[23] == "line 03000")
         os.truncate(self.path("shrinks"), 0)
         self.press(run, "Home", lambda r: r[0] == "" and r[24].startswith("-- Looking at: shrinks"))
         self.walk_everywhere(run, "shrinks")
