@@ -101,6 +101,13 @@ double Measure(Step step, FileWork& work) {
 
 #define HANDLER_ARGS ViewFile, BlockBuffer, BufferPos
 
+// One command as the command loop runs it: the watch over long scans starts
+// over, then the handler runs.
+void RunCommand(void (*handler)(FileRecord&, BlockData&, uint16_t&)) {
+    StartScanWatch();
+    handler(HANDLER_ARGS);
+}
+
 // The plain loop the paging is compared with: the same file read in blocks
 // of the same size, its line feeds counted.
 double PlainLineCount(const char* name, uint64_t& lines) {
@@ -147,8 +154,8 @@ void BM_EndFile(benchmark::State& state, const char* name) {
     View(name);
     FileWork work;
     for (auto _ : state) {
-        state.SetIterationTime(Measure([] { DoEndFile(HANDLER_ARGS); }, work));
-        DoBeginFile(HANDLER_ARGS);
+        state.SetIterationTime(Measure([] { RunCommand(DoEndFile); }, work));
+        RunCommand(DoBeginFile);
     }
     work.Report(state);
 }
@@ -163,8 +170,8 @@ void BM_BeginFile(benchmark::State& state, const char* name) {
     View(name);
     FileWork work;
     for (auto _ : state) {
-        DoEndFile(HANDLER_ARGS);
-        state.SetIterationTime(Measure([] { DoBeginFile(HANDLER_ARGS); }, work));
+        RunCommand(DoEndFile);
+        state.SetIterationTime(Measure([] { RunCommand(DoBeginFile); }, work));
     }
     work.Report(state);
 }
@@ -182,10 +189,10 @@ void PagePass(benchmark::State& state, const char* name, bool forward) {
     uint64_t pages = 0, lines = 0;
     for (auto _ : state) {
         if (forward ? !AtTop : !AtEnd)
-            (forward ? DoBeginFile : DoEndFile)(HANDLER_ARGS);
+            RunCommand(forward ? DoBeginFile : DoEndFile);
         double seconds = Measure([&pages, forward] {
             while (forward ? !AtEnd : !AtTop) {
-                (forward ? DoNextScreen : DoBackScreen)(HANDLER_ARGS);
+                RunCommand(forward ? DoNextScreen : DoBackScreen);
                 ++pages;
             }
         }, work);
@@ -220,7 +227,7 @@ void BM_NextLine(benchmark::State& state, const char* name) {
             ViewMiddle(name);
             state.ResumeTiming();
         }
-        DoNextLine(HANDLER_ARGS);
+        RunCommand(DoNextLine);
     }
     FileWork work;
     work.Add(HostFileCounts());
@@ -238,7 +245,7 @@ void BM_BackLine(benchmark::State& state, const char* name) {
             ViewMiddle(name);
             state.ResumeTiming();
         }
-        DoBackLine(HANDLER_ARGS);
+        RunCommand(DoBackLine);
     }
     FileWork work;
     work.Add(HostFileCounts());

@@ -3,6 +3,8 @@
 // the core needs. The benchmarks measure the core's own work over the host's
 // file I/O, without the cost of any screen.
 
+#include <time.h>
+
 #include "core/Vuer.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"
@@ -30,8 +32,18 @@ KeyCode ReadKey() { return 'Q'; }
 Command GetCommand() { return Quit; }
 void ShowHelp() {}
 
-uint8_t DosInputStatus() { return 0xFF; }  // a key is waiting: a scroll stops at once
+// No key is ever waiting: a long scan runs to its end, so that the figures
+// are of the whole of it.
+uint8_t DosInputStatus() { return 0; }
 uint8_t DosDirectConsoleInput() { return 'Q'; }
 void DosDirectConsoleOutput(uint8_t) {}
 
 void WaitMilliseconds(uint16_t) {}
+
+// The real clock, so that the watch over long scans costs what it costs in
+// the programs.
+uint32_t ClockMilliseconds() {
+    struct timespec now = {0, 0};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}

@@ -19,9 +19,9 @@ FileEntry* MakeEntry(const char* name, size_t size) {
     if (entry == nullptr)
         return nullptr;
     size_t length = TextLength(name, size);
-    if (length > TextSize)
-        length = TextSize;
-    for (size_t i = 0; i < TextSize; ++i)
+    if (length > EntryNameSize)
+        length = EntryNameSize;
+    for (size_t i = 0; i < EntryNameSize; ++i)
         entry->name[i] = i < length ? name[i] : '\0';
     entry->savedBlock = 1;
     entry->savedPos = 1;
@@ -48,11 +48,10 @@ FileEntry* BuildFileList() {
     return first;
 }
 
-void OpenEntryFile(FileRecord& file, const char (&name)[TextSize]) {
-    char terminated[TextSize + 1];
-    size_t length = TextLength(name, TextSize);
-    for (size_t i = 0; i < length; ++i)
-        terminated[i] = name[i];
-    terminated[length] = '\0';
-    OpenFile(file, terminated);
+void OpenEntryFile(FileRecord& file, const char (&name)[EntryNameSize]) {
+    if (TextLength(name, EntryNameSize) == EntryNameSize) {
+        file.IsOpen = false;  // too long to be a name: its first part is not it
+        return;
+    }
+    OpenFile(file, name);
 }

@@ -8,8 +8,12 @@
 #include "core/Text.h"
 #include "core/Window.h"
 
+// An entry's name holds up to LongestFileName characters and its NUL; a
+// name that fills the array was longer and names no file that can open.
+constexpr size_t EntryNameSize = LongestFileName + 1;
+
 struct FileEntry {
-    char name[TextSize];     // NUL-terminated when shorter than 80
+    char name[EntryNameSize];  // NUL-terminated, or cut when it fills the array
     BlockIndex savedBlock;   // the block that holds the page's top line
     uint16_t savedPos;       // the top line's first character in that block
     bool savedAtTop;
@@ -27,13 +31,14 @@ extern FileEntry* CurrentEntry;
 // Empties the list (freeing its entries) for a fresh start.
 void ResetFileList();
 
-// A new entry for the name (at most 80 characters kept), describing the first
-// screen of its file; not yet linked. Null when no memory is left.
+// A new entry for the name (at most EntryNameSize characters kept),
+// describing the first screen of its file; not yet linked. Null when no
+// memory is left.
 FileEntry* MakeEntry(const char* name, size_t size);
 
 // The list made from the command-line arguments, in their order. A name for
 // which no memory is left is passed over.
 FileEntry* BuildFileList();
 
-// Opens the file of an entry's name (which may fill all 80 characters).
-void OpenEntryFile(FileRecord& file, const char (&name)[TextSize]);
+// Opens the file of an entry's name; a name that was cut opens nothing.
+void OpenEntryFile(FileRecord& file, const char (&name)[EntryNameSize]);

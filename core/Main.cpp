@@ -6,6 +6,7 @@
 #include "core/Notice.h"
 #include "core/Status.h"
 #include "core/Vuer.h"
+#include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/Program.h"
@@ -19,7 +20,7 @@ static void ShowUsage() {
     WriteString(CopyrightNotice);
     WriteLn();
     WriteLn();
-    WriteString("Usage: Vuer filename1.ext [filename2.ext ...]");
+    WriteString(UsageText);
     WriteLn();
 }
 
@@ -56,6 +57,7 @@ void MainSequence() {
         CurrentCommand = GetCommand();
         if (CurrentCommand == Quit)
             break;
+        StartScanWatch();
         Dispatch(CurrentCommand);
     }
 
@@ -66,6 +68,18 @@ void MainSequence() {
     ResetScreen();
     ResetKeyboard();
     WriteLn();
+}
+
+const char* ProgramVersionText() {
+    return VersionText;
+}
+
+const char* ProgramCopyrightNotice() {
+    return CopyrightNotice;
+}
+
+const char* ProgramUsageText() {
+    return UsageText;
 }
 
 int RunProgram() {

@@ -12,28 +12,48 @@ constexpr uint16_t LastOutColumn = 80;
 // Loads the following block when BufferPos has run past the one in memory.
 // False when there is none: BufferPos stands after the end mark of the last
 // block, which happens only where the file has shrunk under a place reached
-// or saved before; the reader is then at the end of the file.
-static bool EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (BufferPos > BytesInBuffer) {
-        if (BlockNumber >= LastBlock)
-            return false;
-        FillBuffer(ViewFile, BlockBuffer, true);
-        BufferPos = 1;
+// or saved before; the reader is then at the end of the file, and AtEnd is
+// set. Stopped, with AtEnd untouched, once a key has stopped the scan.
+enum class Next { Byte, End, Stopped };
+
+// EnsureByte's slow path, apart so that the per-byte test stays small.
+static Next LoadNextBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BlockNumber >= LastBlock) {
+        AtEnd = true;
+        return Next::End;
     }
-    return true;
+    if (ScanStopped)
+        return Next::Stopped;
+    FillBuffer(ViewFile, BlockBuffer, true);
+    BufferPos = 1;
+    if (BlockNumber > LastBlock) {
+        // The file has shrunk to end before this block: the reader stands
+        // just after the end mark of what is now the last block.
+        LoadLastBlock(ViewFile, BlockBuffer);
+        BufferPos = uint16_t(BytesInBuffer + 1);
+        AtEnd = true;
+        return Next::End;
+    }
+    return ScanStopped ? Next::Stopped : Next::Byte;
 }
 
-void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
+static inline Next EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BufferPos <= BytesInBuffer)
+        return Next::Byte;
+    return LoadNextBlock(ViewFile, BlockBuffer, BufferPos);
+}
+
+// RenderLine's reading; false when a key stopped it inside the line.
+static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
     OutColumn = 0;
 
     // The hidden part: the columns that the shift puts off the left edge.
     // A tab never reaches past ShiftColumns, which is a multiple of 8.
     uint32_t hidden = 0;
     while (hidden < ShiftColumns) {
-        if (!EnsureByte(ViewFile, BlockBuffer, BufferPos)) {
-            AtEnd = true;
-            return;
-        }
+        Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (next != Next::Byte)
+            return next == Next::End;
         char ch = SevenBit(BlockBuffer[BufferPos]);
         ++BufferPos;
         switch (ch) {
@@ -41,12 +61,12 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
             hidden = hidden / 8 * 8 + 8;
             break;
         case LineFeed:
-            return;
+            return true;
         case CarriageReturn:
             break;
         case EndMark:
             AtEnd = true;
-            return;
+            return true;
         default:
             ++hidden;
             break;
@@ -55,14 +75,11 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
 
     // The visible part.
     for (;;) {
-        if (!EnsureByte(ViewFile, BlockBuffer, BufferPos)) {
-            AtEnd = true;
-            return;
-        }
-        if (OutColumn > LastOutColumn) {
-            SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-            return;
-        }
+        Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (next != Next::Byte)
+            return next == Next::End;
+        if (OutColumn > LastOutColumn)
+            return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
         char ch = SevenBit(BlockBuffer[BufferPos]);
         ++BufferPos;
         switch (ch) {
@@ -73,19 +90,17 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
                     WriteChar(' ');
                 ++OutColumn;
             }
-            if (OutColumn > LastOutColumn) {
-                SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-                return;
-            }
+            if (OutColumn > LastOutColumn)
+                return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
             break;
         }
         case LineFeed:
-            return;
+            return true;
         case CarriageReturn:
             break;
         case EndMark:
             AtEnd = true;
-            return;
+            return true;
         default:
             if (draw)
                 WriteChar(uint8_t(ch));
@@ -95,16 +110,29 @@ void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     }
 }
 
-void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+bool RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
+    const WindowMark start = MarkOf(BufferPos);
+    if (ReadLine(ViewFile, BlockBuffer, BufferPos, draw))
+        return true;
+    ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
+    return false;
+}
+
+bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     // Bytes are compared as stored here, without clearing bit 7.
-    bool more = EnsureByte(ViewFile, BlockBuffer, BufferPos);
-    while (more && BlockBuffer[BufferPos] != LineFeed && BlockBuffer[BufferPos] != EndMark) {
-        ++BufferPos;
-        more = EnsureByte(ViewFile, BlockBuffer, BufferPos);
-    }
-    if (!more) {
-        AtEnd = true;
-        return;
+    // The block in memory is searched with a local index, block after block
+    // until the line end turns up.
+    for (;;) {
+        Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (next != Next::Byte)
+            return next == Next::End;
+        uint16_t pos = BufferPos;
+        const uint16_t last = BytesInBuffer;
+        while (pos <= last && BlockBuffer[pos] != LineFeed && BlockBuffer[pos] != EndMark)
+            ++pos;
+        BufferPos = pos;
+        if (pos <= last)
+            break;
     }
     if (BlockBuffer[BufferPos] == EndMark) {
         AtEnd = true;
@@ -115,19 +143,29 @@ void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
         FillBuffer(ViewFile, BlockBuffer, true);
         BufferPos = 1;
     }
+    return true;
 }
 
-void SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+bool SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     // Nothing follows the end mark: a file that has shrunk since the page was
     // drawn may end before the page's bottom line.
-    for (uint16_t line = 1; line < LinesShown && !AtEnd; ++line)
-        RenderLine(ViewFile, BlockBuffer, BufferPos, false);
+    const WindowMark afterTop = MarkOf(BufferPos);
+    for (uint16_t line = 1; line < LinesShown && !AtEnd; ++line) {
+        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, false)) {
+            ReturnToMark(ViewFile, BlockBuffer, BufferPos, afterTop);
+            return false;
+        }
+    }
     PosAfterTopLine = false;
+    return true;
 }
 
 bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     if (PosAfterTopLine) {
-        SkipToBottom(ViewFile, BlockBuffer, BufferPos);
+        if (!SkipToBottom(ViewFile, BlockBuffer, BufferPos)) {
+            ShowStatus();
+            return false;
+        }
         if (AtEnd) {
             ReportMoveError(PastEnd);
             return false;
@@ -136,30 +174,50 @@ bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
     return true;
 }
 
+void EndPageBefore(uint16_t row) {
+    GotoXY(1, row);
+    ClearEOL();
+    LinesShown = uint16_t(row - 1);
+}
+
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     ClearScreen();
     uint16_t n = 0;
-    while (n < LastTextRow - 1 && !AtEnd) {
-        RenderLine(ViewFile, BlockBuffer, BufferPos, true);
-        WriteLn();
-        ++n;
+    bool read = true;
+    while (n < LastTextRow - 1 && !AtEnd && read) {
+        read = RenderLine(ViewFile, BlockBuffer, BufferPos, true);
+        if (read) {
+            WriteLn();
+            ++n;
+        }
     }
     // The 24th line gets no line feed, so the page never scrolls.
-    if (!AtEnd) {
-        RenderLine(ViewFile, BlockBuffer, BufferPos, true);
-        ++n;
+    if (!AtEnd && read) {
+        read = RenderLine(ViewFile, BlockBuffer, BufferPos, true);
+        if (read)
+            ++n;
     }
-    LinesShown = n;
+    if (read)
+        LinesShown = n;
+    else
+        EndPageBefore(uint16_t(n + 1));
     ShowStatus();
 }
 
 void RedrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    BackToPageTop(ViewFile, BlockBuffer, BufferPos);
+    StartScanWatch();
+    if (!BackToPageTop(ViewFile, BlockBuffer, BufferPos)) {
+        // The way back to the top line was stopped: the page is drawn from
+        // where the window stands, after the top line or after the bottom.
+        PosAfterTopLine = false;
+        AtTop = BlockNumber == 1 && BufferPos == 1;
+    }
     AtEnd = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }
 
 void RestoreView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    StartScanWatch();
     BlockIndex savedBlock = CurrentEntry->savedBlock;
     uint16_t savedPos = CurrentEntry->savedPos;
     bool savedAtTop = CurrentEntry->savedAtTop;
@@ -175,6 +233,14 @@ void RestoreView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferP
     AtEnd = CurrentEntry->savedAtEnd;
     SeekBlock(ViewFile, BlockNumber);
     FillBuffer(ViewFile, BlockBuffer, true);
+    if (BlockNumber > LastBlock) {
+        // The read showed the file ending before the saved block.
+        Rewind(ViewFile);
+        BlockNumber = 0;
+        FillBuffer(ViewFile, BlockBuffer, true);
+        BufferPos = 1;
+        AtTop = true;
+    }
     if (BufferPos < 1 || BufferPos > BytesInBuffer + 1)
         BufferPos = 1;
     PosAfterTopLine = false;

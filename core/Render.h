@@ -13,24 +13,34 @@ inline char SevenBit(char c) {
 // Reads one line from BufferPos and leaves BufferPos at the start of the next
 // (or just after the end mark); with draw, writes its visible characters at
 // the cursor. Hides ShiftColumns columns, expands tabs, ignores carriage
-// returns, cuts the line after 81 columns.
-void RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw);
+// returns, cuts the line after 81 columns. False when a key stopped the
+// reading before the line's end was found: BufferPos is then back at the
+// line's start, and whatever was drawn of it is still on its row.
+bool RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw);
 
 // Consumes the rest of a cut line, up to and including its line feed or the
-// end mark.
-void SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+// end mark. False when a key stopped it.
+bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // From after the page's top line to after its bottom line, without drawing;
 // it stops early, with AtEnd set, where the file now ends above the bottom.
-void SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+// False when a key stopped it: BufferPos is back after the top line.
+bool SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // For the forward moves: brings BufferPos to the page's bottom when it stands
 // after the top line. False, after the move error, when the end of the file
-// turned out to be on the page already, so there is nothing to move to.
+// turned out to be on the page already, so there is nothing to move to, or,
+// after the status line, when a key stopped the walk.
 bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
+// Ends the page before the given row, whose line a key stopped: the row is
+// blanked and the page holds the rows above it. BufferPos stands at the
+// start of the line that was stopped, so that the next forward move reads it
+// again.
+void EndPageBefore(uint16_t row);
+
 // Clears the screen and draws the page that starts at BufferPos, then the
-// status line.
+// status line. A line whose reading a key stops ends the page before it.
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // Draws the current page again from the same top line.

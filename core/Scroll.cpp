@@ -4,6 +4,7 @@
 #include "core/Render.h"
 #include "core/Status.h"
 #include "core/Vuer.h"
+#include "core/Window.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"
 
@@ -28,18 +29,32 @@ void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     uint16_t speed = 1;
     AskScrollSpeed(speed);
     uint8_t keyWaiting = 0;
+    StartScanWatch();
     while (!AtEnd && keyWaiting == 0) {
-        WriteLn();
-        RenderLine(ViewFile, BlockBuffer, BufferPos, true);
+        // A page ended early by a stopped line has room below it.
+        bool scrolls = LinesShown >= LastTextRow;
+        if (scrolls) {
+            WriteLn();
+            AtTop = false;  // the file's first line has left the screen
+        } else {
+            GotoXY(1, uint16_t(LinesShown + 1));
+        }
+        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
+            // A key stopped a line too long to read: it stops the scroll.
+            EndPageBefore(scrolls ? LastTextRow : uint16_t(LinesShown + 1));
+            keyWaiting = 1;
+            break;
+        }
         if (LinesShown < LastTextRow)
             ++LinesShown;
+        if (ScanProgressShown())
+            ShowMessage("Press Any Key to Stop Scroll");  // after a long line
         keyWaiting = DosInputStatus();
         ScrollDelay(speed);
+        StartScanWatch();
     }
     if (keyWaiting != 0)
         ReadKey();  // the key that stopped the scroll is not a command
-    if (AtTop && LinesShown == LastTextRow)
-        AtTop = false;
     ShowStatus();
 }
 
@@ -51,28 +66,56 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     uint16_t speed = 1;
     AskScrollSpeed(speed);
     uint8_t keyWaiting = 0;
+    StartScanWatch();
+    // The first step goes back over two lines from just after the top line;
+    // a page ended before its first line by a stopped line has no top line,
+    // and one line back from where it stands is the line above it.
+    uint16_t back = 2;
+    bool afterTop = true;
     if (!PosAfterTopLine) {
-        // From after the bottom line to just after the top line.
-        BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LinesShown - 1));
-        PosAfterTopLine = true;
+        if (LinesShown == 0) {
+            back = 1;
+            afterTop = false;
+        } else if (!BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LinesShown - 1))) {
+            // From after the bottom line to just after the top line: stopped.
+            ReadKey();
+            ShowStatus();
+            return;
+        }
     }
     while (!AtTop && keyWaiting == 0) {
-        BackLines(ViewFile, BlockBuffer, BufferPos, 2);
+        if (!BackLines(ViewFile, BlockBuffer, BufferPos, back)) {
+            keyWaiting = 1;  // a key stopped the search: the page stays
+            break;
+        }
+        back = 2;
+        afterTop = true;
         GotoXY(1, 1);
         InsertLine();
         if (BlockNumber == 1 && BufferPos == 1)
             AtTop = true;
-        RenderLine(ViewFile, BlockBuffer, BufferPos, true);
+        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
+            // The new top line is too long to read now: the page is drawn
+            // again in front of it, and the key stops that drawing at once.
+            AtEnd = false;
+            PosAfterTopLine = false;
+            DrawPage(ViewFile, BlockBuffer, BufferPos);
+            ReadKey();
+            return;
+        }
         if (LinesShown == LastTextRow && AtEnd)
             AtEnd = false;
         else if (LinesShown < LastTextRow)
             ++LinesShown;
+        if (ScanProgressShown())
+            ShowMessage("Press Any Key to Stop Scroll");  // after a long line
         keyWaiting = DosInputStatus();
         ScrollDelay(speed);
+        StartScanWatch();
     }
     if (keyWaiting != 0)
         ReadKey();
-    PosAfterTopLine = true;
+    PosAfterTopLine = afterTop;
     ShowStatus();
     GotoXY(ScreenColumns, LastTextRow);
 }

@@ -27,16 +27,34 @@ void ReportMoveError(MoveError code) {
     Beep();
 }
 
+uint16_t PercentOf(FilePosition position, FilePosition size) {
+    if (position >= size)
+        return 100;
+    // Adds position to a running remainder a hundred times, carrying out one
+    // whole size whenever the remainder reaches it: the carries count
+    // position x 100 / size exactly, with no product that could overflow and
+    // no 64-bit division, for which the 16-bit DOS build has no helper.
+    uint16_t whole = 0;
+    FilePosition rest = 0;  // below size throughout
+    const FilePosition room = size - position;
+    for (int step = 0; step < 100; ++step) {
+        if (rest >= room) {
+            rest -= room;
+            ++whole;
+        } else {
+            rest += position;
+        }
+    }
+    return whole;
+}
+
 uint16_t StatusFigure() {
     // An empty file has nothing to divide by; it is always wholly shown.
-    if (AtEnd || FileSize <= 0.0)
+    if (AtEnd || FileBytes == 0)
         return 100;
-    double position = BlockNumber <= 1 ? 0.0 : double(BlockSize) * double(BlockNumber - 1);
+    FilePosition position = BlockNumber <= 1 ? 0 : FilePosition(BlockSize) * (BlockNumber - 1);
     position += BufferPos;
-    double figure = (position / FileSize) * 100.0;
-    if (figure >= 100.0)
-        return 100;
-    uint16_t whole = uint16_t(figure);
+    uint16_t whole = PercentOf(position, FileBytes);
     return whole == 0 ? 1 : whole;
 }
 
@@ -51,5 +69,29 @@ void ShowStatus() {
     Append(text, "  ");
     Append(text, digits);
     Append(text, "%");
+    ShowMessage(text);
+}
+
+uint16_t ScanFigure() {
+    // In 32 bits: BlockNumber times 100 while that fits, else BlockNumber
+    // against hundredths of the file.
+    uint32_t block = BlockNumber;
+    uint32_t last = LastBlock == 0 ? 1 : LastBlock;
+    uint32_t figure = last <= 40000000u ? block * 100u / last : block / (last / 100u);
+    return uint16_t(figure > 100 ? 100 : figure);
+}
+
+void ShowScanProgress() {
+    uint16_t figure = ScanFigure();
+    char digits[4] = {' ', ' ', ' ', '\0'};
+    int i = 2;
+    do {
+        digits[i--] = char('0' + figure % 10);
+        figure = uint16_t(figure / 10);
+    } while (i >= 0 && figure > 0);
+
+    String80 text = MakeText("Reading the File: ");
+    Append(text, digits);
+    Append(text, "%   Press Any Key to Stop");
     ShowMessage(text);
 }

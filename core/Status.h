@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "core/Text.h"
+#include "platform/FileIo.h"
 
 // Move error codes for ReportMoveError.
 typedef uint8_t MoveError;
@@ -29,8 +30,19 @@ void ReportMoveError(MoveError code);
 // The percentage that the status line shows: 1 to 100.
 uint16_t StatusFigure();
 
+// The whole part of position x 100 / size, exact; 100 when position is not
+// below size (size is then never 0).
+uint16_t PercentOf(FilePosition position, FilePosition size);
+
 // "Looking at: ", the viewed file's name, two blanks, the figure and "%".
 void ShowStatus();
+
+// How far into the file a long scan stands, by the block in memory: 0 to 100.
+uint16_t ScanFigure();
+
+// "Reading the File: ", the scan's figure, "%" and how to stop it; shown on
+// row 25 while a scan runs long.
+void ShowScanProgress();
 
 // Sounds the bell.
 void Beep();

@@ -20,7 +20,7 @@ void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) 
         } else {
             FileList = CurrentEntry->next;
             WriteString("Cannot Open ");
-            WriteString(CurrentEntry->name);
+            WriteString(CurrentEntry->name, TextLength(CurrentEntry->name, TextSize));
             WriteLn();
             HeapFree(CurrentEntry);
             CurrentEntry = nullptr;
@@ -38,12 +38,22 @@ void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) 
 }
 
 // Remembers where the viewed file's page stands, in its entry.
+// A page at the top of the file starts at its first byte. Otherwise the top
+// line is searched for; it follows an answer typed at a prompt, so the watch
+// over long scans starts over for it, and should a key stop it, the place
+// kept is where the window stands, the start of a line below the top line.
 static void SaveView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    CurrentEntry->savedAtEnd = false;
+    CurrentEntry->savedAtTop = AtTop;
+    if (AtTop) {
+        CurrentEntry->savedBlock = 1;
+        CurrentEntry->savedPos = 1;
+        return;
+    }
+    StartScanWatch();
     BackToPageTop(ViewFile, BlockBuffer, BufferPos);
     CurrentEntry->savedBlock = BlockNumber;
     CurrentEntry->savedPos = BufferPos;
-    CurrentEntry->savedAtEnd = false;
-    CurrentEntry->savedAtTop = AtTop;
 }
 
 // Leaves the viewed file for the file just opened in next, whose entry is entry.

@@ -3,6 +3,10 @@
 
 #include "core/Window.h"
 
+#include "core/Status.h"
+#include "platform/Clock.h"
+#include "platform/Dos.h"
+
 FileRecord ViewFile;
 BlockData BlockBuffer;
 uint16_t BufferPos;
@@ -10,7 +14,6 @@ uint16_t BufferPos;
 BlockIndex BlockNumber;
 uint16_t BytesInBuffer;
 FilePosition FileBytes;
-double FileSize;
 BlockIndex LastBlock;
 uint16_t BytesInLastBlock;
 uint16_t LinesShown;
@@ -19,6 +22,14 @@ bool AtEnd;
 bool PosAfterTopLine;
 uint16_t ShiftColumns;
 uint16_t OutColumn;
+bool ScanStopped;
+
+// The watch's own state: blocks loaded since the clock was last read, when
+// the command started, and whether and when the keyboard was last asked.
+static uint16_t BlocksUnwatched;
+static uint32_t WatchStarted;
+static uint32_t LastPolled;
+static bool Polled;
 
 // The largest file the 32-bit block numbers describe; a longer file is viewed
 // as its first this many bytes.
@@ -28,7 +39,6 @@ void ResetWindow() {
     BlockNumber = 0;
     BytesInBuffer = 0;
     FileBytes = 0;
-    FileSize = 0.0;
     LastBlock = 1;
     BytesInLastBlock = 0;
     LinesShown = 0;
@@ -37,15 +47,70 @@ void ResetWindow() {
     PosAfterTopLine = false;
     ShiftColumns = 0;
     OutColumn = 0;
+    ScanStopped = false;
+    BlocksUnwatched = 0;
+    Polled = false;
 }
 
-void MeasureFile(FileRecord& ViewFile) {
-    FilePosition length = 0;
-    FileLength(ViewFile, length);
-    if (length > LargestFile)
-        length = LargestFile;
+void StartScanWatch() {
+    ScanStopped = false;
+    BlocksUnwatched = 0;
+    Polled = false;
+    WatchStarted = ClockMilliseconds();
+}
+
+bool ScanProgressShown() {
+    return Polled;
+}
+
+// Called every ScanCheckBlocks blocks: the clock first, the status row and
+// the keyboard only once the command has been reading for a while.
+static void WatchScan() {
+    BlocksUnwatched = 0;
+    if (ScanStopped)
+        return;
+    uint32_t now = ClockMilliseconds();
+    if (now - WatchStarted < ScanQuietMilliseconds)
+        return;
+    if (Polled && now - LastPolled < ScanPollMilliseconds)
+        return;
+    Polled = true;
+    LastPolled = now;
+    ShowScanProgress();
+    if (DosInputStatus() != 0)
+        ScanStopped = true;
+}
+
+// After a read that found the file ending before the block it read: the
+// place is at the end now, just after the end mark of the last block.
+static void StayWithinFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BlockNumber > LastBlock) {
+        LoadLastBlock(ViewFile, BlockBuffer);
+        BufferPos = uint16_t(BytesInBuffer + 1);
+    }
+}
+
+WindowMark MarkOf(uint16_t BufferPos) {
+    WindowMark mark = {BlockNumber, BufferPos};
+    return mark;
+}
+
+void ReturnToMark(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                  WindowMark mark) {
+    if (BlockNumber != mark.Block) {
+        SeekBlock(ViewFile, mark.Block - 1);
+        BlockNumber = mark.Block - 1;
+        FillBuffer(ViewFile, BlockBuffer, true);
+    }
+    BufferPos = mark.Pos;
+    StayWithinFile(ViewFile, BlockBuffer, BufferPos);
+    if (BufferPos > BytesInBuffer + 1)
+        BufferPos = uint16_t(BytesInBuffer + 1);
+}
+
+// Sets the measures for a file of length bytes.
+static void TakeLength(FilePosition length) {
     FileBytes = length;
-    FileSize = double(length);
     if (length == 0) {
         // An empty file is one block with no bytes: the end mark gets a cell
         // of its own, so the page is one empty row.
@@ -57,12 +122,41 @@ void MeasureFile(FileRecord& ViewFile) {
     }
 }
 
+void MeasureFile(FileRecord& ViewFile) {
+    FilePosition length = 0;
+    FileLength(ViewFile, length);
+    if (length > LargestFile)
+        length = LargestFile;
+    TakeLength(length);
+}
+
+// A read of block BlockNumber brought count bytes, fewer than the measures
+// promise: the file ends there now. A read that found nothing only shows that
+// the file ends at or before the block's start; the length the file reports
+// may then place the end further back, so that End need not step over every
+// block in between. The read position is put back after the block, where the
+// line engine keeps it.
+static void TakeShorterLength(FileRecord& ViewFile, uint16_t count) {
+    FilePosition start = FilePosition(BlockNumber - 1) * BlockSize;
+    FilePosition length = start + count;
+    if (count == 0) {
+        FilePosition reported = length;
+        FileLength(ViewFile, reported);
+        if (reported < length)
+            length = reported;
+        SetPos(ViewFile, start);
+    }
+    if (length < FileBytes)
+        TakeLength(length);
+}
+
 // Ends the block after its first n bytes. A last byte that ends a line anyway
 // (LF, CR, or an end mark of the file's own) becomes the end mark; any other
 // byte is kept and the mark goes into the cell after it, so that the last
-// line is shown in full.
+// line is shown in full. The byte is judged with bit 7 cleared, as the
+// renderer reads it: 8Ah, 8Dh and 9Ah end the line as LF, CR and 1Ah do.
 static void PlantEndMark(BlockData& BlockBuffer, uint16_t n) {
-    char last = n > 0 ? BlockBuffer[n] : '\0';
+    char last = n > 0 ? char(uint8_t(BlockBuffer[n]) & 0x7F) : '\0';
     if (n > 0 && (last == LineFeed || last == CarriageReturn || last == EndMark)) {
         BlockBuffer[n] = EndMark;
         BytesInBuffer = n;
@@ -88,12 +182,27 @@ void FillBuffer(FileRecord& ViewFile, BlockData& BlockBuffer, bool forward) {
     else if (BlockNumber > LastBlock)
         expected = 0;
 
-    if (count < expected)
-        PlantEndMark(BlockBuffer, count);  // the file shrank or the read failed
-    else if (BlockNumber >= LastBlock)
+    if (count < expected) {
+        TakeShorterLength(ViewFile, count);  // the file has shrunk
+        PlantEndMark(BlockBuffer, count);
+    } else if (BlockNumber >= LastBlock) {
         PlantEndMark(BlockBuffer, expected);  // a file that grew ends where measured
-    else
+    } else {
         BytesInBuffer = BlockSize;
+    }
+
+    if (++BlocksUnwatched >= ScanCheckBlocks)
+        WatchScan();
+}
+
+void LoadLastBlock(FileRecord& ViewFile, BlockData& BlockBuffer) {
+    // A read that shows the file shorter still moves LastBlock back, so this
+    // ends.
+    do {
+        SeekBlock(ViewFile, LastBlock - 1);
+        BlockNumber = LastBlock - 1;
+        FillBuffer(ViewFile, BlockBuffer, true);
+    } while (BlockNumber != LastBlock);
 }
 
 void SeekBlock(FileRecord& ViewFile, BlockIndex k) {
@@ -101,48 +210,72 @@ void SeekBlock(FileRecord& ViewFile, BlockIndex k) {
 }
 
 void LoadPreviousBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    SeekBlock(ViewFile, BlockNumber - 2);
-    FillBuffer(ViewFile, BlockBuffer, false);
+    BlockIndex previous = BlockNumber - 1;
+    do {
+        // Blocks beyond the end of a file that has shrunk hold nothing; a
+        // read that finds the file shorter still moves LastBlock back.
+        if (previous > LastBlock)
+            previous = LastBlock;
+        SeekBlock(ViewFile, previous - 1);
+        BlockNumber = previous + 1;
+        FillBuffer(ViewFile, BlockBuffer, false);
+        previous = LastBlock;
+    } while (BlockNumber > LastBlock);
     BufferPos = BytesInBuffer;
 }
 
-void BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t n) {
+bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t n) {
     // Each byte before BufferPos is examined once, nearest first; the search
     // stops on the (n + 1)-th line end, the end of the line before the one
-    // it is looking for.
+    // it is looking for. The block in memory is searched with a local index.
+    const WindowMark start = MarkOf(BufferPos);
+    const uint32_t wanted = uint32_t(n) + 1;
     uint32_t count = 0;
     bool stopped = false;
-    while (!(BlockNumber <= 1 && BufferPos <= 1)) {
-        if (BufferPos > 1)
-            --BufferPos;
-        else
-            LoadPreviousBlock(ViewFile, BlockBuffer, BufferPos);
-        char ch = BlockBuffer[BufferPos];
-        if (ch == LineFeed || ch == EndMark) {
-            ++count;
-            if (count == uint32_t(n) + 1) {
+    for (;;) {
+        uint16_t pos = BufferPos;
+        while (pos > 1) {
+            --pos;
+            char ch = BlockBuffer[pos];
+            if ((ch == LineFeed || ch == EndMark) && ++count == wanted) {
                 stopped = true;
                 break;
             }
+        }
+        BufferPos = pos;
+        if (stopped || BlockNumber <= 1)
+            break;  // the line end, or the top of the file
+        if (!ScanStopped)
+            LoadPreviousBlock(ViewFile, BlockBuffer, BufferPos);
+        if (ScanStopped) {
+            ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
+            return false;
+        }
+        char ch = BlockBuffer[BufferPos];
+        if ((ch == LineFeed || ch == EndMark) && ++count == wanted) {
+            stopped = true;
+            break;
         }
     }
     if (stopped) {
         if (BlockBuffer[BufferPos] == LineFeed && BufferPos == BytesInBuffer) {
             FillBuffer(ViewFile, BlockBuffer, true);
             BufferPos = 1;
+            StayWithinFile(ViewFile, BlockBuffer, BufferPos);
         } else {
             ++BufferPos;
         }
     }
     if (count > 24)
         AtEnd = false;
+    return true;
 }
 
-void BackToPageTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (PosAfterTopLine) {
-        BackLines(ViewFile, BlockBuffer, BufferPos, 1);
-        PosAfterTopLine = false;
-    } else {
-        BackLines(ViewFile, BlockBuffer, BufferPos, LinesShown);
-    }
+bool BackToPageTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (!PosAfterTopLine)
+        return BackLines(ViewFile, BlockBuffer, BufferPos, LinesShown);
+    if (!BackLines(ViewFile, BlockBuffer, BufferPos, 1))
+        return false;
+    PosAfterTopLine = false;
+    return true;
 }

@@ -44,7 +44,6 @@ extern uint16_t BytesInBuffer;
 
 // The file's measures, set by MeasureFile when it is opened.
 extern FilePosition FileBytes;        // the length in bytes
-extern double FileSize;               // the same, for the status figure
 extern BlockIndex LastBlock;          // the block that holds the last byte
 extern uint16_t BytesInLastBlock;     // bytes in the last block (0 if empty)
 
@@ -63,25 +62,69 @@ extern uint16_t OutColumn;
 // Puts the window and page state back to how the program starts.
 void ResetWindow();
 
+// The watch over long scans. One command may have to read a great many
+// blocks to find a line end (gigabytes of bytes without one). FillBuffer
+// counts the blocks it loads and every ScanCheckBlocks of them reads the
+// clock; once the command has been reading for ScanQuietMilliseconds, the
+// watch shows how far into the file the scan stands on the status row and
+// asks every ScanPollMilliseconds whether a key is waiting. A waiting key
+// stops the scan: ScanStopped is set, every scan of the command gives up at
+// its next block and puts the window back where that scan started, and the
+// key is left waiting for the command loop.
+constexpr uint16_t ScanCheckBlocks = 8;
+constexpr uint32_t ScanQuietMilliseconds = 250;
+constexpr uint32_t ScanPollMilliseconds = 100;
+extern bool ScanStopped;
+
+// Starts the watch over: a new command is about to read.
+void StartScanWatch();
+
+// Whether the watch has shown its progress since it was started.
+bool ScanProgressShown();
+
+// A place in the file, as the line engine holds it.
+struct WindowMark {
+    BlockIndex Block;
+    uint16_t Pos;
+};
+
+// Where the line engine stands now.
+WindowMark MarkOf(uint16_t BufferPos);
+
+// Brings the line engine back to a place it has been: loads the mark's block
+// when another one is in memory.
+void ReturnToMark(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                  WindowMark mark);
+
 // Measures a file that has just been opened.
 void MeasureFile(FileRecord& ViewFile);
 
 // Reads the block at the read position, steps BlockNumber up (forward) or
-// down, and plants the end mark when the block is the last one (or when the
-// read came back short: then the bytes read are all the file there is).
+// down, and plants the end mark when the block is the last one. A read that
+// comes back short shows that the file has shrunk: the bytes read are all
+// there is, and the measures (FileBytes, LastBlock, BytesInLastBlock) take
+// the new length. Only when a read finds nothing at all can the block in
+// memory then lie beyond the new last block: it holds just the end mark.
 void FillBuffer(FileRecord& ViewFile, BlockData& BlockBuffer, bool forward);
+
+// Loads the last block (again, after a read showed the file shorter). Every
+// read is of one block, so it ends with BlockNumber at most LastBlock.
+void LoadLastBlock(FileRecord& ViewFile, BlockData& BlockBuffer);
 
 // Sets the read position to the start of the block with k blocks before it.
 void SeekBlock(FileRecord& ViewFile, BlockIndex k);
 
-// Loads block BlockNumber - 1 and puts BufferPos on its last byte.
+// Loads block BlockNumber - 1 (from beyond the end of a file that has shrunk:
+// the last block) and puts BufferPos on its last byte.
 void LoadPreviousBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // Moves BufferPos back over n lines: from the start of a line to the start of
 // the line n lines earlier, or to the file's first byte. Passing more than 24
-// line ends clears AtEnd.
-void BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t n);
+// line ends clears AtEnd. False when a key stopped the search: the window is
+// then back where it started and AtEnd is as it was.
+bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t n);
 
 // Moves BufferPos to the start of the page's top line, from either position
-// that PosAfterTopLine tells apart, and clears PosAfterTopLine.
-void BackToPageTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+// that PosAfterTopLine tells apart, and clears PosAfterTopLine. False, with
+// nothing changed, when a key stopped the search.
+bool BackToPageTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);

@@ -102,11 +102,25 @@ void CmdEnvStartUp() {
     const char* const* words = nullptr;
     if (DosCommandWords(count, words)) {
         // The platform has split the line already (the host shell, with its
-        // quoting): one argument per word, blanks inside a word kept.
+        // quoting): one argument per word, without the blanks around it and
+        // with those inside it kept. A word of blanks only, or an empty one,
+        // is no argument.
         CmdEnvReset();
         for (uint16_t i = 0; i < count; ++i) {
-            if (words[i] != nullptr) {
-                AddArgument(words[i], LengthOf(words[i]));
+            if (words[i] == nullptr) {
+                continue;
+            }
+            const char* start = words[i];
+            size_t length = LengthOf(start);
+            while (length > 0 && start[0] == Blank) {
+                ++start;
+                --length;
+            }
+            while (length > 0 && start[length - 1] == Blank) {
+                --length;
+            }
+            if (length > 0) {
+                AddArgument(start, length);
             }
         }
     } else {

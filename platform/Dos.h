@@ -14,12 +14,11 @@ uint8_t DosDirectConsoleInput();
 uint8_t DosInputStatus();
 
 // The disk transfer area of a directory search: the entry's name starts at
-// this offset, NUL-terminated. MS-DOS fills 43 bytes (an 8.3 name); an area
-// of DosDtaSize bytes also holds the longest name a host can report (255
-// characters and the NUL), and is merely larger than needed on MS-DOS. Every
-// area made the DTA for a search must hold DosDtaSize bytes.
+// this offset, NUL-terminated, an 8.3 name of at most 12 characters (the
+// host, too, reports every entry by its DOS name). Every area made the DTA
+// for a search must hold DosDtaSize bytes.
 constexpr uint16_t DosDtaNameOffset = 30;
-constexpr uint16_t DosDtaSize = DosDtaNameOffset + 256;
+constexpr uint16_t DosDtaSize = DosDtaNameOffset + 13;
 
 // INT 21h, AH = 2Fh: get the disk transfer address (ES:BX).
 uint8_t* DosGetDta();

@@ -5,6 +5,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The longest name OpenFile takes, its NUL not counted: on MS-DOS 80
+// characters, on the host the system's path length. Names are held in
+// arrays of this many characters and one more, so that a longer name can be
+// told from one that fits and is never opened as its first characters.
+#ifdef VUER_MSDOS
+constexpr size_t LongestFileName = 80;
+#else
+constexpr size_t LongestFileName = 4095;  // PATH_MAX less its NUL
+#endif
+
 // A position in, or the length of, a file in bytes.
 typedef uint64_t FilePosition;
 

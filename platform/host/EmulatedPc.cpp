@@ -82,6 +82,7 @@ void ScrollWindow(Direction direction, uint8_t lines, uint8_t attribute, uint8_t
     if (top > b || left > r) return;
     int height = b - top + 1;
     if (lines == 0 || lines >= height) {
+        if (HostAttached) HostScreenClearing();
         BlankCells(top, left, b, r, attribute);
         return;
     }
@@ -240,7 +241,7 @@ uint16_t PcKeyWord(HostKey key) {
     for (const NamedKey& named : NamedKeys) {
         if (named.Name == key.Name) return KeyWord(named.Character, named.ScanCode);
     }
-    return 0;
+    return PcNoSuchKey;
 }
 
 bool EmulatedPcQueueKey(HostKey key) {
@@ -278,6 +279,7 @@ void EmulatedPcPaint(HostFrame& frame) {
 // INT 10h, AH = 00h: set the video mode; the screen is blanked and every
 // page's cursor goes to the top left.
 void BiosSetVideoMode(uint8_t mode) {
+    if (HostAttached) HostScreenClearing();
     VideoMode = mode;
     BlankCells(0, 0, Rows - 1, Columns - 1, Normal);
     memset(CursorRow, 0, sizeof CursorRow);

@@ -29,8 +29,8 @@ void EmulatedPcAttachHost(const char* programName);
 // The text video memory, PcVideoBytes bytes.
 const uint8_t* EmulatedPcVideo();
 
-// Puts a host key into the keyboard buffer as the PC keyboard gives it;
-// a key without a PC equivalent is dropped. Returns false when dropped.
+// Puts a host key into the keyboard buffer as the PC keyboard gives it.
+// Returns false when the key has no word at all (never for a host key).
 bool EmulatedPcQueueKey(HostKey key);
 
 // Puts a BIOS key word (scan code high, character low) into the keyboard buffer.
@@ -39,9 +39,14 @@ void EmulatedPcQueueBiosKey(uint16_t word);
 // How many times the bell has sounded since the last start-up or reset.
 int EmulatedPcBells();
 
+// The word given for bytes the host could not decode (HostKeyName::None):
+// scan code FFh, which the PC keyboard sends for an error and never for a
+// key, so that no key table binds it and the viewer rings the bell.
+constexpr uint16_t PcNoSuchKey = 0xFF00;
+
 // The (character, scan code) word that a host key gives on a PC keyboard with
-// the US layout: scan code in the high byte, character in the low. 0 for a
-// key the PC keyboard does not have.
+// the US layout: scan code in the high byte, character in the low;
+// PcNoSuchKey for bytes the host could not decode.
 uint16_t PcKeyWord(HostKey key);
 
 // Paints the text screen into a host frame: code page 437 glyphs, dark on

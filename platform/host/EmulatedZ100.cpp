@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <deque>
-
 #include "platform/Dos.h"
 #include "platform/Z100Rom.h"
 
@@ -13,8 +11,29 @@ Z100Console Console;
 
 // The console's keyboard queue: keys taken from the host wait here until
 // DOS input takes them, so the input-status check and direct console input
-// look at the same keys.
-std::deque<uint8_t> KeyQueue;
+// look at the same keys. A fixed ring, as a keyboard buffer is, so that
+// taking a key never needs memory; a key that finds it full is dropped.
+struct KeyRing {
+    static constexpr size_t Size = 64;
+    uint8_t Codes[Size];
+    size_t First = 0;
+    size_t Count = 0;
+
+    bool empty() const { return Count == 0; }
+    uint8_t front() const { return Codes[First]; }
+    void pop_front() {
+        First = (First + 1) % Size;
+        --Count;
+    }
+    void push_back(uint8_t code) {
+        if (Count < Size) {
+            Codes[(First + Count) % Size] = code;
+            ++Count;
+        }
+    }
+    void clear() { First = Count = 0; }
+};
+KeyRing KeyQueue;
 
 void Queue(const HostKey& key) {
     uint8_t code = 0;
@@ -108,9 +127,6 @@ char32_t Z100Glyph(const Z100Cell& cell) {
 }
 
 bool Z100KeyCode(const HostKey& key, uint8_t& code) {
-    if (key.Name == HostKeyName::None) {
-        return false;
-    }
     if (key.Name == HostKeyName::Char) {
         // The host's bytes of 80h and up (parts of characters the Z-100
         // keyboard cannot type) must not pose as its special keys.
@@ -124,7 +140,7 @@ bool Z100KeyCode(const HostKey& key, uint8_t& code) {
         }
     }
     // End, Page Up, Page Down, Insert and F2 to F12: the Z-100 keyboard has
-    // no such keys.
+    // no such keys; nor are bytes the host could not decode any key.
     code = Z100NoSuchKey;
     return true;
 }
@@ -157,6 +173,9 @@ void Z100Paint(HostFrame& frame) {
 // Far call FE01h:0019h: one byte to the console. A bell the byte sounds goes
 // to the host terminal, in order with the screen.
 void MonitorOutputChar(uint8_t ch) {
+    if (ch == 'E' && Console.ParseState() == Z100ParseState::Escape) {
+        HostScreenClearing();  // ESC E: clear the display
+    }
     const unsigned bells = Console.Bells();
     Console.Write(ch);
     if (Console.Bells() != bells) {

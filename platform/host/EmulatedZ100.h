@@ -21,11 +21,13 @@ void Z100Paint(HostFrame& frame);
 // line-drawing glyphs.
 char32_t Z100Glyph(const Z100Cell& cell);
 
-// The Z-100 key byte for a host key; false when the host read no key.
+// The Z-100 key byte for a host key; false for a key that has none (never
+// for a host key).
 bool Z100KeyCode(const HostKey& key, uint8_t& code);
 
-// The code given to host keys the Z-100 keyboard has no counterpart for: a
-// byte no key of the Z-100 sends, so no key table binds it.
+// The code given to host keys the Z-100 keyboard has no counterpart for, and
+// to bytes the host could not decode: a byte no key of the Z-100 sends, so
+// no key table binds it and the viewer rings the bell.
 constexpr uint8_t Z100NoSuchKey = 0xFF;
 
 // Test hooks.

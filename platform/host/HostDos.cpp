@@ -1,11 +1,14 @@
 // The MS-DOS services other than the console, on Linux: the disk transfer
 // address, find first/next over the host's directories with the DOS
 // wildcards, and the program segment prefix's command tail and environment.
+// Nothing here lets an exception out: when memory runs out, a search ends
+// with the names found so far (or finds nothing), as a DOS search that runs
+// out of memory fails, and the program goes on.
 #include "platform/host/HostDos.h"
 
 #include "platform/Dos.h"
+#include "platform/host/HostNames.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -62,11 +65,7 @@ std::vector<FoundEntry> Found;
 size_t NextFound = 0;
 uint32_t SearchSerial = 0;
 
-char Upper(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
-void BuildEnvironment() {
+void AddEnvironmentEntries() {
     EnvironmentBlock.clear();
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -82,6 +81,18 @@ void BuildEnvironment() {
         EnvironmentBlock.push_back('\0');
     }
     EnvironmentBlock.push_back('\0');
+}
+
+// An environment block with no entries, for when no memory is left.
+const char EmptyEnvironment[2] = {'\0', '\0'};
+
+void BuildEnvironment() {
+    try {
+        AddEnvironmentEntries();
+    } catch (...) {
+        // Out of memory: no environment at all rather than a part of one.
+        std::vector<char>().swap(EnvironmentBlock);
+    }
     HaveEnvironment = true;
 }
 
@@ -104,124 +115,6 @@ void BuildCommandTail() {
     CommandTail[1 + length] = CarriageReturn;
 }
 
-// DOS wildcards, letters compared without case: ? stands for exactly one
-// character, * for any run of characters, the empty run included.
-bool Matches(const char* pattern, const char* name) {
-    const char* starPattern = nullptr;
-    const char* starName = nullptr;
-    while (*name != '\0') {
-        if (*pattern == '*') {
-            starPattern = ++pattern;
-            starName = name;
-        } else if (*pattern == '?' || (*pattern != '\0' && Upper(*pattern) == Upper(*name))) {
-            ++pattern;
-            ++name;
-        } else if (starPattern != nullptr) {
-            pattern = starPattern;
-            name = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') {
-        ++pattern;
-    }
-    return *pattern == '\0';
-}
-
-// A pattern that ends in ".*" also matches names without that extension, as
-// on DOS: "*.*" is every name, those without a dot included, and "READ*.*"
-// matches "README".
-bool MatchesName(const std::string& pattern, const std::string& name) {
-    if (Matches(pattern.c_str(), name.c_str())) {
-        return true;
-    }
-    const size_t length = pattern.size();
-    if (length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*') {
-        return Matches(pattern.substr(0, length - 2).c_str(), name.c_str());
-    }
-    return false;
-}
-
-bool SameWithoutCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-    if (directory.empty() || directory.back() == '/') {
-        return directory + name;
-    }
-    return directory + "/" + name;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Every name in a directory; false when it cannot be read. The directory is
-// closed before this returns.
-bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-        return false;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    return true;
-}
-
-// Finds the host directory that a DOS path names (separators already turned
-// into '/'): each component as written if it exists, else the first entry, in name
-// order, that differs from it only in case. False when a component is missing.
-bool ResolveDirectory(const std::string& path, std::string& resolved) {
-    resolved = (!path.empty() && path[0] == '/') ? "/" : ".";
-    size_t at = 0;
-    while (at < path.size()) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        const std::string component = path.substr(at, end - at);
-        at = end + 1;
-        if (component.empty()) {
-            continue;
-        }
-        const std::string exact = Join(resolved, component);
-        if (IsDirectory(exact)) {
-            resolved = exact;
-            continue;
-        }
-        std::vector<std::string> names;
-        if (!ReadNames(resolved, names)) {
-            return false;
-        }
-        std::sort(names.begin(), names.end());
-        bool found = false;
-        for (const std::string& name : names) {
-            if (SameWithoutCase(name, component) && IsDirectory(Join(resolved, name))) {
-                resolved = Join(resolved, name);
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            return false;
-        }
-    }
-    return IsDirectory(resolved);
-}
-
 // The entry's time and date of last write in the DOS packing.
 void PackTime(time_t when, uint16_t& dosTime, uint16_t& dosDate) {
     struct tm local;
@@ -240,9 +133,11 @@ void PackTime(time_t when, uint16_t& dosTime, uint16_t& dosDate) {
     dosDate = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
-FoundEntry DescribeEntry(const std::string& directory, const std::string& name) {
-    FoundEntry entry{name, 0, 0, (1 << 5) | 1, 0};
-    const std::string path = Join(directory, name);
+// The entry of the Linux name in the folder, under its DOS name.
+FoundEntry DescribeEntry(const std::string& directory, const std::string& name,
+                         const std::string& dosName) {
+    FoundEntry entry{dosName, 0, 0, (1 << 5) | 1, 0};
+    const std::string path = JoinPath(directory, name);
     struct stat info;
     // A link that leads nowhere is described as the link itself.
     if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) {
@@ -295,38 +190,34 @@ uint32_t SerialInDta() {
     return serial;
 }
 
-// The listing of a search, sorted by name; false for a pattern DOS refuses
-// or a drive or directory that does not exist.
+// The listing of a search, in name order; false for a pattern DOS refuses
+// or a drive or directory that does not exist. Entries go into entries one by
+// one, so when memory runs out (std::bad_alloc) those found before stay.
 bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntry>& entries) {
-    std::string path = pattern;
-    // A drive letter: C is the current drive, any other is not there.
-    if (path.size() >= 2 && path[1] == ':') {
-        if (Upper(path[0]) != 'C') {
-            return false;
-        }
-        path.erase(0, 2);
+    const std::string path = pattern;
+    const size_t slash = path.find_last_of("/\\");
+    size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    if (slash == std::string::npos && path.size() >= 2 && path[1] == ':') {
+        nameAt = 2;  // a drive and a name: the drive's current folder
     }
-    std::replace(path.begin(), path.end(), '\\', '/');
-    const size_t slash = path.rfind('/');
-    const std::string directoryPart = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string namePart = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string directoryPart = path.substr(0, nameAt);
+    const std::string namePart = path.substr(nameAt);
     if (namePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
         return false;
     }
     std::string directory;
-    if (!ResolveDirectory(directoryPart, directory)) {
+    std::vector<FolderEntry> names;
+    if (!ResolveDosPath(directoryPart, directory) || !ListFolder(directory, names)) {
         return false;
     }
-    std::vector<std::string> names;
-    if (!ReadNames(directory, names)) {
-        return false;
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        if (!MatchesName(namePart, name)) {
+    // A name without wildcards also finds the entry of that Linux name.
+    const bool plainName = namePart.find_first_of("?*") == std::string::npos;
+    for (const FolderEntry& name : names) {
+        if (!DosNameMatches(namePart, name.Dos) &&
+            !(plainName && SameNameWithoutCase(namePart, name.Real))) {
             continue;
         }
-        FoundEntry entry = DescribeEntry(directory, name);
+        FoundEntry entry = DescribeEntry(directory, name.Real, name.Dos);
         // Hidden entries and subdirectories only when the attributes ask.
         if ((entry.Attribute & AttrHidden) != 0 && (attributes & AttrHidden) == 0) {
             continue;
@@ -339,13 +230,28 @@ bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntr
     return !entries.empty();
 }
 
+// Ends the search in progress and gives its memory back.
+void EndSearch() {
+    std::vector<FoundEntry>().swap(Found);
+    NextFound = 0;
+}
+
 }  // namespace
 
 void HostDosSetArguments(int count, char** words) {
     Words.clear();
     WordPointers.clear();
-    for (int i = 0; words != nullptr && i < count; ++i) {
-        Words.emplace_back(words[i] != nullptr ? words[i] : "");
+    // When memory runs out the words taken so far are the arguments.
+    try {
+        for (int i = 0; words != nullptr && i < count; ++i) {
+            Words.emplace_back(words[i] != nullptr ? words[i] : "");
+        }
+    } catch (...) {
+    }
+    try {
+        WordPointers.reserve(Words.size());
+    } catch (...) {
+        Words.clear();
     }
     for (const std::string& word : Words) {
         WordPointers.push_back(word.c_str());
@@ -372,7 +278,7 @@ const char* DosEnvironment() {
     if (!HaveEnvironment) {
         BuildEnvironment();
     }
-    return EnvironmentBlock.data();
+    return EnvironmentBlock.empty() ? EmptyEnvironment : EnvironmentBlock.data();
 }
 
 uint8_t* DosGetDta() {
@@ -385,8 +291,7 @@ void DosSetDta(uint8_t* area) {
 
 bool DosFindFirst(const char* pattern, uint16_t attributes) {
     // A new search ends the one before it, found or not.
-    Found.clear();
-    NextFound = 0;
+    EndSearch();
     if (++SearchSerial == 0) {
         SearchSerial = 1;
     }
@@ -394,8 +299,13 @@ bool DosFindFirst(const char* pattern, uint16_t attributes) {
         return false;
     }
     PutSerial(0);
-    if (!ListMatches(pattern, attributes, Found)) {
-        Found.clear();
+    try {
+        ListMatches(pattern, attributes, Found);
+    } catch (...) {
+        // Out of memory: the listing ends with what was found before.
+    }
+    if (Found.empty()) {
+        EndSearch();
         return false;
     }
     PutSerial(SearchSerial);
@@ -405,8 +315,11 @@ bool DosFindFirst(const char* pattern, uint16_t attributes) {
 }
 
 bool DosFindNext() {
-    if (Dta == nullptr || Found.empty() || SerialInDta() != SearchSerial ||
-        NextFound >= Found.size()) {
+    if (Dta == nullptr || Found.empty() || SerialInDta() != SearchSerial) {
+        return false;
+    }
+    if (NextFound >= Found.size()) {
+        EndSearch();
         return false;
     }
     PutEntry(Found[NextFound]);

@@ -1,15 +1,19 @@
 // The platform's file I/O and heap on Linux. Files are opened read-only and
-// only when they are regular files; nothing here ever writes to a file.
+// only when they are regular files; nothing here ever writes to a file, no
+// read ever waits, and nothing lets an exception out.
 #include "platform/FileIo.h"
 #include "platform/host/HostFiles.h"
+#include "platform/host/HostNames.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -17,11 +21,107 @@ constexpr int32_t NoHandle = -1;
 
 static_assert(sizeof(off_t) >= 8, "file positions must reach beyond 4 GiB");
 
+// A regular file that reports a size of 0 (most of /proc and /sys) is read
+// through once when it opens, up to this many bytes, and then viewed from
+// the bytes kept: they are its length, and every later read comes from them,
+// so the view is of one consistent reading.
+constexpr size_t LargestKeptFile = size_t{4} << 20;
+constexpr size_t KeptChunk = size_t{64} << 10;
+
+// The bytes kept of such a file, by its handle. At most two files are open
+// at a time (the viewed one and the one being tried).
+struct KeptFile {
+    int32_t Handle;
+    char* Bytes;
+    size_t Length;
+    size_t Position;
+};
+KeptFile Kept[4] = {{NoHandle, nullptr, 0, 0}, {NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0}, {NoHandle, nullptr, 0, 0}};
+
 HostFileCounters Counters;
 
 void MarkClosed(FileRecord& file) {
     file.Handle = NoHandle;
     file.IsOpen = false;
+}
+
+KeptFile* KeptFor(const FileRecord& file) {
+    if (!file.IsOpen) {
+        return nullptr;
+    }
+    for (KeptFile& kept : Kept) {
+        if (kept.Handle == file.Handle && kept.Bytes != nullptr) {
+            return &kept;
+        }
+    }
+    return nullptr;
+}
+
+// One read that never waits: the count read, 0 at the end of the file, and
+// also 0 when the file has nothing to give now (EAGAIN) or the read fails.
+size_t ReadNow(int handle, char* into, size_t wanted) {
+    for (;;) {
+        const ssize_t got = read(handle, into, wanted);
+        if (got >= 0) {
+            return static_cast<size_t>(got);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+// Reads a file that reports no size through, from its start, into memory;
+// the bytes are kept for the handle when there are any. A file that cannot
+// give more now ends there; when memory runs out, what was read stands.
+void KeepBytesOf(int handle) {
+    char* bytes = nullptr;
+    size_t length = 0;
+    size_t room = 0;
+    while (length < LargestKeptFile) {
+        if (length == room) {
+            const size_t larger = room + KeptChunk;
+            char* grown = static_cast<char*>(realloc(bytes, larger));
+            if (grown == nullptr) {
+                break;
+            }
+            bytes = grown;
+            room = larger;
+        }
+        const size_t got = ReadNow(handle, bytes + length, room - length);
+        if (got == 0) {
+            break;
+        }
+        length += got;
+    }
+    for (KeptFile& kept : Kept) {
+        if (length > 0 && kept.Bytes == nullptr) {
+            kept = KeptFile{handle, bytes, length, 0};
+            return;
+        }
+    }
+    free(bytes);
+}
+
+// The path to open for a name: the name itself when it names something,
+// else the host path of it read as a DOS path (drive C:, backslashes, any
+// letter case, DOS names). False when it names nothing.
+bool FindPath(const char* name, std::string& path, struct stat& info) {
+    if (stat(name, &info) == 0) {
+        path.clear();
+        return true;
+    }
+    // A name that ends in a separator names a folder, never a file.
+    const size_t length = strlen(name);
+    if (length > 0 && (name[length - 1] == '\\' || name[length - 1] == '/')) {
+        return false;
+    }
+    try {
+        return ResolveDosPath(name, path) && stat(path.c_str(), &info) == 0;
+    } catch (...) {
+        return false;  // no memory left to look through the folders
+    }
 }
 
 }  // namespace
@@ -32,30 +132,42 @@ HostFileCounters& HostFileCounts() {
 
 void OpenFile(FileRecord& file, const char* name) {
     MarkClosed(file);
-    if (name == nullptr) {
+    if (name == nullptr || name[0] == '\0') {
         return;
     }
-    // Non-blocking, so that opening a FIFO returns at once instead of waiting
-    // for a writer; anything but a regular file is then refused.
-    const int handle = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // The type is checked before anything is opened, so that no device (a
+    // serial line, a tape, a watchdog) and no FIFO is ever opened. The open
+    // does not wait and takes no controlling terminal, and the file opened
+    // must be the regular file that was checked.
+    std::string resolved;
+    struct stat checked;
+    if (!FindPath(name, resolved, checked) || !S_ISREG(checked.st_mode)) {
+        return;
+    }
+    const char* path = resolved.empty() ? name : resolved.c_str();
+    const int handle = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0) {
         return;
     }
-    struct stat info;
-    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    struct stat opened;
+    if (fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) {
         close(handle);
         return;
     }
-    const int flags = fcntl(handle, F_GETFL);
-    if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        close(handle);
-        return;
+    // The handle stays non-blocking: a read that would wait ends the file.
+    if (opened.st_size == 0) {
+        KeepBytesOf(handle);
     }
     file.Handle = handle;
     file.IsOpen = true;
 }
 
 void CloseFile(FileRecord& file) {
+    if (KeptFile* kept = KeptFor(file)) {
+        free(kept->Bytes);
+        *kept = KeptFile{NoHandle, nullptr, 0, 0};
+    }
     if (file.IsOpen) {
         close(file.Handle);
     }
@@ -68,24 +180,35 @@ void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count)
     if (!file.IsOpen || buffer == nullptr) {
         return;
     }
+    if (KeptFile* kept = KeptFor(file)) {
+        const size_t left = kept->Position < kept->Length ? kept->Length - kept->Position : 0;
+        const size_t take = left < wanted ? left : wanted;
+        memcpy(buffer, kept->Bytes + kept->Position, take);
+        kept->Position += take;
+        count = static_cast<uint16_t>(take);
+        Counters.BytesRead += take;
+        return;
+    }
     // A read may return fewer bytes than asked; go on until the block is
-    // full, the file ends or the read fails (what was read then stands).
+    // full, the file ends, it has nothing more to give now, or the read
+    // fails (what was read then stands).
     while (count < wanted) {
-        const ssize_t got = read(file.Handle, buffer + count, wanted - count);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
+        const size_t got = ReadNow(file.Handle, buffer + count, wanted - count);
+        if (got == 0) {
             return;
         }
         count = static_cast<uint16_t>(count + got);
-        Counters.BytesRead += static_cast<uint64_t>(got);
+        Counters.BytesRead += got;
     }
 }
 
 void SetPos(FileRecord& file, FilePosition position) {
     ++Counters.Positions;
     if (!file.IsOpen) {
+        return;
+    }
+    if (KeptFile* kept = KeptFor(file)) {
+        kept->Position = position < kept->Length ? static_cast<size_t>(position) : kept->Length;
         return;
     }
     constexpr FilePosition Largest = static_cast<FilePosition>(std::numeric_limits<off_t>::max());
@@ -99,6 +222,10 @@ void Rewind(FileRecord& file) {
 
 void FileLength(FileRecord& file, FilePosition& length) {
     length = 0;
+    if (const KeptFile* kept = KeptFor(file)) {
+        length = kept->Length;
+        return;
+    }
     struct stat info;
     if (file.IsOpen && fstat(file.Handle, &info) == 0 && info.st_size > 0) {
         length = static_cast<FilePosition>(info.st_size);

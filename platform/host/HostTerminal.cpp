@@ -11,6 +11,8 @@
 
 #include <curses.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
@@ -25,6 +27,7 @@
 
 #include "platform/Clock.h"
 #include "platform/host/Cp437.h"
+#include "platform/host/HostKeys.h"
 #include "platform/host/HostScreen.h"
 #include "platform/host/HostTerminalParts.h"
 
@@ -36,7 +39,6 @@ const char* ProgramName = "vuer";
 // The real terminal is ours (full screen, raw keys) between TakeOver and End.
 bool Taken = false;
 SCREEN* Screen = nullptr;
-bool CursorShown = true;
 
 // One key read ahead by HostKeyWaiting, handed out by HostTakeKey.
 bool HaveWaitingKey = false;
@@ -49,19 +51,30 @@ HostFrame Frame;
 HostScreen RealScreen;
 bool RealScreenStarted = false;
 
+// While the terminal is given back at the end, a write that fails only
+// stops the writing: the program is ending anyway.
+bool Ending = false;
+
+[[noreturn]] void TerminalGone();
+
 // Whole bytes to the terminal: one write per refresh, unless the terminal
-// takes less at a time.
+// takes less at a time. A terminal that is full waits until it takes more;
+// one whose writes fail is gone, and that ends the program.
 void WriteToTerminal(const char* bytes, size_t length) {
     while (length > 0) {
         ssize_t written = write(STDOUT_FILENO, bytes, length);
         if (written > 0) {
             bytes += written;
             length -= static_cast<size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
             continue;
-        } else {
-            return;  // a terminal that takes nothing more is not written to again
         }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EAGAIN) {
+            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+        }
+        if (Ending) return;
+        TerminalGone();
     }
 }
 
@@ -94,9 +107,20 @@ volatile sig_atomic_t TerminalIsOurs = 0;
 char RestoreBytes[256];
 size_t RestoreLength = 0;
 
-// Appends a terminfo string to RestoreBytes, without its padding marks
-// ("$<5>"), which only tputs understands.
-void AddRestoreString(const char* capability) {
+// The bytes that take the terminal back into full-screen mode after the
+// program was stopped: the alternate screen and the keypad's application
+// mode, as when it was first taken.
+char TakeBackBytes[256];
+size_t TakeBackLength = 0;
+
+// The terminal settings of the program's own modes (raw, no echo), taken
+// once curses has set them, to put them back after a stop.
+struct termios OurSettings;
+bool OurSettingsSaved = false;
+
+// Appends a terminfo string to a buffer, without its padding marks ("$<5>"),
+// which only tputs understands.
+void AddTerminfoString(const char* capability, char* buffer, size_t size, size_t& length) {
     char* text = tigetstr(const_cast<char*>(capability));
     if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -107,44 +131,156 @@ void AddRestoreString(const char* capability) {
                 continue;
             }
         }
-        if (RestoreLength < sizeof RestoreBytes) RestoreBytes[RestoreLength++] = *p;
+        if (length < size) buffer[length++] = *p;
     }
+}
+
+void AddRestoreString(const char* capability) {
+    AddTerminfoString(capability, RestoreBytes, sizeof RestoreBytes, RestoreLength);
+}
+
+// Appends a terminfo string with two numbers filled in.
+void AddRestoreString(const char* capability, int first, int second) {
+    char* text = tigetstr(const_cast<char*>(capability));
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+    const char* filled = tiparm(text, first, second);
+    if (filled == nullptr) return;
+    for (const char* p = filled; *p != '\0' && RestoreLength < sizeof RestoreBytes; ++p) {
+        RestoreBytes[RestoreLength++] = *p;
+    }
+}
+
+// The bytes a signal or a stop writes to leave full-screen mode: normal
+// attributes, the whole screen as scrolling region (the screen keeps a
+// smaller one between line moves) with the cursor on its last line, the
+// cursor shown, the keypad back in its normal mode and the normal screen.
+// Made again whenever the terminal's size changes.
+void PrepareRestoreBytes(int lines) {
+    RestoreLength = 0;
+    AddRestoreString("sgr0");
+    AddRestoreString("csr", 0, lines - 1);
+    AddRestoreString("cup", lines - 1, 0);
+    AddRestoreString("cnorm");
+    AddRestoreString("rmkx");
+    AddRestoreString("rmcup");
+}
+
+void AddTakeBackString(const char* capability) {
+    AddTerminfoString(capability, TakeBackBytes, sizeof TakeBackBytes, TakeBackLength);
+}
+
+// Writes all of a buffer, as far as the terminal takes it. Async-signal-safe.
+bool WriteAll(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 // Async-signal-safe: only write(2) and tcsetattr.
 void GiveTerminalBack() {
-    if (TerminalIsOurs) {
-        ssize_t ignored = write(STDOUT_FILENO, RestoreBytes, RestoreLength);
-        (void)ignored;
-    }
+    int savedErrno = errno;
+    if (TerminalIsOurs) WriteAll(RestoreBytes, RestoreLength);
     if (SettingsSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &SavedSettings);
     TerminalIsOurs = 0;
+    errno = savedErrno;
 }
 
-// SIGTERM, SIGHUP, SIGQUIT, SIGINT: the program ends with 128 + the signal.
-void OnTerminatingSignal(int signalNumber) {
-    GiveTerminalBack();
-    _exit(128 + signalNumber);
+// Signals whose default action ends the process. Each gives the terminal
+// back first, then ends the process as the signal itself would (core dump
+// included), so that the shell sees the signal.
+const int EndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGSYS,
+};
+
+// The faults of the program itself: handled even when the signal was
+// ignored on entry, since the kernel ends the process for them anyway.
+bool IsFault(int signalNumber) {
+    return signalNumber == SIGILL || signalNumber == SIGTRAP || signalNumber == SIGABRT ||
+           signalNumber == SIGBUS || signalNumber == SIGFPE || signalNumber == SIGSEGV ||
+           signalNumber == SIGSYS;
 }
 
-// A crash: the terminal comes back, then the signal does what it always does.
-void OnFatalSignal(int signalNumber) {
+void OnEndingSignal(int signalNumber) {
     GiveTerminalBack();
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    raise(signalNumber);                         // pending while the handler blocks it
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);    // and delivered, by default, here
+}
+
+// Signals handled where the program waits for input, never in between:
+// blocked everywhere else, so that a stop, a continue or a resize is acted
+// on at one known point with the whole library at hand.
+volatile sig_atomic_t StopAsked = 0;
+volatile sig_atomic_t Continued = 0;
+volatile sig_atomic_t Resized = 0;
+sigset_t WaitMask;          // the signal mask while waiting for input
+bool StopHandled = false;   // SIGTSTP was not ignored on entry
+
+void OnStop(int) { StopAsked = 1; }
+void OnContinue(int) { Continued = 1; }
+void OnResize(int) { Resized = 1; }
+
+void Catch(int signalNumber, void (*handler)(int), bool deferred) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    // An ending signal's handler runs with every other signal held off.
+    if (deferred) {
+        sigemptyset(&action.sa_mask);
+    } else {
+        sigfillset(&action.sa_mask);
+    }
+    sigaction(signalNumber, &action, nullptr);
+}
+
+bool IgnoredOnEntry(int signalNumber) {
+    struct sigaction old;
+    return sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
 void InstallSignalHandlers() {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = OnTerminatingSignal;
-    const int terminating[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-    for (int s : terminating) sigaction(s, &action, nullptr);
-    action.sa_handler = OnFatalSignal;
-    action.sa_flags = SA_RESETHAND;
-    const int fatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-    for (int s : fatal) sigaction(s, &action, nullptr);
+    // A signal ignored on entry (nohup, a background job) stays ignored.
+    for (int s : EndingSignals) {
+        if (IsFault(s) || !IgnoredOnEntry(s)) Catch(s, OnEndingSignal, false);
+    }
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+        if (!IgnoredOnEntry(s)) Catch(s, OnEndingSignal, false);
+    }
+    sigset_t deferred, old;
+    sigemptyset(&deferred);
+    sigaddset(&deferred, SIGCONT);
+    sigaddset(&deferred, SIGWINCH);
+    StopHandled = !IgnoredOnEntry(SIGTSTP);
+    if (StopHandled) sigaddset(&deferred, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &deferred, &old);
+    WaitMask = old;
+    sigdelset(&WaitMask, SIGCONT);
+    sigdelset(&WaitMask, SIGWINCH);
+    if (StopHandled) sigdelset(&WaitMask, SIGTSTP);
+    Catch(SIGCONT, OnContinue, true);
+    Catch(SIGWINCH, OnResize, true);
+    if (StopHandled) Catch(SIGTSTP, OnStop, true);
 }
 
 // Whatever way the program leaves (exit from anywhere), the terminal does not
@@ -152,6 +288,7 @@ void InstallSignalHandlers() {
 struct TerminalGuard {
     ~TerminalGuard() {
         if (Taken) {
+            Ending = true;
             LeaveScreen();
             endwin();  // leaves full-screen mode itself
             Taken = false;
@@ -161,34 +298,39 @@ struct TerminalGuard {
     }
 } Guard;
 
-// Escape sequences that terminals send for the keys the machines know, in
-// case the terminal's description lacks some of them.
-struct ExtraKey {
-    const char* Sequence;
-    int Code;
+// The key decoder, with the terminal's key strings once it is taken.
+HostKeyDecoder Decoder;
+
+// The terminal's own key strings, by their terminfo names.
+struct KeyCapability {
+    const char* Name;
+    HostKeyName Key;
 };
-const ExtraKey ExtraKeys[] = {
-    {"\033[A", KEY_UP},      {"\033OA", KEY_UP},       // Up
-    {"\033[B", KEY_DOWN},    {"\033OB", KEY_DOWN},     // Down
-    {"\033[C", KEY_RIGHT},   {"\033OC", KEY_RIGHT},    // Right
-    {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},     // Left
-    {"\033[1;2A", KEY_SR},   {"\033[a", KEY_SR},       // Shift-Up (xterm, rxvt)
-    {"\033[1;2B", KEY_SF},   {"\033[b", KEY_SF},       // Shift-Down (xterm, rxvt)
-    {"\033[H", KEY_HOME},    {"\033OH", KEY_HOME},     // Home
-    {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},    // Home (vt220, rxvt)
-    {"\033[F", KEY_END},     {"\033OF", KEY_END},      // End
-    {"\033[4~", KEY_END},    {"\033[8~", KEY_END},     // End (vt220, rxvt)
-    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},      // Insert, Delete
-    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},   // PgUp, PgDn
-    {"\033OP", KEY_F(1)},    {"\033[11~", KEY_F(1)},   // F1
-    {"\033OQ", KEY_F(2)},    {"\033[12~", KEY_F(2)},   // F2
-    {"\033OR", KEY_F(3)},    {"\033[13~", KEY_F(3)},   // F3
-    {"\033OS", KEY_F(4)},    {"\033[14~", KEY_F(4)},   // F4
-    {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},   // F5, F6
-    {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},   // F7, F8
-    {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)},  // F9, F10
-    {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},  // F11, F12
+const KeyCapability KeyCapabilities[] = {
+    {"kcuu1", HostKeyName::Up},       {"kcud1", HostKeyName::Down},
+    {"kcub1", HostKeyName::Left},     {"kcuf1", HostKeyName::Right},
+    {"kri", HostKeyName::ShiftUp},    {"kind", HostKeyName::ShiftDown},  // scroll back, forward
+    {"khome", HostKeyName::Home},     {"ka1", HostKeyName::Home},        // Home, keypad upper left
+    {"kfnd", HostKeyName::Home},      {"kend", HostKeyName::End},        // Find as Home
+    {"kc1", HostKeyName::End},        {"kslt", HostKeyName::End},        // keypad lower left, Select
+    {"kpp", HostKeyName::PageUp},     {"ka3", HostKeyName::PageUp},
+    {"knp", HostKeyName::PageDown},   {"kc3", HostKeyName::PageDown},
+    {"kich1", HostKeyName::Insert},   {"kdch1", HostKeyName::Delete},
+    {"kent", HostKeyName::Enter},     {"kbs", HostKeyName::Backspace},
+    {"kf1", HostKeyName::F1},         {"kf2", HostKeyName::F2},
+    {"kf3", HostKeyName::F3},         {"kf4", HostKeyName::F4},
+    {"kf5", HostKeyName::F5},         {"kf6", HostKeyName::F6},
+    {"kf7", HostKeyName::F7},         {"kf8", HostKeyName::F8},
+    {"kf9", HostKeyName::F9},         {"kf10", HostKeyName::F10},
+    {"kf11", HostKeyName::F11},       {"kf12", HostKeyName::F12},
 };
+
+void LoadKeyStrings() {
+    for (const KeyCapability& capability : KeyCapabilities) {
+        Decoder.AddKeyString(tigetstr(const_cast<char*>(capability.Name)), capability.Key);
+    }
+    Decoder.AddCommonKeyStrings();
+}
 
 // The glyphs are shown as UTF-8; a terminal set up for another character set
 // gets UTF-8 all the same, which every current terminal shows.
@@ -198,41 +340,85 @@ void ChooseUtf8Locale() {
     if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-void Refuse(const char* why) {
+// What the emulated screen shows above its cursor, left in the normal screen
+// as plain lines: the usage text, the "Cannot Open " lines, the last page.
+void LeaveLines() {
+    if (Paint != nullptr) {
+        Paint(Frame);
+    } else {
+        memset(&Frame, 0, sizeof Frame);
+    }
+    static char text[25 * (80 * 4 + 1)];
+    size_t length = HostFrameLines(Frame, text, sizeof text);
+    fwrite(text, 1, length, stdout);
+    fflush(stdout);
+}
+
+// The program cannot show its screen here: the lines the machine wrote so
+// far are kept, then one line says why, and the program ends with status 1.
+[[noreturn]] void Refuse(const char* why) {
+    LeaveLines();
     fprintf(stderr, "%s: %s\n", ProgramName, why);
     exit(1);
 }
 
-void TakeOver() {
-    if (Taken) return;
+// The terminal is gone (end of input, a hang-up, a read or a write that
+// fails): the settings go back as far as the terminal still takes them, one
+// line says so, and the program ends with status 1.
+[[noreturn]] void TerminalGone() {
+    Taken = false;  // nothing more is drawn on a terminal that is not there
+    GiveTerminalBack();
+    fprintf(stderr, "%s: the terminal went away\n", ProgramName);
+    exit(1);
+}
+
+// Checks, once, that the program can show its screen on the real terminal,
+// without changing anything there; refuses with the reason when not.
+bool TerminalChecked = false;
+
+void CheckTerminal() {
+    if (TerminalChecked) return;
+    fflush(stdout);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         Refuse("cannot view files without a terminal");
     }
-    if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0) SettingsSaved = 1;
-    fflush(stdout);
-    InstallSignalHandlers();
     ChooseUtf8Locale();
+    char why[256];
+    if (!HostTerminalUsable(why, sizeof why)) Refuse(why);
+    TerminalChecked = true;
+}
+
+void TakeOver() {
+    if (Taken) return;
+    CheckTerminal();
+    if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0) SettingsSaved = 1;
+    InstallSignalHandlers();
+    errno = 0;
     Screen = newterm(nullptr, stdout, stdin);
-    if (Screen == nullptr) Refuse("cannot use this terminal (is TERM set?)");
+    if (Screen == nullptr) {
+        char why[256];
+        snprintf(why, sizeof why, "cannot start the screen on this terminal%s%s", errno ? ": " : "",
+                 errno ? strerror(errno) : "");
+        Refuse(why);
+    }
     set_term(Screen);
-    RestoreLength = 0;
-    AddRestoreString("sgr0");
-    AddRestoreString("cnorm");
-    AddRestoreString("rmkx");
-    AddRestoreString("rmcup");
+    int lines, columns;
+    RealSize(lines, columns);
+    PrepareRestoreBytes(lines);
+    TakeBackLength = 0;
+    AddTakeBackString("smcup");
+    AddTakeBackString("smkx");
+    LoadKeyStrings();
     TerminalIsOurs = 1;
     Taken = true;
 
     raw();     // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q arrive as bytes
     noecho();
     nonl();    // Enter arrives as 13
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
-    set_escdelay(25);
-    for (const ExtraKey& key : ExtraKeys) define_key(key.Sequence, key.Code);
-    CursorShown = true;
-    erase();
+    keypad(stdscr, TRUE);  // the keypad's application mode, whose strings the decoder knows
+    meta(stdscr, TRUE);    // eight bits a byte: UTF-8 arrives whole
+    typeahead(-1);         // keys are read here, never by the screen library
+    OurSettingsSaved = tcgetattr(STDIN_FILENO, &OurSettings) == 0;
 }
 
 // Brings the real terminal up to date with the emulated screen. The screen
@@ -266,76 +452,131 @@ void Redraw() {
     Draw();
 }
 
-// Reads one key (waiting or not, as the window is set); false when none came.
-// A terminal that keeps failing to deliver input has gone away.
-bool ReadHostKey(HostKey& key) {
-    int failures = 0;
+// After a stop (SIGTSTP): the terminal goes back to the shell as it was,
+// the program stops as the signal would stop it, and when continued takes
+// the terminal back.
+void TakeBack();
+
+void StopHere() {
+    GiveTerminalBack();
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until continued
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    Catch(SIGTSTP, OnStop, true);
+    // The SIGCONT that woke the program waits, blocked; it is answered here.
+    sigset_t continued;
+    sigemptyset(&continued);
+    sigaddset(&continued, SIGCONT);
+    const struct timespec none = {0, 0};
+    while (sigtimedwait(&continued, nullptr, &none) == SIGCONT) {
+    }
+    TakeBack();
+}
+
+// Continued after a stop, whoever stopped it: the shell has put the terminal
+// in its own modes and may have drawn over the screen. The program's modes
+// come back and the whole screen is drawn again.
+void TakeBack() {
+    if (!Taken) return;
+    if (OurSettingsSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
+    WriteAll(TakeBackBytes, TakeBackLength);
+    TerminalIsOurs = 1;
+    Redraw();  // the screen, the cursor and the attributes are unknown again
+}
+
+// The terminal changed its size: the screen library learns the new size
+// (within the largest the program takes on) and the screen is drawn again.
+void Resize() {
+    if (!Taken) return;
+    struct winsize window;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        int height = window.ws_row < HostLargestSide ? window.ws_row : HostLargestSide;
+        int width = window.ws_col < HostLargestSide ? window.ws_col : HostLargestSide;
+        resizeterm(height, width);
+    }
+    int lines, columns;
+    RealSize(lines, columns);
+    PrepareRestoreBytes(lines);
+    Redraw();
+}
+
+// Acts on the stops, continues and resizes that arrived while waiting.
+void HandleDeferredSignals() {
+    if (StopAsked) {
+        StopAsked = 0;
+        Continued = 0;
+        StopHere();
+    }
+    if (Continued) {
+        Continued = 0;
+        TakeBack();
+    }
+    if (Resized) {
+        Resized = 0;
+        Resize();
+    }
+}
+
+// A hang-up or an error on either side of the terminal means it is gone.
+constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
+
+// Waits until input comes, the time runs out (nullptr: never), or a
+// deferred signal arrives; a terminal gone ends the program. True when
+// input waits to be read.
+bool WaitForInput(const struct timespec* timeout, bool wantInput) {
+    struct pollfd ends[2] = {
+        {STDIN_FILENO, static_cast<short>(wantInput ? POLLIN : 0), 0},
+        {STDOUT_FILENO, 0, 0},
+    };
+    int ready = ppoll(ends, 2, timeout, &WaitMask);
+    if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == ENOMEM) return false;
+        TerminalGone();
+    }
+    if (ready == 0) return false;
+    if (ends[0].revents & POLLIN) return true;
+    if ((ends[0].revents | ends[1].revents) & Broken) TerminalGone();
+    return false;
+}
+
+// Reads one key, waiting for it or not; false when none came. Only a
+// terminal that is gone ends the program; bytes it cannot decode come as a
+// key without a command.
+bool ReadHostKey(HostKey& key, bool wait) {
+    const struct timespec escape = {0, HostEscapeMilliseconds * 1000000L};
+    const struct timespec now = {0, 0};
     for (;;) {
-        wint_t code = 0;
-        errno = 0;
-        int kind = wget_wch(stdscr, &code);
-        if (kind == ERR) {
-            if (is_nodelay(stdscr)) return false;
-            if (errno == EINTR && ++failures < 1000) continue;
-            Refuse("the terminal went away");
-        }
-        failures = 0;
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-            Redraw();
+        if (Decoder.Take(key)) return true;
+        HandleDeferredSignals();
+        const bool waiting = Decoder.Waiting();
+        if (!WaitForInput(waiting ? &escape : wait ? nullptr : &now, true)) {
+            if (StopAsked || Continued || Resized) continue;
+            if (waiting) {
+                Decoder.TimeOut();
+                continue;
+            }
+            if (!wait) return false;
             continue;
         }
-        key = HostKeyFromCurses(kind == KEY_CODE_YES, static_cast<uint32_t>(code));
-        if (key.Name != HostKeyName::None) return true;
+        uint8_t bytes[64];
+        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count > 0) {
+            for (ssize_t i = 0; i < count; ++i) Decoder.Feed(bytes[i]);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            TerminalGone();  // end of input, or EIO after a hang-up
+        }
     }
 }
 
 }  // namespace
-
-HostKey HostKeyFromCurses(bool isKeyCode, uint32_t code) {
-    HostKey key = {HostKeyName::None, 0};
-    if (isKeyCode) {
-        if (code >= static_cast<uint32_t>(KEY_F(1)) && code <= static_cast<uint32_t>(KEY_F(12))) {
-            key.Name = static_cast<HostKeyName>(static_cast<int>(HostKeyName::F1) + (code - KEY_F(1)));
-            return key;
-        }
-        switch (code) {
-            case KEY_UP: key.Name = HostKeyName::Up; break;
-            case KEY_DOWN: key.Name = HostKeyName::Down; break;
-            case KEY_LEFT: key.Name = HostKeyName::Left; break;
-            case KEY_RIGHT: key.Name = HostKeyName::Right; break;
-            case KEY_SR: key.Name = HostKeyName::ShiftUp; break;      // scroll back: Shift-Up
-            case KEY_SF: key.Name = HostKeyName::ShiftDown; break;    // scroll forward: Shift-Down
-            case KEY_HOME: case KEY_A1: case KEY_FIND: key.Name = HostKeyName::Home; break;
-            case KEY_END: case KEY_C1: case KEY_SELECT: key.Name = HostKeyName::End; break;
-            case KEY_PPAGE: case KEY_A3: key.Name = HostKeyName::PageUp; break;
-            case KEY_NPAGE: case KEY_C3: key.Name = HostKeyName::PageDown; break;
-            case KEY_IC: key.Name = HostKeyName::Insert; break;
-            case KEY_DC: key.Name = HostKeyName::Delete; break;
-            case KEY_ENTER: key.Name = HostKeyName::Enter; break;
-            case KEY_BACKSPACE: key.Name = HostKeyName::Backspace; break;
-            default: break;
-        }
-        return key;
-    }
-    switch (code) {
-        case 13: key.Name = HostKeyName::Enter; return key;
-        case 9: key.Name = HostKeyName::Tab; return key;
-        case 27: key.Name = HostKeyName::Escape; return key;
-        case 127: key.Name = HostKeyName::Backspace; return key;
-        default: break;
-    }
-    if (code < 0x80) {
-        key.Name = HostKeyName::Char;
-        key.Char = static_cast<uint8_t>(code);
-        return key;
-    }
-    int high = Cp437HighByteFor(static_cast<char32_t>(code));
-    if (high >= 0) {
-        key.Name = HostKeyName::Char;
-        key.Char = static_cast<uint8_t>(high);
-    }
-    return key;
-}
 
 size_t HostFrameLines(const HostFrame& frame, char* out, size_t size) {
     size_t used = 0;
@@ -363,11 +604,7 @@ void HostTerminalAttach(HostPaint paint, const char* programName) {
 bool HostKeyWaiting() {
     TakeOver();
     Draw();
-    if (!HaveWaitingKey) {
-        nodelay(stdscr, TRUE);
-        HaveWaitingKey = ReadHostKey(WaitingKey);
-        nodelay(stdscr, FALSE);
-    }
+    if (!HaveWaitingKey) HaveWaitingKey = ReadHostKey(WaitingKey, false);
     return HaveWaitingKey;
 }
 
@@ -379,8 +616,12 @@ HostKey HostTakeKey() {
         return WaitingKey;
     }
     HostKey key;
-    ReadHostKey(key);
+    ReadHostKey(key, true);
     return key;
+}
+
+void HostScreenClearing() {
+    if (!Taken && Paint != nullptr) CheckTerminal();
 }
 
 void HostBell() {
@@ -395,13 +636,9 @@ void HostBell() {
 }
 
 void HostTerminalEnd() {
-    if (Paint != nullptr) {
-        Paint(Frame);
-    } else {
-        memset(&Frame, 0, sizeof Frame);
-    }
     if (Taken) {
         Draw();
+        Ending = true;
         LeaveScreen();
         endwin();  // leaves full-screen mode itself
         Taken = false;
@@ -410,15 +647,39 @@ void HostTerminalEnd() {
         delscreen(Screen);
         Screen = nullptr;
     }
-    static char text[25 * (80 * 4 + 1)];
-    size_t length = HostFrameLines(Frame, text, sizeof text);
-    fwrite(text, 1, length, stdout);
-    fflush(stdout);
+    LeaveLines();
 }
 
+// The pause between the steps of a continuous scroll. Stops, continues and
+// resizes are acted on meanwhile, and a terminal gone ends the program.
 void WaitMilliseconds(uint16_t ms) {
     Draw();
-    struct timespec rest = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    struct timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += ms / 1000;
+    end.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (end.tv_nsec >= 1000000000L) {
+        end.tv_nsec -= 1000000000L;
+        ++end.tv_sec;
+    }
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        struct timespec rest = {end.tv_sec - now.tv_sec, end.tv_nsec - now.tv_nsec};
+        if (rest.tv_nsec < 0) {
+            rest.tv_nsec += 1000000000L;
+            --rest.tv_sec;
+        }
+        if (rest.tv_sec < 0) return;
+        if (!Taken) {
+            nanosleep(&rest, nullptr);
+            return;
+        }
+        WaitForInput(&rest, false);
+        if (StopAsked || Continued || Resized) {
+            HandleDeferredSignals();
+            continue;
+        }
+        return;
     }
 }

@@ -28,7 +28,7 @@ typedef void (*HostPaint)(HostFrame& frame);
 
 // Keys as the host reads them, before a machine turns them into its own codes.
 enum class HostKeyName : uint8_t {
-    None,       // nothing (a key the host could not read)
+    None,       // bytes the host could not decode: a key without a command
     Char,       // a byte: printable characters and Ctrl with letters (1 to 26)
     Enter,
     Tab,
@@ -62,6 +62,18 @@ bool HostKeyWaiting();
 
 // Waits for a key and takes it; brings the real terminal up to date first.
 HostKey HostTakeKey();
+
+// Both end the program when the terminal is gone (end of input, a hang-up,
+// a read or write that fails): the terminal gets its settings back, one line
+// on standard error says so, and the exit status is 1. Both act on a stop,
+// a continue and a resize: after a continue or a resize the whole screen is
+// drawn again.
+
+// The machine is about to blank its whole screen. Before the real terminal
+// is taken, that is where the plain lines of the start-up ("Cannot Open "
+// and the name) end and viewing begins: a terminal that cannot show the
+// screen is refused here, with those lines left in the normal screen.
+void HostScreenClearing();
 
 // Sounds the real terminal's bell, in order with the screen.
 void HostBell();

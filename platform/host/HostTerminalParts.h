@@ -1,6 +1,6 @@
-// The pieces of the host terminal that work without a real terminal: how a
-// key read by ncursesw becomes a host key, and the plain lines that the
-// emulated screen leaves behind when the program ends.
+// The pieces of the host terminal that work without taking a real terminal:
+// the plain lines that the emulated screen leaves behind when the program
+// ends, and the checks that a terminal can show the screen at all.
 #pragma once
 
 #include <stddef.h>
@@ -8,12 +8,24 @@
 
 #include "platform/host/HostTerminal.h"
 
-// Names a key as ncursesw's wide reader reported it: code is a key code
-// (KEY_UP, KEY_F(1), ...) when isKeyCode, else a character. Keys the host
-// cannot give the machine come back as HostKeyName::None.
-HostKey HostKeyFromCurses(bool isKeyCode, uint32_t code);
-
 // Writes the rows of the frame above its cursor into out as UTF-8 lines, each
 // ended by a newline with its trailing blanks trimmed; at most size bytes,
 // never cut inside a line's glyph. Returns the number of bytes written.
 size_t HostFrameLines(const HostFrame& frame, char* out, size_t size);
+
+// The largest terminal the program takes on, in rows and in columns: the
+// screen library keeps several copies of the whole terminal in memory.
+constexpr int HostLargestSide = 1000;
+
+// Whether a terminal of the given size can be taken on, given the values of
+// LINES and COLUMNS (nullptr when unset), which the screen library prefers
+// to the size the terminal reports. When not, why says what is wrong.
+bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable,
+                    const char* columnsVariable, char* why, size_t size);
+
+// Whether the terminal on standard output can show the screen: TERM names a
+// type whose description can be read, the type can move the cursor, and the
+// size is usable. When not, why says what is wrong (TERM unset, the type
+// unknown, no descriptor left to read its description, no cursor
+// addressing, too large).
+bool HostTerminalUsable(char* why, size_t size);

@@ -4,13 +4,19 @@
 #include "platform/Program.h"
 #include "platform/host/EmulatedPc.h"
 #include "platform/host/HostDos.h"
+#include "platform/host/HostOptions.h"
 #include "platform/host/HostTerminal.h"
 
 int main(int argc, char** argv) {
-    HostDosSetArguments(argc - 1, argv + 1);
+    int count = argc - 1;
+    char** words = argv + 1;
+    int status = 0;
+    if (HostAnswerOptions("vuer-ibm", count, words, status))
+        return status;
+    HostDosSetArguments(count, words);
     EmulatedPcStartUp();
     EmulatedPcAttachHost("vuer-ibm");
-    int status = RunProgram();
+    status = RunProgram();
     HostTerminalEnd();
     return status;
 }

@@ -2,12 +2,18 @@
 #include "platform/Program.h"
 #include "platform/host/EmulatedZ100.h"
 #include "platform/host/HostDos.h"
+#include "platform/host/HostOptions.h"
 #include "platform/host/HostTerminal.h"
 
 int main(int argc, char** argv) {
-    HostDosSetArguments(argc - 1, argv + 1);
+    int count = argc - 1;
+    char** words = argv + 1;
+    int status = 0;
+    if (HostAnswerOptions("vuer-z100", count, words, status))
+        return status;
+    HostDosSetArguments(count, words);
     HostTerminalAttach(Z100Paint, "vuer-z100");
-    const int status = RunProgram();
+    status = RunProgram();
     HostTerminalEnd();
     return status;
 }

@@ -76,3 +76,7 @@ void WaitMilliseconds(uint16_t ms) {
         }
     }
 }
+
+uint32_t ClockMilliseconds() {
+    return FarPeekDword(BiosDataSegment, TickCountOffset) * MillisecondsPerTick;
+}

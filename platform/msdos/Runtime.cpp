@@ -6,9 +6,10 @@
 // Built with -fno-builtin and without loop-to-call rewriting, so that these
 // loops are not turned back into calls of themselves.
 //
-// The program needs no other compiler helper: floating point is done by the
-// coprocessor's instructions, and the 64-bit arithmetic of file positions
-// (divisions by the block size) by shifts. The host's 32-bit libgcc cannot
+// The program needs no other compiler helper: it does no floating point (the
+// status line's percentage is worked out in integers, so no coprocessor is
+// needed), and the 64-bit arithmetic of file positions (divisions by the
+// block size) is done by shifts. The host's 32-bit libgcc cannot
 // stand in should a helper become necessary (a 64-bit division by a
 // variable, say): its code is 32-bit protected-mode code, which runs wrongly
 // in a 16-bit code segment. Such a helper belongs here, compiled like the

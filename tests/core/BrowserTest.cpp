@@ -58,7 +58,7 @@ TEST_F(BrowserTest, ListsADirectoryEndingInASeparator) {
     for (const char* pattern : {"sub/", "sub\\", "SUB\\*.*"}) {
         SCOPED_TRACE(pattern);
         List(pattern);
-        EXPECT_EQ(Shown[0], Column(".") + Column("..") + Column(".hidden") + Column("alpha.txt") +
+        EXPECT_EQ(Shown[0], Column(".") + Column("..") + Column("HIDDEN~1") + Column("alpha.txt") +
                                 "beta.doc");
         EXPECT_EQ(Shown[1], "inner");
         EXPECT_EQ(Shown[24], "-- Press Any Key to Continue --");

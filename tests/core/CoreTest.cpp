@@ -22,6 +22,7 @@ void CoreTest::SetUp() {
     ASSERT_EQ(chdir(Folder.c_str()), 0);
     TestTerminal::Reset();
     ResetWindow();
+    SawScanStopped = false;
     ResetFileList();
     CmdEnvReset();
     DirectoryStartUp();
@@ -57,6 +58,7 @@ void CoreTest::StartOn(const std::vector<std::string>& names) {
 }
 
 void CoreTest::Run(void (*handler)(FileRecord&, BlockData&, uint16_t&)) {
+    StartScanWatch();  // as the command loop does before each command
     handler(ViewFile, BlockBuffer, BufferPos);
     ExpectInvariants();
 }
@@ -67,7 +69,12 @@ void CoreTest::ExpectInvariants() {
     EXPECT_GE(BlockNumber, 1u);
     EXPECT_LE(BlockNumber, LastBlock);
     EXPECT_LE(LinesShown, 24);
-    if (!AtEnd) {
+    // Only the last page has fewer rows, or, once a key has stopped a scan,
+    // a page that ended before a line too long to read, and the pages moved
+    // to from there by lines.
+    if (ScanStopped)
+        SawScanStopped = true;
+    if (!AtEnd && !SawScanStopped) {
         EXPECT_EQ(LinesShown, 24);
     }
     EXPECT_EQ(ShiftColumns % 8, 0);

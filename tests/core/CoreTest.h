@@ -36,6 +36,7 @@ protected:
 
     std::string Folder;
     std::string OldDirectory;
+    bool SawScanStopped = false;
 };
 
 // "line 1\r\n" to "line n\r\n".

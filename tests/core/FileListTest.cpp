@@ -16,7 +16,7 @@ protected:
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (FileEntry* e = FileList; e != nullptr; e = e->next)
-            names.push_back(std::string(e->name, TextLength(e->name, TextSize)));
+            names.push_back(std::string(e->name, TextLength(e->name, EntryNameSize)));
         return names;
     }
     std::string Offer(const std::string& name) {
@@ -39,12 +39,42 @@ TEST_F(FileListTest, BuildsEntriesInCommandLineOrder) {
     EXPECT_EQ(TestTerminal::Calls(), (std::vector<std::string>{"InitScreen", "InitKeyboard"}));
 }
 
-TEST_F(FileListTest, LongNameIsCutTo80) {
-    std::string name(90, 'q');
-    FileEntry* entry = MakeEntry(name.c_str(), name.size() + 1);
+// A name is held whole up to the platform's longest name, and a file whose
+// name is only the first 80 characters of it is not the one shown.
+TEST_F(FileListTest, LongNamesAreHeldWholeAndOpenTheirOwnFile) {
+    const std::string longName = std::string(120, 'n') + ".txt";
+    MakeFile(longName, "the long one\n");
+    MakeFile(longName.substr(0, 80), "its first 80 characters\n");
+    StartOn({longName});
+    EXPECT_EQ(ScreenRow(1), "the long one");
+    EXPECT_EQ(Names(), std::vector<std::string>{longName});
+    // The status row cuts the name as it cuts any text.
+    EXPECT_EQ(ScreenRow(25), ("-- Looking at: " + longName).substr(0, 80));
+}
+
+// A name longer than any the platform opens is refused; what it holds of it
+// is never opened in its place.
+TEST_F(FileListTest, NameTooLongToHoldIsRefusedNotOpenedAsItsPrefix) {
+    // A file whose path is exactly as long as the longest name, in nested
+    // folders, and an argument that goes on past it.
+    std::string path;
+    while (path.size() + 201 < LongestFileName) {
+        path += std::string(200, 'd');
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        path += "/";
+    }
+    path += std::string(LongestFileName - path.size(), 'f');
+    ASSERT_EQ(path.size(), LongestFileName);
+    MakeFile(path, "prefix\n");
+    FileEntry* entry = MakeEntry(path.c_str(), path.size() + 1);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(std::string(entry->name, TextSize), name.substr(0, 80));
+    EXPECT_EQ(std::string(entry->name), path);
     HeapFree(entry);
+
+    StartOn({path + "x"});
+    EXPECT_EQ(FileList, nullptr);
+    EXPECT_EQ(ScreenRow(1), ("Cannot Open " + path).substr(0, 80));
+    EXPECT_TRUE(TestTerminal::Calls().empty());
 }
 
 TEST_F(FileListTest, MissingFirstNameIsDropped) {

@@ -25,6 +25,9 @@ std::deque<PendingKey> Keys;
 std::vector<std::string> CallLog;
 std::vector<uint16_t> PauseLog;
 std::function<void()> KeyWaitHook;
+uint32_t ClockNow = 0;
+uint32_t ClockStep = 0;
+int InputPolls = 0;
 
 void BlankRow(int row) {
     for (char& c : Grid[row - 1])
@@ -62,7 +65,15 @@ void Reset() {
     CallLog.clear();
     PauseLog.clear();
     KeyWaitHook = nullptr;
+    ClockNow = ClockStep = 0;
+    InputPolls = 0;
 }
+
+void SetClockStep(uint32_t ms) {
+    ClockStep = ms;
+}
+
+int InputStatusPolls() { return InputPolls; }
 
 void OnKeyWait(std::function<void()> hook) {
     KeyWaitHook = std::move(hook);
@@ -263,6 +274,7 @@ void ShowHelp() {
 // The machine services.
 
 uint8_t DosInputStatus() {
+    ++InputPolls;
     if (Keys.empty())
         return 0;
     if (Keys.front().PollsBefore > 0) {
@@ -277,4 +289,9 @@ void DosDirectConsoleOutput(uint8_t ch) { WriteChar(ch); }
 
 void WaitMilliseconds(uint16_t ms) {
     PauseLog.push_back(ms);
+}
+
+uint32_t ClockMilliseconds() {
+    ClockNow += ClockStep;
+    return ClockNow;
 }

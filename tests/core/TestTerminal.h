@@ -4,7 +4,8 @@
 // another row, one saved position), a bell counter, and keys from a script.
 //
 // It also stands in for the machine services the core calls besides the
-// terminal: the DOS input-status check and the pause of continuous scroll.
+// terminal: the DOS input-status check, the pause of continuous scroll and the
+// clock.
 #pragma once
 
 #include <cstdint>
@@ -57,5 +58,12 @@ int LineFeedsOnStatusRow();
 // the pauses asked for, in order.
 const std::vector<std::string>& Calls();
 const std::vector<uint16_t>& Pauses();
+
+// The clock: each reading moves it on by ms (0 after Reset, so that it stands
+// still and no scan ever runs long).
+void SetClockStep(uint32_t ms);
+
+// How many times the core asked whether a key is waiting.
+int InputStatusPolls();
 
 }  // namespace TestTerminal

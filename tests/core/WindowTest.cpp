@@ -27,7 +27,7 @@ TEST_F(WindowTest, MeasuresBlocksOfTheFile) {
         MeasureFile(file);
         EXPECT_EQ(LastBlock, c.Last) << c.Length;
         EXPECT_EQ(BytesInLastBlock, c.InLast) << c.Length;
-        EXPECT_EQ(FileSize, double(c.Length));
+        EXPECT_EQ(FileBytes, FilePosition(c.Length));
         CloseFile(file);
     }
 }
@@ -207,7 +207,11 @@ TEST_F(WindowTest, FileThatShrankEndsWhereItsBytesEnd) {
     for (int i = 0; i < 2000 && !AtEnd; ++i)
         Run(DoNextScreen);
     ASSERT_TRUE(AtEnd);
-    EXPECT_EQ(BlockNumber, 2u);  // block 2 came back empty and ended the file
+    // Block 2 came back empty: the file now ends in block 1, and the reader
+    // stands after its end mark.
+    EXPECT_EQ(LastBlock, 1u);
+    EXPECT_EQ(BlockNumber, 1u);
+    EXPECT_EQ(FileBytes, 100u);
 
     TestTerminal::PushKeys("y");
     Run(DoNextFile);
@@ -259,4 +263,100 @@ TEST_F(WindowTest, SparseFileOfSeveralGigabytes) {
     EXPECT_EQ(HostFileCounts().Reads, 1u);
     EXPECT_EQ(ScreenRow(1), "line 1");
     EXPECT_TRUE(AtTop);
+}
+
+// The last byte is judged as the renderer reads it, with bit 7 cleared: a
+// stored 8Ah, 8Dh or 9Ah is the line end (or mark) it stands for, so it
+// becomes the end mark itself and adds no empty last line.
+TEST_F(WindowTest, LastByteWithBit7IsJudgedAsTheRendererReadsIt) {
+    struct Case {
+        uint8_t Last;
+        uint16_t Rows;           // LinesShown of the one page
+        uint16_t BytesInBuffer;  // with the mark
+        std::string SecondRow;
+    } cases[] = {
+        {0x8A, 2, 9, "def"},        // LF with bit 7
+        {0x8D, 2, 9, "def"},        // CR with bit 7
+        {0x9A, 2, 9, "def"},        // 1Ah with bit 7
+        {0x0A, 2, 9, "def"},
+        {0xE1, 2, 10, "defa"},       // a letter: kept, the mark after it
+        {0x89, 2, 10, "def     "},   // a tab: kept and shown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Last));
+        TearDown();
+        SetUp();
+        MakeFile("b.txt", std::string("abc\r\ndef") + char(c.Last));
+        StartOn({"b.txt"});
+        EXPECT_TRUE(AtEnd);
+        EXPECT_EQ(LinesShown, c.Rows);
+        EXPECT_EQ(BytesInBuffer, c.BytesInBuffer);
+        EXPECT_EQ(ScreenRow(1), "abc");
+        EXPECT_EQ(TestTerminal::Row(2).substr(0, c.SecondRow.size()), c.SecondRow);
+    }
+
+    // 29 lines and a 30th ending in 8Ah: End shows lines 7 to 30 and is then
+    // refused.
+    TearDown();
+    SetUp();
+    MakeFile("30.txt", NumberedLines(29) + "line 30\x8a");
+    StartOn({"30.txt"});
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(1), "line 7");
+    EXPECT_EQ(ScreenRow(24), "line 30");
+    EXPECT_TRUE(AtEnd);
+    int bells = TestTerminal::Bells();
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+    EXPECT_EQ(TestTerminal::Bells(), bells + 1);
+}
+
+// 10,000 lines of 8 bytes cut to 20,000 bytes while the first page is shown:
+// the read that finds the file shorter gives the window the new length, so
+// that End shows a full last page and the figures are of what is left.
+// Whether the cut is met by End (a read past the new end) or by paging on
+// (a short read of the new last block), the result is the same.
+TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
+    std::string text;
+    for (int i = 1; i <= 10000; ++i) {
+        char line[16];
+        snprintf(line, sizeof line, "%07d\n", i);
+        text += line;
+    }
+    auto lineText = [](int n) {
+        char line[16];
+        snprintf(line, sizeof line, "%07d", n);
+        return std::string(line);
+    };
+    struct Case {
+        const char* Name;
+        void (*Move)(FileRecord&, BlockData&, uint16_t&);
+    } cases[] = {{"End", DoEndFile}, {"paging on", DoNextScreen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeFile("cut.txt", text);
+        StartOn({"cut.txt"});
+        ASSERT_EQ(LastBlock, 10u);
+        ASSERT_EQ(truncate("cut.txt", 20000), 0);
+        for (int i = 0; i < 200 && !AtEnd; ++i)
+            Run(c.Move);
+        ASSERT_TRUE(AtEnd);
+        EXPECT_EQ(FileBytes, 20000u);
+        EXPECT_EQ(LastBlock, 3u);
+        EXPECT_EQ(BytesInLastBlock, 20000 - 2 * 8192);
+        EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", 100));
+        if (c.Move == DoEndFile) {
+            EXPECT_EQ(LinesShown, 24);
+            for (int row = 1; row <= 24; ++row)
+                EXPECT_EQ(ScreenRow(row), lineText(2476 + row)) << row;
+        }
+        // A page back: the bottom line n leaves n * 8 bytes above the next
+        // byte read, a figure of the new length.
+        Run(DoBackScreen);
+        int bottom = std::stoi(ScreenRow(24));
+        EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", (bottom * 8 + 1) * 100 / 20000));
+        EXPECT_GT((bottom * 8 + 1) * 100 / 20000, 90);
+    }
 }

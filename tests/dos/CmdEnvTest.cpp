@@ -79,17 +79,53 @@ TEST(CmdEnv, ReadsNoFurtherThanTheLengthByte) {
     CmdEnvReset();
 }
 
+// Each word the shell passed is one argument without the blanks around it;
+// blanks inside it stay, and a word that is empty or only blanks is none.
 TEST(CmdEnv, TakesTheHostWordsOneArgumentEach) {
-    std::string a = "my file.txt", b = "b", c = " lead";
-    char* words[] = {a.data(), b.data(), c.data()};
-    HostDosSetArguments(3, words);
-    CmdEnvStartUp();
-    EXPECT_EQ(TableContents(), Args({"my file.txt", "b", " lead"}));
-
+    struct Case {
+        std::vector<std::string> words;
+        Args expected;
+    };
+    const Case cases[] = {
+        {{"my file.txt", "b", " lead"}, {"my file.txt", "b", "lead"}},
+        {{""}, {}},
+        {{"  ", ""}, {}},
+        {{"", "a.txt", "   ", "  two  words  "}, {"a.txt", "two  words"}},
+        {{"tab\t", " x "}, {"tab\t", "x"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> text = c.words;
+        std::vector<char*> words;
+        for (std::string& word : text) {
+            words.push_back(word.data());
+        }
+        HostDosSetArguments(static_cast<int>(words.size()), words.data());
+        CmdEnvStartUp();
+        EXPECT_EQ(ArgCount, c.expected.size());
+        EXPECT_EQ(TableContents(), c.expected);
+    }
     HostDosSetArguments(0, nullptr);
+    CmdEnvReset();
+}
+
+// Words that give no argument do not take a place among the ten.
+TEST(CmdEnv, EmptyWordsTakeNoPlaceAmongTheTen) {
+    std::vector<std::string> text = {"", " "};
+    for (int i = 1; i <= 10; ++i) {
+        text.push_back("w" + std::to_string(i));
+        text.push_back("  ");
+    }
+    std::vector<char*> words;
+    for (std::string& word : text) {
+        words.push_back(word.data());
+    }
+    HostDosSetArguments(static_cast<int>(words.size()), words.data());
     CmdEnvStartUp();
-    EXPECT_EQ(ArgCount, 0);
-    EXPECT_EQ(TableContents(), Args());
+    ASSERT_EQ(ArgCount, 10);
+    EXPECT_STREQ(ArgTable[10], "w10");
+    HostDosSetArguments(0, nullptr);
+    CmdEnvReset();
 }
 
 TEST(CmdEnv, KeepsTheFirstTenHostWords) {

@@ -4,6 +4,7 @@
 #include "dos/Directory.h"
 #include "platform/Dos.h"
 #include "platform/host/HostDos.h"
+#include "platform/host/HostNames.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,12 @@ void MakeFolder(const std::string& path) {
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
-// The long name: longer than the caller's 80-character array.
+// A name far longer than any DOS name.
 const std::string LongName(100, 'L');
 
 // A folder of entries made for the test, removed after it:
 //   .hidden  A1.TXT  AB.TXT  Data.Bin (70000 bytes)  NOEXT  README.TXT
-//   notes.txt  sub/inner.txt  odd/ (names with bytes outside 20h to 7Eh)
+//   notes.txt  sub/inner.txt  odd/ (names DOS cannot hold)
 class DirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,6 +56,7 @@ protected:
         MakeFile(Path("odd/tab\tname"));
         MakeFile(Path("odd/" + LongName));
         DirectoryStartUp();
+        HostNamesReset();
     }
     void TearDown() override {
         const std::string command = "rm -rf '" + root_ + "'";
@@ -92,7 +94,7 @@ Names FindAll(const std::string& pattern) {
     return names;
 }
 
-const Names Everything = {".", "..", ".hidden", "A1.TXT", "AB.TXT", "Data.Bin",
+const Names Everything = {".", "..", "HIDDEN~1", "A1.TXT", "AB.TXT", "Data.Bin",
                           "NOEXT", "README.TXT", "notes.txt", "odd", "sub"};
 
 TEST_F(DirectoryTest, YieldsTheMatchingNamesInNameOrder) {
@@ -102,17 +104,19 @@ TEST_F(DirectoryTest, YieldsTheMatchingNamesInNameOrder) {
     };
     const Case cases[] = {
         {"*.*", Everything},
-        {"*", Everything},
+        {"*", {".", "..", "HIDDEN~1", "NOEXT", "odd", "sub"}},  // no extension only
         {"*.TXT", {"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}},
         {"*.txt", {"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}},
         {"a?.txt", {"A1.TXT", "AB.TXT"}},
         {"?.TXT", {}},
-        {"A??.TXT", {}},
+        {"A??.TXT", {"A1.TXT", "AB.TXT"}},  // "?" also matches nothing at the end
         {"R*.*", {"README.TXT"}},
         {"NOEXT.*", {"NOEXT"}},
         {"noext", {"NOEXT"}},
         {"*.bin", {"Data.Bin"}},
-        {".*", {".", "..", ".hidden"}},
+        {".*", {}},
+        {".hidden", {"HIDDEN~1"}},
+        {"hidden~1", {"HIDDEN~1"}},
         {".", {"."}},
         {"..", {".."}},
         {"sub", {"sub"}},
@@ -160,21 +164,8 @@ TEST_F(DirectoryTest, SearchesTheCurrentDirectoryWithoutAPath) {
     EXPECT_EQ(parent, Names({"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}));
 }
 
-TEST_F(DirectoryTest, CutsANameAfterACharacterOutsideThePrintables) {
-    struct Case {
-        const char* pattern;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"caf*", "caf\xC3"},
-        {"tab*", "tab\t"},
-    };
-    for (const Case& c : cases) {
-        char name[DirectoryNameSize];
-        memset(name, '#', sizeof name);
-        ASSERT_TRUE(FindFirst(Path("odd/") .append(c.pattern).c_str(), name)) << c.pattern;
-        EXPECT_EQ(std::string(name), c.expected) << c.pattern;
-    }
+TEST_F(DirectoryTest, NamesDosCannotHoldComeAsTheirDosNames) {
+    EXPECT_EQ(FindAll(Path("odd/*.*")), Names({".", "..", "LLLLLL~1", "CAF~1.TXT", "TABNAM~1"}));
 }
 
 TEST_F(DirectoryTest, NeverWritesPastTheNameArray) {
@@ -184,8 +175,7 @@ TEST_F(DirectoryTest, NeverWritesPastTheNameArray) {
     } area;
     memset(&area, '#', sizeof area);
     ASSERT_TRUE(FindFirst(Path("odd/LL*").c_str(), area.name));
-    EXPECT_EQ(strlen(area.name), DirectoryNameSize - 1u);
-    EXPECT_EQ(std::string(area.name), LongName.substr(0, DirectoryNameSize - 1));
+    EXPECT_EQ(std::string(area.name), "LLLLLL~1");
     EXPECT_EQ(std::string(area.guard, sizeof area.guard), std::string(sizeof area.guard, '#'));
 }
 
@@ -241,12 +231,13 @@ TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
         const char* name;
         uint8_t attribute;
         uint32_t size;
+        const char* shown;
     };
     const Case cases[] = {
-        {"sub", 0x10, 0},
-        {".hidden", 0x02, 0},
-        {"Data.Bin", 0x00, 70000},
-        {"..", 0x10, 0},
+        {"sub", 0x10, 0, "sub"},
+        {".hidden", 0x02, 0, "HIDDEN~1"},
+        {"Data.Bin", 0x00, 70000, "Data.Bin"},
+        {"..", 0x10, 0, ".."},
     };
     uint8_t area[DosDtaSize];
     DosSetDta(area);
@@ -254,7 +245,7 @@ TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
         ASSERT_TRUE(DosFindFirst(Path(c.name).c_str(), 0x16)) << c.name;
         EXPECT_EQ(area[21], c.attribute) << c.name;
         EXPECT_EQ(Word(area + 26) | uint32_t{Word(area + 28)} << 16, c.size) << c.name;
-        EXPECT_STREQ(reinterpret_cast<char*>(area + DosDtaNameOffset), c.name);
+        EXPECT_STREQ(reinterpret_cast<char*>(area + DosDtaNameOffset), c.shown);
         const uint16_t date = Word(area + 24);
         EXPECT_GE((date >> 5) & 15, 1) << c.name;   // month
         EXPECT_GE(date & 31, 1) << c.name;          // day

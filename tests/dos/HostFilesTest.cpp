@@ -1,14 +1,20 @@
 // The host's file I/O: regular files open read-only and read in full blocks;
-// nothing else opens, and nothing waits; positions reach beyond 4 GiB.
+// nothing else opens, and nothing waits; positions reach beyond 4 GiB; names
+// open in their DOS forms; files that report no size show their bytes.
 #include "platform/FileIo.h"
+#include "platform/host/HostNames.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -53,10 +59,10 @@ TEST_F(HostFilesTest, ReadsARegularFile) {
     OpenFile(file, Path("text.txt").c_str());
     ASSERT_TRUE(file.IsOpen);
 
-    // Read-only, and blocking again once it is known to be a regular file.
+    // Read-only, and never waiting in a read.
     const int flags = fcntl(file.Handle, F_GETFL);
     EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
-    EXPECT_EQ(flags & O_NONBLOCK, 0);
+    EXPECT_NE(flags & O_NONBLOCK, 0);
 
     FilePosition length = 0;
     FileLength(file, length);
@@ -130,6 +136,167 @@ TEST_F(HostFilesTest, PositionsBeyondFourGibibytes) {
     EXPECT_EQ(Read(file, 8192), std::string(3, '\0'));
     SetPos(file, 100);
     EXPECT_EQ(Read(file, 4), "near");
+    CloseFile(file);
+}
+
+// Nothing that is not a regular file is ever opened, not even for a moment:
+// inotify reports every open of a watched node, a FIFO or a device alike.
+TEST_F(HostFilesTest, NeverOpensWhatIsNotARegularFile) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+    std::vector<std::string> nodes = {"fifo"};
+    // A device of its own (the null device) where the test may make one.
+    if (mknod(Path("device").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0) {
+        nodes.push_back("device");
+    }
+    ASSERT_EQ(symlink(Path("fifo").c_str(), Path("link-to-fifo").c_str()), 0);
+    Write("plain.txt", "plain");
+    ASSERT_EQ(symlink(Path("plain.txt").c_str(), Path("link-to-plain").c_str()), 0);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const std::string& node : nodes) {
+        ASSERT_GE(inotify_add_watch(watch, Path(node).c_str(), IN_OPEN), 0) << node;
+    }
+    for (const std::string& node : nodes) {
+        FileRecord file{};
+        OpenFile(file, Path(node).c_str());
+        EXPECT_FALSE(file.IsOpen) << node;
+    }
+    FileRecord viaLink{};
+    OpenFile(viaLink, Path("link-to-fifo").c_str());
+    EXPECT_FALSE(viaLink.IsOpen);
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "a node was opened";
+    close(watch);
+
+    // A link to a regular file opens that file.
+    FileRecord plain{};
+    OpenFile(plain, Path("link-to-plain").c_str());
+    ASSERT_TRUE(plain.IsOpen);
+    EXPECT_EQ(Read(plain, 100), "plain");
+    CloseFile(plain);
+}
+
+// A name opens as the listing shows it: a drive C:, backslashes, any letter
+// case, the DOS name made for a long name, as well as the Linux name.
+TEST_F(HostFilesTest, OpensNamesInTheirDosForms) {
+    HostNamesReset();
+    ASSERT_EQ(mkdir(Path("mixed").c_str(), 0755), 0);
+    Write("mixed/B.C", "b.c");
+    Write("mixed/short.txt", "short");
+    Write("mixed/averylongname.text", "long");
+    Write("mixed/D:odd", "drive-like");
+    std::string dosRoot = "C:" + root_;
+    for (char& ch : dosRoot) {
+        ch = ch == '/' ? '\\' : ch;
+    }
+    struct Case {
+        std::string name;
+        std::string text;   // empty: does not open
+    };
+    const Case cases[] = {
+        {Path("mixed/B.C"), "b.c"},
+        {dosRoot + "\\mixed\\B.C", "b.c"},
+        {"C:" + root_ + "/mixed/B.C", "b.c"},
+        {Path("MIXED/b.c"), "b.c"},
+        {Path("mixed/SHORT.TXT"), "short"},
+        {Path("mixed/AVERYL~1.TEX"), "long"},
+        {Path("mixed/averylongname.text"), "long"},
+        {Path("mixed/D:odd"), "drive-like"},
+        {"D:" + root_ + "/mixed/B.C", ""},
+        {Path("mixed/AVERYL~2.TEX"), ""},
+        {Path("mixed"), ""},
+        {Path("mixed/b.c") + "\\", ""},
+        {Path("mixed/B.C") + "/", ""},
+        {"C:", ""},
+    };
+    for (const Case& c : cases) {
+        FileRecord file{};
+        OpenFile(file, c.name.c_str());
+        EXPECT_EQ(file.IsOpen, !c.text.empty()) << c.name;
+        if (file.IsOpen) {
+            EXPECT_EQ(Read(file, 100), c.text) << c.name;
+        }
+        CloseFile(file);
+    }
+
+    // Relative names too, from the current folder.
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    FileRecord file{};
+    OpenFile(file, "c:Mixed\\Averyl~1.tex");
+    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(file.IsOpen);
+    EXPECT_EQ(Read(file, 100), "long");
+    CloseFile(file);
+}
+
+// A regular file that reports a size of 0 but holds bytes (most of /proc)
+// is read through when it opens: its length is what it held, and every
+// read, from any position, comes from that one reading.
+TEST_F(HostFilesTest, FilesThatReportNoSizeShowTheirBytes) {
+    for (const char* name : {"/proc/cpuinfo", "/proc/self/status", "/proc/self/maps"}) {
+        struct stat info;
+        if (stat(name, &info) != 0 || info.st_size != 0) {
+            continue;
+        }
+        FileRecord file{};
+        OpenFile(file, name);
+        ASSERT_TRUE(file.IsOpen) << name;
+        FilePosition length = 0;
+        FileLength(file, length);
+        EXPECT_GT(length, 0u) << name;
+        Rewind(file);
+        std::string all;
+        for (std::string block = Read(file, 8192); !block.empty(); block = Read(file, 8192)) {
+            all += block;
+        }
+        EXPECT_EQ(all.size(), length) << name;
+        if (std::string(name) == "/proc/cpuinfo") {
+            std::ifstream direct(name);
+            std::stringstream text;
+            text << direct.rdbuf();
+            EXPECT_EQ(all, text.str());
+        }
+        SetPos(file, length / 2);
+        EXPECT_EQ(Read(file, 8192), all.substr(length / 2, 8192)) << name;
+        SetPos(file, length + 10);
+        EXPECT_EQ(Read(file, 8192), "") << name;
+        CloseFile(file);
+    }
+
+    // A file that is really empty stays empty.
+    Write("empty", "");
+    FileRecord file{};
+    OpenFile(file, Path("empty").c_str());
+    ASSERT_TRUE(file.IsOpen);
+    FilePosition length = 1;
+    FileLength(file, length);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(Read(file, 8192), "");
+    CloseFile(file);
+}
+
+// Such a file is read up to 4 MiB, however much more it would give.
+TEST(HostFiles, ReadsAtMostFourMiBOfAFileThatReportsNoSize) {
+    const char* name = "/proc/kallsyms";
+    struct stat info;
+    std::ifstream direct(name, std::ios::binary);
+    std::stringstream text;
+    text << direct.rdbuf();
+    constexpr FilePosition Bound = FilePosition{4} << 20;
+    if (stat(name, &info) != 0 || info.st_size != 0 || text.str().size() <= Bound) {
+        GTEST_SKIP() << name << " does not hold more than 4 MiB here";
+    }
+    FileRecord file{};
+    OpenFile(file, name);
+    ASSERT_TRUE(file.IsOpen);
+    FilePosition length = 0;
+    FileLength(file, length);
+    EXPECT_EQ(length, Bound);
+    SetPos(file, Bound - 10);
+    EXPECT_EQ(Read(file, 8192).size(), 10u);
     CloseFile(file);
 }
 

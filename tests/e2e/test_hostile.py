@@ -247,7 +247,12 @@ class HostileIbm(Hostile, unittest.TestCase):
         rows = self.press(run, "Up", lambda r: r != at_end, what="a line back")
         rows = self.press(run, "Space", lambda r: "Cannot Move Past End of File" in r[24])
         self.assertTrue(any(r.startswith("line ") for r in rows[:24]), rows)
-        # Cut to nothing: the top is read again and shows an empty file.
+        self.quit(run, unchanged=False)
+        # Cut to nothing under the last page: the top is read again and shows
+        # an empty file.
+        self.write("shrinks", b"".join(b"line %05d\n" % n for n in range(1, 3001)))
+        run = self.start("shrinks")
+        self.press(run, self.END_KEY, lambda r: r[23] == "line 03000")
         os.truncate(self.path("shrinks"), 0)
         self.press(run, "Home", lambda r: r[0] == "" and r[24].startswith("-- Looking at: shrinks"))
         self.walk_everywhere(run, "shrinks")
@@ -273,14 +278,13 @@ class HostileIbm(Hostile, unittest.TestCase):
         os.mkdir(self.path(folder))
         name = folder + "/" + "f" * 149
         self.write(name, b"deep\n")
-        run = self.start(name, wait_for=None)
-        self.expect_clean_end(run)
-        # The file list keeps 80 characters of a name, which name nothing
-        # here; the line is cut at the edge of the emulated screen.
-        lines = [r for r in run.rows() if r.startswith("Cannot Open ddd")]
-        self.assertEqual(len(lines), 1, run.rows())
-        self.assertLessEqual(len(lines[0]), 80)
-        self.assertTrue(("Cannot Open " + name).startswith(lines[0]))
+        # Held whole, so it opens; the status row shows it cut at column 80.
+        run = self.start(name)
+        rows = run.rows()
+        self.assertEqual(rows[0], "deep")
+        self.assertGreaterEqual(len(rows[24]), 79)
+        self.assertTrue(("-- Looking at: " + name).startswith(rows[24]), rows[24])
+        self.quit(run)
 
     def test_a_name_holding_escape_sequences_and_control_characters(self):
         name = "\x1b]0;evil title\x07\x1b[2J\x1b[31mred\x01\x0e.txt"
@@ -292,10 +296,10 @@ class HostileIbm(Hostile, unittest.TestCase):
         glyphs = "".join(GLYPH.get(ord(c), c) for c in name if c != "\x07")
         self.assertEqual(rows[24], "-- Looking at: %s  100%% --" % glyphs)
         self.expect_pane_untouched(run)
-        # The listing shows the name up to its first control character.
+        # The listing shows the DOS name made for it, without its controls.
         self.press(run, "d", lambda r: r[24].startswith("Directory Specification:"))
         rows = self.press(run, "Enter", lambda r: "Press Any Key to Continue" in r[24])
-        self.assertIn(GLYPH[0x1B], rows[0])
+        self.assertTrue(rows[0].startswith("0EVILT~1.TXT "), rows[0])
         self.expect_pane_untouched(run)
         self.press(run, "Space", lambda r: r[0] == "inside")
         self.quit(run)

@@ -193,7 +193,7 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
         {"Ctrl-2 (NUL)", Char(0), 0x0300},
         {"Alt-keypad 199", Char(199), 0x00C7},
         {"Alt-keypad 130", Char(130), 0x0082},
-        {"no key", Named(HostKeyName::None), 0x0000},
+        {"bytes the host could not decode", Named(HostKeyName::None), PcNoSuchKey},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PcKeyWord(c.Key), c.Word) << c.What;
@@ -205,7 +205,7 @@ TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EXPECT_EQ(DosInputStatus(), 0);
     EXPECT_TRUE(EmulatedPcQueueKey(Char('x')));
     EXPECT_TRUE(EmulatedPcQueueKey(Named(HostKeyName::Down)));
-    EXPECT_FALSE(EmulatedPcQueueKey(Named(HostKeyName::None)));
+    EXPECT_TRUE(EmulatedPcQueueKey(Named(HostKeyName::None)));
     EXPECT_EQ(DosInputStatus(), 0xFF);
     EXPECT_EQ(DosInputStatus(), 0xFF) << "the status check takes nothing";
     EXPECT_EQ(BiosReadKey(), 0x2D78);
@@ -213,6 +213,7 @@ TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EXPECT_EQ(DosDirectConsoleInput(), 0);
     EXPECT_EQ(DosInputStatus(), 0xFF) << "the scan code still waits";
     EXPECT_EQ(DosDirectConsoleInput(), 0x50);
+    EXPECT_EQ(BiosReadKey(), PcNoSuchKey) << "bytes the host could not decode are a key, of no command";
     EXPECT_EQ(DosInputStatus(), 0);
     EmulatedPcQueueBiosKey(0x3B00);
     EXPECT_EQ(BiosReadKey(), 0x3B00);

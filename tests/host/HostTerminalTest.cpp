@@ -1,8 +1,7 @@
 // The host terminal's pieces that need no real terminal: the glyph table,
-// the names given to the keys ncursesw reports, the lines left behind at the
-// end, and the refusal to run without a terminal.
+// the lines left behind at the end, the size it takes on, and the refusal to
+// run without a terminal.
 
-#include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,62 +49,6 @@ TEST(Cp437, Utf8Encoding) {
         char out[4];
         size_t n = EncodeUtf8(c.Glyph, out);
         EXPECT_EQ(std::string(out, n), c.Bytes);
-    }
-}
-
-TEST(HostKeys, CursesKeysGetTheirHostNames) {
-    struct Case {
-        const char* What;
-        bool IsKeyCode;
-        uint32_t Code;
-        HostKeyName Name;
-        uint8_t Char;
-    } cases[] = {
-        {"Up", true, KEY_UP, HostKeyName::Up, 0},
-        {"Down", true, KEY_DOWN, HostKeyName::Down, 0},
-        {"Left", true, KEY_LEFT, HostKeyName::Left, 0},
-        {"Right", true, KEY_RIGHT, HostKeyName::Right, 0},
-        {"Shift-Up", true, KEY_SR, HostKeyName::ShiftUp, 0},
-        {"Shift-Down", true, KEY_SF, HostKeyName::ShiftDown, 0},
-        {"Home", true, KEY_HOME, HostKeyName::Home, 0},
-        {"keypad Home", true, KEY_A1, HostKeyName::Home, 0},
-        {"Find as Home", true, KEY_FIND, HostKeyName::Home, 0},
-        {"End", true, KEY_END, HostKeyName::End, 0},
-        {"Select as End", true, KEY_SELECT, HostKeyName::End, 0},
-        {"PgUp", true, KEY_PPAGE, HostKeyName::PageUp, 0},
-        {"PgDn", true, KEY_NPAGE, HostKeyName::PageDown, 0},
-        {"Ins", true, KEY_IC, HostKeyName::Insert, 0},
-        {"Del", true, KEY_DC, HostKeyName::Delete, 0},
-        {"F1", true, static_cast<uint32_t>(KEY_F(1)), HostKeyName::F1, 0},
-        {"F7", true, static_cast<uint32_t>(KEY_F(7)), HostKeyName::F7, 0},
-        {"F12", true, static_cast<uint32_t>(KEY_F(12)), HostKeyName::F12, 0},
-        {"F13 is no PC key", true, static_cast<uint32_t>(KEY_F(13)), HostKeyName::None, 0},
-        {"keypad Enter", true, KEY_ENTER, HostKeyName::Enter, 0},
-        {"Backspace key", true, KEY_BACKSPACE, HostKeyName::Backspace, 0},
-        {"mouse", true, KEY_MOUSE, HostKeyName::None, 0},
-        {"Enter (CR)", false, 13, HostKeyName::Enter, 0},
-        {"Tab", false, 9, HostKeyName::Tab, 0},
-        {"Esc", false, 27, HostKeyName::Escape, 0},
-        {"DEL byte", false, 127, HostKeyName::Backspace, 0},
-        {"Ctrl-C", false, 3, HostKeyName::Char, 3},
-        {"Ctrl-Z", false, 26, HostKeyName::Char, 26},
-        {"Ctrl-\\", false, 28, HostKeyName::Char, 28},
-        {"Ctrl-H", false, 8, HostKeyName::Char, 8},
-        {"Ctrl-J", false, 10, HostKeyName::Char, 10},
-        {"q", false, 'q', HostKeyName::Char, 'q'},
-        {"space", false, ' ', HostKeyName::Char, ' '},
-        {"~", false, '~', HostKeyName::Char, '~'},
-        {"e acute", false, 0xE9, HostKeyName::Char, 0x82},
-        {"box drawing", false, 0x255F, HostKeyName::Char, 0xC7},
-        {"C1 control", false, 0x9B, HostKeyName::None, 0},
-        {"no CP437 glyph", false, 0x20AC, HostKeyName::None, 0},
-    };
-    for (const Case& c : cases) {
-        HostKey key = HostKeyFromCurses(c.IsKeyCode, c.Code);
-        EXPECT_EQ(key.Name, c.Name) << c.What;
-        if (c.Name == HostKeyName::Char) {
-            EXPECT_EQ(key.Char, c.Char) << c.What;
-        }
     }
 }
 
@@ -168,4 +111,33 @@ TEST(HostTerminal, RefusesToTakeOverWithoutATerminal) {
             HostTakeKey();
         },
         testing::ExitedWithCode(1), "vuer-test: cannot view files without a terminal");
+}
+
+TEST(HostTerminal, SizesItTakesOnAndWhyNot) {
+    struct Case {
+        long Rows, Columns;
+        const char* Lines;
+        const char* ColumnsVariable;
+        bool Usable;
+        const char* Says;
+    } cases[] = {
+        {25, 80, nullptr, nullptr, true, ""},
+        {1000, 1000, nullptr, nullptr, true, ""},
+        {30000, 30000, nullptr, nullptr, false, "the terminal has 30000 rows"},
+        {25, 1001, nullptr, nullptr, false, "the terminal has 1001 columns"},
+        {25, 80, "99999", nullptr, false, "LINES=99999 asks for more rows than the 1000"},
+        {25, 80, nullptr, "99999999999999999999", false, "COLUMNS=99999999999999999999"},
+        // A variable the library takes hides the reported size...
+        {30000, 80, "40", nullptr, true, ""},
+        // ...one it ignores (not a positive number) does not.
+        {30000, 80, "many", nullptr, false, "the terminal has 30000 rows"},
+        {25, 80, "-5", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        char why[200] = "";
+        EXPECT_EQ(HostSizeUsable(c.Rows, c.Columns, c.Lines, c.ColumnsVariable, why, sizeof why),
+                  c.Usable)
+            << c.Rows << "x" << c.Columns;
+        EXPECT_NE(std::string(why).find(c.Says), std::string::npos) << why;
+    }
 }

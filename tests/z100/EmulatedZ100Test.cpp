@@ -71,6 +71,7 @@ TEST(EmulatedZ100, KeyMapping) {
         {Named(HostKeyName::F12), Z100NoSuchKey},
         {Char(0xC3), Z100NoSuchKey},  // a host byte that is no Z-100 key
         {Char(0xE5), Z100NoSuchKey},  // not to be taken for Shift and Up arrow
+        {Named(HostKeyName::None), Z100NoSuchKey},  // bytes the host could not decode
     };
     for (const Case& c : cases) {
         uint8_t code = 0;
@@ -78,13 +79,12 @@ TEST(EmulatedZ100, KeyMapping) {
         EXPECT_EQ(code, c.Code) << "host key " << static_cast<int>(c.Key.Name) << "/"
                                 << static_cast<int>(c.Key.Char);
     }
-    uint8_t code = 0;
-    EXPECT_FALSE(Z100KeyCode(Named(HostKeyName::None), code));
 }
 
-TEST(EmulatedZ100, DirectConsoleInputWaitsOnTheHostAndSkipsNonKeys) {
+TEST(EmulatedZ100, DirectConsoleInputWaitsOnTheHost) {
     ResetMachine();
     HostKeys = {Named(HostKeyName::None), Named(HostKeyName::Up), Char('q')};
+    EXPECT_EQ(DosDirectConsoleInput(), Z100NoSuchKey) << "undecodable bytes: a key of no command";
     EXPECT_EQ(DosDirectConsoleInput(), 0xA5);
     EXPECT_EQ(DosDirectConsoleInput(), 'q');
     EXPECT_EQ(hostdouble::KeysTaken, 3);
@@ -107,9 +107,10 @@ TEST(EmulatedZ100, InputStatusAndInputShareOneQueue) {
     EXPECT_EQ(DosDirectConsoleInput(), 'x');
     EXPECT_EQ(hostdouble::KeysTaken, 1);
 
-    // A host read that gives no key is no key waiting.
+    // Undecodable bytes are a key waiting, one no table binds.
     HostKeys = {Named(HostKeyName::None)};
-    EXPECT_EQ(DosInputStatus(), 0x00);
+    EXPECT_EQ(DosInputStatus(), 0xFF);
+    EXPECT_EQ(DosDirectConsoleInput(), Z100NoSuchKey);
 }
 
 TEST(EmulatedZ100, OutputReachesTheConsoleAndTheBellTheHost) {

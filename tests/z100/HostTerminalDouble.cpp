@@ -35,6 +35,8 @@ HostKey HostTakeKey() {
     return hostdouble::KeysTaken % 2 ? hostdouble::Named(HostKeyName::Enter) : hostdouble::Char('q');
 }
 
+void HostScreenClearing() {}
+
 void HostBell() {
     ++hostdouble::Bells;
 }

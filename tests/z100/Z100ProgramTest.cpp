@@ -16,8 +16,10 @@
 #include "platform/host/EmulatedZ100.h"
 #include "platform/host/HostDos.h"
 
-// Continuous scroll's pause: not waited for here.
+// Continuous scroll's pause: not waited for here; and a clock that stands
+// still, so that no scan is ever long.
 void WaitMilliseconds(uint16_t) {}
+uint32_t ClockMilliseconds() { return 0; }
 
 namespace {
 

@@ -1,0 +1,58 @@
+// How the host presents a Linux folder as a DOS drive shows it: every entry
+// has a DOS name (its own spelling when it is a valid 8.3 name, else a made
+// name such as AVERYL~1.TEX, unique in its folder and the same for the whole
+// run), patterns match DOS names the way DOS compares them, and a DOS path
+// (drive C:, backslashes, any letter case, DOS names) leads to a host path.
+//
+// These functions allocate and may throw std::bad_alloc; the DOS services
+// and the file I/O that call them catch it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Forgets every DOS name made so far, as at the start of a run.
+void HostNamesReset();
+
+// One entry of a folder: its Linux name and the DOS name it is shown by.
+struct FolderEntry {
+    std::string Real;
+    std::string Dos;
+};
+
+// True when the name is a valid 8.3 name: "." or "..", or 1 to 8 characters
+// that DOS allows in a name, optionally a dot and 1 to 3 more. Letters of
+// either case count; bytes of 80h and above, blanks and +,;=[] do not.
+bool IsDosName(const std::string& name);
+
+// The DOS name made for a name that is not a valid 8.3 name, with number n:
+// up to six characters of the name before its last dot, upper case, the
+// characters DOS refuses left out, "~" and n, then a dot and up to three
+// characters of the last extension (fewer name characters when n has more
+// than one digit, so the name part stays within eight).
+std::string MadeDosName(const std::string& name, unsigned n);
+
+// True when the DOS name matches the pattern as DOS compares them: both in
+// their 8.3 form (name part of 8 and extension of 3, padded with blanks), a
+// "*" filling the rest of its part with "?", a "?" matching any one
+// character or the padding, letters without regard to case. A pattern with
+// more than one dot (other than "." and "..") matches nothing.
+bool DosNameMatches(const std::string& pattern, const std::string& dosName);
+
+// True when the two names differ at most in the case of their letters.
+bool SameNameWithoutCase(const std::string& a, const std::string& b);
+
+// Every entry of the host folder, in name order, with its DOS name; false
+// when the folder cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// The host path that a DOS path names: an optional drive "C:" (the current
+// drive; any other drive names nothing), "\" or "/" between the parts, and
+// each part the entry of that name if there is one, else the entry whose
+// DOS name it is, else the first entry, in name order, whose name differs
+// from it only in letter case. False when a part names nothing, or the
+// drive is not C:. An empty path is the current folder.
+bool ResolveDosPath(const std::string& path, std::string& resolved);
+
+// Joins a folder and a name with one "/".
+std::string JoinPath(const std::string& folder, const std::string& name);

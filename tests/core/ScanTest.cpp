@@ -1,0 +1,333 @@
+// Long scans: a command that reads for a while shows its progress and gives
+// up when a key is pressed, leaving the page and the window in agreement,
+// and the key waiting for the command loop.
+//
+// The fixtures hold a run of 4 MiB of NULs without a line end (sparse). The
+// test terminal's clock moves on by 50 ms at each reading, so a scan asks
+// for the keyboard after a few dozen blocks; with the clock standing still
+// it never does.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "CoreTest.h"
+#include "core/Render.h"
+#include "core/Scroll.h"
+#include "core/Status.h"
+
+namespace {
+
+constexpr off_t Gap = off_t(4) << 20;
+
+std::string TailLines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += "tail " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// What the page and the window are between commands.
+struct View {
+    std::vector<std::string> Rows;
+    BlockIndex Block;
+    uint16_t Pos;
+    uint16_t Lines;
+    bool Top, End, AfterTop;
+    uint16_t Shift;
+
+    bool operator==(const View& o) const {
+        return Rows == o.Rows && Block == o.Block && Pos == o.Pos && Lines == o.Lines &&
+               Top == o.Top && End == o.End && AfterTop == o.AfterTop && Shift == o.Shift;
+    }
+};
+
+View Now() {
+    View v;
+    for (int row = 1; row <= 25; ++row)
+        v.Rows.push_back(ScreenRow(row));
+    v.Block = BlockNumber;
+    v.Pos = BufferPos;
+    v.Lines = LinesShown;
+    v.Top = AtTop;
+    v.End = AtEnd;
+    v.AfterTop = PosAfterTopLine;
+    v.Shift = ShiftColumns;
+    return v;
+}
+
+bool ProgressWasShown() {
+    for (const std::string& text : TestTerminal::StatusHistory())
+        if (text.find("Reading the File: ") != std::string::npos &&
+            text.find("Press Any Key to Stop") != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class ScanTest : public CoreTest {
+protected:
+    // head, then the NULs, then tail; the NULs run on from head's last line
+    // end to tail's first byte, so they are one line of their own when tail
+    // starts with a line end.
+    void MakeGapFile(const std::string& name, const std::string& head, const std::string& tail) {
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        off_t size = off_t(head.size()) + Gap + off_t(tail.size());
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+                  ssize_t(tail.size()));
+        close(fd);
+    }
+
+    // 30 lines, a line of 4 MiB of NULs, 30 lines.
+    void OpenGapFile() {
+        MakeGapFile("gap", NumberedLines(30), "\n" + TailLines(30));
+        StartOn({"gap"});
+    }
+};
+
+// Reading on into the long line: the page ends before it (its row blank),
+// the window stands at its start, and the key waits. Once the line has been
+// read through (no key), the page goes on after it.
+TEST_F(ScanTest, StoppedLineForwardEndsThePageBeforeIt) {
+    OpenGapFile();
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x');
+    Run(DoNextScreen);
+    EXPECT_TRUE(ProgressWasShown());
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << "the key is left for the command loop";
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(ScreenRow(6), "line 30");
+    EXPECT_EQ(ScreenRow(7), "");
+    EXPECT_EQ(LinesShown, 6);
+    EXPECT_FALSE(AtEnd);
+    EXPECT_FALSE(AtTop);
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
+
+    // A line back from there: the line above the page's top.
+    ReadKey();
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(1), "line 24");
+    EXPECT_EQ(ScreenRow(7), "line 30");
+    EXPECT_EQ(LinesShown, 7);
+
+    // Read through without a key: the long line is drawn below the page.
+    Run(DoNextLine);
+    EXPECT_FALSE(ScanStopped);
+    EXPECT_EQ(LinesShown, 8);
+    EXPECT_EQ(TestTerminal::Row(8), std::string(80, '\0'));
+    Run(DoNextLine);
+    EXPECT_EQ(ScreenRow(9), "tail 1");
+    Run(DoNextScreen);
+    EXPECT_EQ(ScreenRow(1), "tail 2");
+}
+
+// A file that is one long line: the first page is stopped before its only
+// line, which is read when asked for again.
+TEST_F(ScanTest, StoppedFirstPageIsEmptyAndReadAgainOnTheNextMove) {
+    MakeGapFile("nuls", "", "");
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x');
+    StartOn({"nuls"});
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(LinesShown, 0);
+    EXPECT_TRUE(AtTop);
+    EXPECT_FALSE(AtEnd);
+    EXPECT_EQ(BlockNumber, 1u);
+    EXPECT_EQ(BufferPos, 1);
+    EXPECT_EQ(ScreenRow(1), "");
+    EXPECT_EQ(ScreenRow(25), StatusFor("nuls", 1));
+
+    ReadKey();
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+    Run(DoNextLine);
+    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(AtTop);
+    EXPECT_EQ(LinesShown, 1);
+    EXPECT_EQ(ScreenRow(25), StatusFor("nuls", 100));
+}
+
+// A search back over the long line that a key stops changes nothing: the
+// page, the window and the status line are as before the command.
+TEST_F(ScanTest, StoppedSearchBackLeavesEverythingAsItWas) {
+    struct Case {
+        const char* Name;
+        int TailLines;  // lines after the long one
+        void (*Before)(FileRecord&, BlockData&, uint16_t&);
+        int Times;
+        void (*Command)(FileRecord&, BlockData&, uint16_t&);
+    } cases[] = {
+        {"a page back from the end", 30, DoEndFile, 1, DoBackScreen},
+        {"a line back at the line after it", 30, DoBackLine, 6, DoBackLine},
+        {"End, fewer than a page after it", 10, nullptr, 0, DoEndFile},
+        {"a shift of a page that holds it", 30, DoNextScreen, 1, DoMoveRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(30), "\n" + TailLines(c.TailLines));
+        StartOn({"gap"});
+        if (c.Before == DoBackLine)
+            Run(DoEndFile);
+        for (int i = 0; i < c.Times; ++i)
+            Run(c.Before);
+        ASSERT_FALSE(ScanStopped);
+        View before = Now();
+
+        TestTerminal::SetClockStep(50);
+        TestTerminal::PushKey('x');
+        Run(c.Command);
+        EXPECT_TRUE(ScanStopped);
+        EXPECT_TRUE(ProgressWasShown());
+        EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+        EXPECT_TRUE(Now() == before);
+        EXPECT_EQ(TestTerminal::Bells(), 0);
+    }
+}
+
+// Continuous scroll into the long line, either way: the key that stops the
+// scan stops the scroll and, as any key that stops a scroll, is consumed.
+TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
+    OpenGapFile();
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x', 6);  // unseen by the scroll's six own checks
+    Run(DoScrollNext);
+    EXPECT_TRUE(ProgressWasShown());
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(ScreenRow(1), "line 8");
+    EXPECT_EQ(ScreenRow(23), "line 30");
+    EXPECT_EQ(ScreenRow(24), "");
+    EXPECT_EQ(LinesShown, 23);
+    EXPECT_FALSE(AtTop);
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
+
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    Run(DoEndFile);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x', 6);
+    Run(DoScrollBack);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_EQ(ScreenRow(24), "tail 24");
+    EXPECT_TRUE(PosAfterTopLine);
+    EXPECT_FALSE(AtTop);
+    // The next line back, without a key, is the long line.
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+
+    // Without a key the scroll reads through the long line and runs on to
+    // the end; its prompt comes back after the reading's progress.
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    Run(DoScrollNext);
+    EXPECT_TRUE(AtEnd);
+    EXPECT_EQ(ScreenRow(24), "tail 30");
+    std::vector<std::string> texts = TestTerminal::StatusHistory();
+    auto reading = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Reading the File: ") != std::string::npos;
+    });
+    ASSERT_NE(reading, texts.end());
+    EXPECT_NE(std::find(reading, texts.end(), "-- Press Any Key to Stop Scroll --"), texts.end());
+}
+
+// The watch is cheap and quiet: commands that read little never ask whether
+// a key waits, so keys typed ahead are commands, not stops; and a long scan
+// with no key pressed shows its progress and runs to its end.
+TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
+    MakeFile("text", NumberedLines(20000));
+    TestTerminal::SetClockStep(1);
+    TestTerminal::PushKey('x');
+    StartOn({"text"});
+    for (int i = 0; i < 2000 && !AtEnd; ++i)
+        Run(DoNextScreen);
+    EXPECT_TRUE(AtEnd);
+    Run(DoBeginFile);
+    EXPECT_EQ(TestTerminal::InputStatusPolls(), 0);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    TestTerminal::SetClockStep(50);
+    Run(DoNextScreen);
+    EXPECT_TRUE(ProgressWasShown());
+    EXPECT_GT(TestTerminal::InputStatusPolls(), 0);
+    EXPECT_EQ(TestTerminal::Row(7), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(8), "tail 1");
+    EXPECT_EQ(LinesShown, 24);
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
+}
+
+// The figure of a scan is how far into the file its block stands.
+TEST_F(ScanTest, ProgressFigureFollowsTheBlock) {
+    struct Case {
+        BlockIndex Block, Last;
+        uint16_t Figure;
+    } cases[] = {
+        {1, 1, 100}, {1, 512, 0}, {256, 512, 50}, {512, 512, 100},
+        {513, 512, 100}, {2000000, 4000000, 50}, {4000000000u, 4000000000u, 100},
+        {1000000000u, 4000000000u, 25},
+    };
+    for (const Case& c : cases) {
+        BlockNumber = c.Block;
+        LastBlock = c.Last;
+        EXPECT_EQ(ScanFigure(), c.Figure) << c.Block << " of " << c.Last;
+    }
+    ResetWindow();
+}
+
+// Leaving a file whose page holds the long line: the search for the page's
+// top line, which the entry keeps, is stopped by a key as well. A page at the
+// top of the file needs no search and comes back as it was; another keeps
+// the start of the line below the page, where it is shown again.
+TEST_F(ScanTest, StoppedSearchWhenLeavingAFileKeepsALineStart) {
+    struct Case {
+        int HeadLines;
+        bool PageOn;
+        const char* TopAgain;
+        bool AtTopAgain;
+    } cases[] = {
+        {30, true, "tail 18", false},
+        {10, false, "line 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.HeadLines);
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(c.HeadLines), "\n" + TailLines(30));
+        MakeFile("other", "other\r\n");
+        StartOn({"gap", "other"});
+        if (c.PageOn)
+            Run(DoNextScreen);
+        ASSERT_EQ(ScreenRow(24).rfind("tail ", 0), 0u);
+
+        TestTerminal::SetClockStep(50);
+        TestTerminal::PushKey('y');
+        TestTerminal::PushKey('x');
+        Run(DoNextFile);
+        EXPECT_EQ(ScreenRow(1), "other");
+        EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+        ReadKey();
+
+        TestTerminal::SetClockStep(0);
+        TestTerminal::PushKey('y');
+        Run(DoNextFile);
+        EXPECT_EQ(ScreenRow(1), c.TopAgain);
+        EXPECT_EQ(AtTop, c.AtTopAgain);
+    }
+}

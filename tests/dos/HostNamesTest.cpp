@@ -1,0 +1,208 @@
+// The DOS names of a host folder: which names DOS holds as they are, the
+// names made for the others and their numbers, DOS pattern matching, and
+// DOS paths leading to host paths.
+#include "platform/host/HostNames.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(HostNames, TellsValidEightThreeNames) {
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"README.TXT", true},   {"short.txt", true},    {"NOEXT", true},
+        {"A", true},            {"12345678.123", true}, {"~$#&!'().@^_", true},
+        {"X~1.{}`", true},      {".", true},            {"..", true},
+        {"123456789", false},   {"NAME.TEXT", false},   {"a.b.c", false},
+        {".profile", false},    {"name.", false},       {"", false},
+        {"with space", false},  {"plus+.txt", false},   {"semi;.txt", false},
+        {"eq=.txt", false},     {"br[a].txt", false},   {"comma,.txt", false},
+        {"caf\xC3\xA9", false}, {"tab\tx", false},      {"...", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsDosName(c.name), c.valid) << '"' << c.name << '"';
+    }
+}
+
+TEST(HostNames, MakesDosNamesFromLongNames) {
+    struct Case {
+        const char* name;
+        unsigned n;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"averylongname.text", 1, "AVERYL~1.TEX"},
+        {"averylongname.text", 2, "AVERYL~2.TEX"},
+        {"averylongname.text", 10, "AVERY~10.TEX"},
+        {"averylongname.text", 123456, "A~123456.TEX"},
+        {"archive.tar.gz", 1, "ARCHIV~1.GZ"},     // the last extension
+        {".profile", 1, "PROFIL~1"},              // a leading dot begins none
+        {"with space.txt", 1, "WITHSP~1.TXT"},
+        {"a+b=c[1].t;x", 1, "ABC1~1.TX"},         // refused characters left out
+        {"caf\xC3\xA9.txt", 1, "CAF~1.TXT"},
+        {"name.", 1, "NAME~1"},
+        {"\xC3\xA9\xC3\xA9", 3, "~3"},
+        {"Mixed.Case.Html", 4, "MIXEDC~4.HTM"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MadeDosName(c.name, c.n), c.made) << c.name << " " << c.n;
+    }
+}
+
+TEST(HostNames, MatchesPatternsAsDosDoes) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        // "*" fills the rest of its part; what follows it in the part is ignored.
+        {"*.*", "NOEXT", true},         {"*.*", "A.B", true},          {"*.*", ".", true},
+        {"*", "NOEXT", true},           {"*", "A.TXT", false},         {"*.", "NOEXT", true},
+        {"*.", "..", true},             {"*.", "B.C", false},          {"*A.TXT", "ZZZ.TXT", true},
+        {"A*.T*X", "ABC.TQQ", true},
+        // "?" is any one character, or nothing at the end of its part.
+        {"????????.???", "A.B", true},  {"????????.???", "NOEXT", true},
+        {"????????.???", "12345678.123", true},
+        {"?.TXT", "A.TXT", true},       {"?.TXT", "AB.TXT", false},    {"A??.TXT", "A1.TXT", true},
+        {"A?B.TXT", "A.TXT", false},    {"NOEXT.?", "NOEXT", true},
+        // A missing extension matches only an empty one.
+        {"NOEXT.", "NOEXT", true},      {"NOEXT", "NOEXT", true},      {"B", "B.C", false},
+        {"B.C", "b.c", true},           {"short.TXT", "SHORT.txt", true},
+        // Parts longer than 8.3 are cut as DOS cuts them.
+        {"AVERYLONGNAME.TEXT", "AVERYLON.TEX", true},
+        {"AVERYL~1.TEX", "AVERYL~1.TEX", true}, {"averyl~?.*", "AVERYL~2.TEX", true},
+        // "." and ".." are names of their own; more dots match nothing.
+        {".", ".", true},               {".", "..", false},            {"..", "..", true},
+        {".*", ".", false},             {"a.b.c", "A.B", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosNameMatches(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+    }
+}
+
+// A folder made for each test, removed after it; no name made before.
+class HostNamesFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/vuer-names-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        root_ = templ;
+        HostNamesReset();
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    void Make(const std::string& name) {
+        const int fd = open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        close(fd);
+    }
+    void Folder(const std::string& name) { ASSERT_EQ(mkdir(Path(name).c_str(), 0755), 0) << name; }
+
+    // The DOS names of the folder's entries, "." and ".." left out.
+    Names DosNames(const std::string& folder = "") {
+        std::vector<FolderEntry> entries;
+        EXPECT_TRUE(ListFolder(folder.empty() ? root_ : Path(folder), entries));
+        Names names;
+        for (const FolderEntry& entry : entries) {
+            if (entry.Real != "." && entry.Real != "..") {
+                names.push_back(entry.Dos);
+            }
+        }
+        return names;
+    }
+
+    std::string root_;
+};
+
+TEST_F(HostNamesFolder, NumbersMadeNamesUniquelyAndKeepsThemForTheRun) {
+    for (const char* name : {"averylongname.text", "averylongname.textile", "AVERYL~2.TEX", "b.c"}) {
+        Make(name);
+    }
+    // In name order; the number a name of its own holds is passed over.
+    EXPECT_EQ(DosNames(), Names({"AVERYL~2.TEX", "AVERYL~1.TEX", "AVERYL~3.TEX", "b.c"}));
+
+    // A name that sorts first, made later, gets the next free number, and
+    // a removed name's number is not given again; the others keep theirs.
+    Make("averylongname.tex0");
+    ASSERT_EQ(unlink(Path("averylongname.textile").c_str()), 0);
+    Make("averylongname.textile2");
+    EXPECT_EQ(DosNames(), Names({"AVERYL~2.TEX", "AVERYL~4.TEX", "AVERYL~1.TEX", "AVERYL~5.TEX", "b.c"}));
+
+    // The same folder by another path shares its names.
+    EXPECT_EQ(DosNames("."), DosNames());
+}
+
+TEST_F(HostNamesFolder, ResolvesDosPaths) {
+    Folder("mixed");
+    Folder("mixed/SUB1");
+    Folder("mixed/subdir2");
+    for (const char* name : {"mixed/B.C", "mixed/short.txt", "mixed/averylongname.text",
+                             "mixed/Case.txt", "mixed/case.TXT", "mixed/CASE.TXT",
+                             "mixed/subdir2/Inner Name.text"}) {
+        Make(name);
+    }
+    const std::string dosRoot = "C:" + root_;
+    struct Case {
+        std::string path;
+        std::string resolved;   // empty: names nothing
+    };
+    const Case cases[] = {
+        {root_ + "/mixed/B.C", Path("mixed/B.C")},
+        {root_ + "\\mixed\\B.C", Path("mixed/B.C")},
+        {dosRoot + "\\MIXED\\b.c", Path("mixed/B.C")},
+        {"c:" + root_ + "/mixed/SHORT.TXT", Path("mixed/short.txt")},
+        {root_ + "/mixed/AVERYL~1.TEX", Path("mixed/averylongname.text")},
+        {root_ + "/mixed/averyl~1.tex", Path("mixed/averylongname.text")},
+        {root_ + "/mixed/AVERYLONGNAME.TEXT", Path("mixed/averylongname.text")},
+        {root_ + "/MIXED/SUBDIR2/INNERN~1.TEX", Path("mixed/subdir2/Inner Name.text")},
+        {root_ + "/mixed/sub1", Path("mixed/SUB1")},
+        // The exact spelling wins; among the others, the first in name order.
+        {root_ + "/mixed/case.TXT", Path("mixed/case.TXT")},
+        {root_ + "/mixed/CASE.txt", Path("mixed/CASE.TXT")},
+        {"D:" + root_ + "/mixed/B.C", ""},
+        {root_ + "/mixed/nothing.txt", ""},
+        {root_ + "/nowhere/B.C", ""},
+    };
+    for (const Case& c : cases) {
+        std::string resolved;
+        const bool found = ResolveDosPath(c.path, resolved);
+        EXPECT_EQ(found, !c.resolved.empty()) << c.path;
+        if (found) {
+            EXPECT_EQ(resolved, c.resolved) << c.path;
+        }
+    }
+
+    // Relative paths start in the current folder; C: alone is that folder.
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    std::string relative, drive, empty;
+    const bool foundRelative = ResolveDosPath("C:MIXED\\AVERYL~1.TEX", relative);
+    const bool foundDrive = ResolveDosPath("C:", drive);
+    const bool foundEmpty = ResolveDosPath("", empty);
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_TRUE(foundRelative);
+    EXPECT_EQ(relative, "mixed/averylongname.text");
+    EXPECT_TRUE(foundDrive && foundEmpty);
+    EXPECT_EQ(drive, ".");
+    EXPECT_EQ(empty, ".");
+}
+
+}  // namespace

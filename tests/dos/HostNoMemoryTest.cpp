@@ -1,0 +1,167 @@
+// The host's DOS services and file opening when memory runs out at any
+// allocation: nothing throws past them, a search ends with the names found
+// before (or finds none), an open fails cleanly or opens the right file, and
+// the arguments are the words taken before. This program replaces the
+// allocator, so that the n-th allocation of a call can be made to fail.
+#include "platform/Dos.h"
+#include "platform/FileIo.h"
+#include "platform/host/HostDos.h"
+#include "platform/host/HostNames.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// While armed, the allocation that finds the count at 0 fails, and every
+// allocation after it: memory has run out.
+bool Armed = false;
+long AllocationsLeft = 0;
+bool Failed = false;
+
+void* Allocate(size_t size) {
+    if (Armed) {
+        if (AllocationsLeft == 0) {
+            Failed = true;
+            throw std::bad_alloc();
+        }
+        --AllocationsLeft;
+    }
+    void* block = malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+// Runs the call with memory running out after n allocations; true when it
+// ran out.
+template <typename Call>
+bool WithAllocations(long n, Call call) {
+    Failed = false;
+    AllocationsLeft = n;
+    Armed = true;
+    call();
+    Armed = false;
+    return Failed;
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { free(block); }
+void operator delete[](void* block) noexcept { free(block); }
+void operator delete(void* block, size_t) noexcept { free(block); }
+void operator delete[](void* block, size_t) noexcept { free(block); }
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class HostNoMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/vuer-nomem-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        root_ = templ;
+        for (int i = 0; i < 12; ++i) {
+            Make("a-long-name-of-a-file-" + std::to_string(i) + ".text");
+            Make("F" + std::to_string(i) + ".TXT");
+        }
+        HostNamesReset();
+        DosSetDta(area_);
+    }
+    void TearDown() override {
+        DosSetDta(nullptr);
+        const std::string command = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    void Make(const std::string& name) {
+        const int fd = open((root_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+        close(fd);
+    }
+    // The names of the search begun with a find first that gave found.
+    Names Rest(bool found) {
+        Names names;
+        for (; found; found = DosFindNext()) {
+            names.emplace_back(reinterpret_cast<char*>(area_ + DosDtaNameOffset));
+        }
+        return names;
+    }
+
+    std::string root_;
+    uint8_t area_[DosDtaSize] = {};
+};
+
+TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
+    const std::string pattern = root_ + "\\*.*";
+    const Names all = Rest(DosFindFirst(pattern.c_str(), 0x16));
+    ASSERT_EQ(all.size(), 26u);
+    bool ranOut = true;
+    for (long n = 0; ranOut; ++n) {
+        bool found = false;
+        ranOut = WithAllocations(n, [&] { found = DosFindFirst(pattern.c_str(), 0x16); });
+        const Names names = Rest(found);
+        ASSERT_LE(names.size(), all.size()) << n;
+        EXPECT_EQ(names, Names(all.begin(), all.begin() + names.size())) << n;
+        if (!ranOut) {
+            EXPECT_EQ(names, all) << n;
+        }
+    }
+}
+
+TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
+    const std::string name = "c:" + root_ + "\\A-LONG~7.TEX";
+    bool ranOut = true;
+    for (long n = 0; ranOut; ++n) {
+        FileRecord file{};
+        ranOut = WithAllocations(n, [&] { OpenFile(file, name.c_str()); });
+        if (file.IsOpen) {
+            char text[64] = {};
+            uint16_t count = 0;
+            ReadBlock(file, text, sizeof text, count);
+            EXPECT_EQ(std::string(text, count), "a-long-name-of-a-file-4.text") << n;  // ~7 in name order
+        }
+        EXPECT_EQ(file.IsOpen, !ranOut) << n;
+        CloseFile(file);
+    }
+}
+
+TEST_F(HostNoMemory, TheArgumentsAreTheWordsTakenBefore) {
+    std::vector<std::string> text = {"one", std::string(100, 'x'), "three", std::string(50, 'y')};
+    std::vector<char*> words;
+    for (std::string& word : text) {
+        words.push_back(word.data());
+    }
+    bool ranOut = true;
+    for (long n = 0; ranOut; ++n) {
+        ranOut = WithAllocations(n, [&] {
+            HostDosSetArguments(static_cast<int>(words.size()), words.data());
+        });
+        uint16_t count = 0;
+        const char* const* given = nullptr;
+        ASSERT_TRUE(DosCommandWords(count, given));
+        ASSERT_LE(count, text.size());
+        for (uint16_t i = 0; i < count; ++i) {
+            EXPECT_EQ(given[i], text[i]) << n;
+        }
+        if (!ranOut) {
+            EXPECT_EQ(count, text.size());
+        }
+        ASSERT_NE(DosEnvironment(), nullptr);
+    }
+    HostDosSetArguments(0, nullptr);
+}
+
+}  // namespace

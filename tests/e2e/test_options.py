@@ -1,0 +1,95 @@
+"""The options of both programs on Linux: --help and --version answer on
+standard output without a terminal, only as the sole argument; "--" makes
+every later word a file name, so a file called --help can be viewed."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+
+VERSION_LINE = "Vuer Version 1.2  Copyright (C) 2026 The Vuer developers"
+USAGE = "Usage: Vuer filename1.ext [filename2.ext ...]"
+
+
+class Options:
+    PROGRAM = None
+    NAME = None
+
+    def setUp(self):
+        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
+            self.skipTest("the program is not built")
+        self.folder = tempfile.mkdtemp(prefix="vuer-options-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def run_plain(self, *args):
+        """Runs the program with no terminal at all: no TERM, pipes only."""
+        environment = {k: v for k, v in os.environ.items() if k != "TERM"}
+        return subprocess.run([self.PROGRAM, *args], cwd=self.folder, env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=10)
+
+    def test_help_and_version_answer_without_a_terminal(self):
+        done = self.run_plain("--help")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        lines = done.stdout.splitlines()
+        self.assertEqual(lines[:3], [VERSION_LINE, "", USAGE])
+        self.assertIn("man %s" % self.NAME, done.stdout)
+        self.assertNotIn("\x1b", done.stdout)
+
+        done = self.run_plain("--version")
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, VERSION_LINE + "\n", ""))
+
+    def test_options_are_file_names_unless_alone(self):
+        # Beside another word --help is a name like any other; so is any
+        # other word that begins with a dash.
+        for args, names in [
+            (["--help", "x.txt"], ["--help", "x.txt"]),
+            (["x.txt", "--version"], ["x.txt", "--version"]),
+            (["-h"], ["-h"]),
+            (["--", "--help"], ["--help"]),
+            (["--", "--"], ["--"]),
+        ]:
+            with self.subTest(args=args):
+                done = self.run_plain(*args)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual([line for line in done.stdout.splitlines() if line],
+                                 ["Cannot Open %s" % name for name in names])
+                self.assertNotIn(VERSION_LINE, done.stdout)
+
+    def test_a_lone_double_dash_is_no_name(self):
+        done = self.run_plain("--")
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual([line for line in done.stdout.splitlines() if line], [VERSION_LINE, USAGE])
+
+    @skip_unless_tmux
+    def test_double_dash_views_a_file_called_help(self):
+        with open(os.path.join(self.folder, "--help"), "w") as f:
+            f.write("not the usage\n")
+        run = TmuxProgram(self.PROGRAM, ["--", "--help"], cwd=self.folder)
+        self.addCleanup(run.close)
+        run.start()
+        run.wait_for_text("Looking at: ")
+        self.assertEqual(run.row(1).rstrip(), "not the usage")
+        self.assertIn("-- Looking at: --help  100% --", run.row(25))
+        run.send_keys("q")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.stty_before(), run.stty_after())
+
+
+class IbmOptions(Options, unittest.TestCase):
+    PROGRAM = os.environ.get("VUER_IBM")
+    NAME = "vuer-ibm"
+
+
+class Z100Options(Options, unittest.TestCase):
+    PROGRAM = os.environ.get("VUER_Z100")
+    NAME = "vuer-z100"
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,317 @@
+"""Both programs and the life of the real terminal: bytes the host cannot
+decode, signals from outside, a stop and a continue, the terminal going away
+while the program waits or scrolls, and terminals that cannot show the screen.
+
+Each program runs under a small watcher (written by the test) that records
+how it ended, by exit status or by signal, since the shell's "$?" cannot tell
+the two apart, and that can start it with SIGHUP blocked or ignored, or with
+few file descriptors."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+
+IBM = os.environ.get("VUER_IBM")
+Z100 = os.environ.get("VUER_Z100")
+
+WATCHER = r'''
+import os, resource, signal, subprocess, sys
+mode, status_file, pid_file, *command = sys.argv[1:]
+signal.signal(signal.SIGHUP, signal.SIG_IGN)  # the watcher outlives the terminal
+
+def prepare():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    if mode == "block":
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGHUP])
+    elif mode == "fds4":
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+    elif mode == "job":
+        # As a shell with job control starts a job: a process group of its
+        # own in the foreground, so that a stop is not discarded.
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+        os.setpgid(0, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        os.tcsetpgrp(0, os.getpid())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    elif mode != "ignore":
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+
+def publish(path, text):
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.rename(path + ".tmp", path)
+
+environment = dict(os.environ)
+if mode == "fds4":
+    # A sanitizer's leak check needs descriptors of its own at the end.
+    environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+child = subprocess.Popen(command, preexec_fn=prepare, env=environment)
+publish(pid_file, str(child.pid))
+code = child.wait()
+if mode == "job":
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, os.getpgrp())
+publish(status_file, "signal %d" % -code if code < 0 else "exit %d" % code)
+'''
+
+# Signals whose default action ends the process, by name where this system
+# has them, and three of the real-time ones.
+ENDING = [getattr(signal, name) for name in (
+    "SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE", "SIGUSR1",
+    "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT", "SIGXCPU", "SIGXFSZ",
+    "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR", "SIGSYS") if hasattr(signal, name)]
+ENDING += [signal.SIGRTMIN, signal.SIGRTMIN + 1, signal.SIGRTMAX]
+
+
+def signal_name(sig):
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
+
+
+def state_of(pid):
+    """The process's state letter (R, S, T, ...), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def wait_for(predicate, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+class Terminal:
+    PROGRAM = None
+    END_TEXT = "Looking at: lines.txt"
+
+    def setUp(self):
+        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
+            self.skipTest("the program is not built")
+        self.folder = tempfile.mkdtemp(prefix="vuer-terminal-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.watcher = os.path.join(self.folder, "watcher.py")
+        with open(self.watcher, "w") as f:
+            f.write(WATCHER)
+        with open(os.path.join(self.folder, "lines.txt"), "w") as f:
+            f.writelines("line %02d\n" % n for n in range(1, 61))
+        self.runs = 0
+
+    def start(self, *args, mode="default", env=(), wait_for_text="Looking at: "):
+        """Runs the program under the watcher in a tmux pane; env is a list
+        of NAME=value words given to the program alone."""
+        self.runs += 1
+        self.status_file = os.path.join(self.folder, "status-%d" % self.runs)
+        self.pid_file = os.path.join(self.folder, "pid-%d" % self.runs)
+        command = [self.watcher, mode, self.status_file, self.pid_file]
+        if env:
+            command += ["env", *env]
+        command += [self.PROGRAM, *args]
+        run = TmuxProgram(sys.executable, command, cwd=self.folder, width=80, height=25)
+        self.addCleanup(run.close)
+        run.start()
+        if wait_for_text:
+            run.wait_for_text(wait_for_text, timeout=10)
+        return run
+
+    def pid(self):
+        wait_for(lambda: os.path.exists(self.pid_file), "the program to start")
+        with open(self.pid_file) as f:
+            return int(f.read())
+
+    def outcome(self, timeout=10.0):
+        """How the program ended: "exit N" or "signal N"."""
+        wait_for(lambda: os.path.exists(self.status_file), "the program to end", timeout)
+        with open(self.status_file) as f:
+            return f.read()
+
+    def expect_terminal_back(self, run):
+        """The shell has its settings and its normal screen back, and runs commands."""
+        self.assertEqual(run.wait_exit(timeout=10), 0)
+        self.assertEqual(run.stty_before(), run.stty_after())
+        self.assertEqual(self.alternate_screen(run), "0")
+        run.type_text("echo alive-$((6*7))")
+        run.send_keys("Enter")
+        run.wait_for_text("alive-42")
+
+    def alternate_screen(self, run):
+        return run.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on}").stdout.strip()
+
+    def tty(self, run):
+        return run.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").stdout.strip()
+
+    def tty_settings(self, run, *words):
+        return subprocess.run(["stty", "-F", self.tty(run), *words], check=True,
+                              capture_output=True, text=True).stdout
+
+    def record_output(self, run):
+        """Starts recording what the program sends the terminal; returns a
+        function that reads the record."""
+        record = os.path.join(run.work, "output")
+        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
+
+        def recorded():
+            try:
+                with open(record, "rb") as f:
+                    return f.read()
+            except OSError:
+                return b""
+        return recorded
+
+    def test_undecodable_bytes_ring_the_bell_and_the_program_goes_on(self):
+        strays = [
+            ("a Latin-1 byte", ["e9"]),
+            ("an overlong UTF-8 NUL", ["c0", "80"]),
+            ("a byte no UTF-8 has", ["ff"]),
+            ("a euro sign, no PC character", ["e2", "82", "ac"]),
+            # Ctrl-Left: its final D must not pose as the directory command.
+            ("an unknown control sequence", ["1b", "5b", "31", "3b", "35", "44"]),
+        ]
+        run = self.start("lines.txt")
+        run.send_keys("Down", "Down")
+        run.wait_until(lambda r: r[0] == "line 03", what="two lines on")
+        recorded = self.record_output(run)
+        for what, stray in strays:
+            with self.subTest(stray=what):
+                bells = recorded().count(b"\x07")
+                run.tmux("send-keys", "-t", "e2e", "-H", *stray)
+                wait_for(lambda: recorded().count(b"\x07") > bells, "the bell for " + what)
+                run.send_keys("Up")
+                run.wait_until(lambda r: r[0] == "line 02" and self.END_TEXT in r[24],
+                               what="Up after " + what)
+                run.send_keys("Down")
+                run.wait_until(lambda r: r[0] == "line 03", what="Down after " + what)
+        self.assertIsNone(self.outcome_if_any())
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
+    def outcome_if_any(self):
+        return self.outcome(0) if os.path.exists(self.status_file) else None
+
+    def test_every_ending_signal_gives_the_terminal_back_and_ends_the_process_by_it(self):
+        for sig in ENDING:
+            with self.subTest(signal=signal_name(sig)):
+                run = self.start("lines.txt")
+                os.kill(self.pid(), sig)
+                self.assertEqual(self.outcome(), "signal %d" % sig)
+                self.expect_terminal_back(run)
+                run.close()
+
+    def test_a_stop_and_a_continue_take_the_terminal_back(self):
+        run = self.start("lines.txt", mode="job")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        pid = self.pid()
+        os.kill(pid, signal.SIGSTOP)
+        wait_for(lambda: state_of(pid) == "T", "the stop")
+        # What a shell does meanwhile: its own modes, its own screen.
+        self.tty_settings(run, "sane")
+        with open(self.tty(run), "wb", buffering=0) as tty:
+            tty.write(b"\x1b[?1049l\x1b[H\x1b[2J$ jobs\r\n")
+        run.wait_until(lambda r: r[0] == "$ jobs", what="the shell's screen")
+        os.kill(pid, signal.SIGCONT)
+        rows = run.wait_until(lambda r: r[0] == "line 02" and self.END_TEXT in r[24],
+                              what="the whole screen again")
+        self.assertEqual(rows[1], "line 03")
+        self.assertEqual(self.alternate_screen(run), "1")
+        settings = self.tty_settings(run, "-a").split()
+        for mode in ("-echo", "-icanon", "-isig"):
+            self.assertIn(mode, settings)
+        # Keys are read raw again, not echoed: x has no command, Up has.
+        run.send_keys("x", "Up")
+        rows = run.wait_until(lambda r: r[0] == "line 01", what="Up after the continue")
+        self.assertFalse(any("x" in r for r in rows[:24]), rows)
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
+    def test_a_terminal_stop_gives_the_terminal_back_until_continued(self):
+        run = self.start("lines.txt", mode="job")
+        pid = self.pid()
+        os.kill(pid, signal.SIGTSTP)
+        wait_for(lambda: state_of(pid) == "T", "the stop")
+        self.assertEqual(self.tty_settings(run, "-g").strip(), run.stty_before())
+        self.assertEqual(self.alternate_screen(run), "0")
+        os.kill(pid, signal.SIGCONT)
+        run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24], what="the screen again")
+        self.assertEqual(self.alternate_screen(run), "1")
+        self.assertIn("-echo", self.tty_settings(run, "-a").split())
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="Down after the continue")
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
+    def test_the_program_ends_when_its_terminal_goes_away(self):
+        with open(os.path.join(self.folder, "long.txt"), "w") as f:
+            f.writelines("long line %06d\n" % n for n in range(200000))
+        cases = [
+            ("SIGHUP blocked, scrolling", "block", True, {"exit 1"}),
+            ("SIGHUP ignored, scrolling", "ignore", True, {"exit 1"}),
+            ("SIGHUP blocked, waiting for a key", "block", False, {"exit 1"}),
+            # The hang-up or the shell's SIGHUP, whichever the program meets first.
+            ("SIGHUP as usual, scrolling", "default", True, {"exit 1", "signal %d" % signal.SIGHUP}),
+        ]
+        for what, mode, scrolling, ending in cases:
+            with self.subTest(case=what):
+                run = self.start("long.txt", mode=mode)
+                pid = self.pid()
+                if scrolling:
+                    run.send_keys("C-d")
+                    run.wait_for_text("Select Scroll Speed")
+                    run.send_keys("1")
+                    run.wait_for_text("Press Any Key to Stop Scroll")
+                run.tmux("kill-server")
+                self.assertIn(self.outcome(), ending)
+                self.assertIsNone(state_of(pid))
+                run.close()
+
+    def test_terminals_that_cannot_show_the_screen_are_refused_with_the_reason(self):
+        cases = [
+            ("no cursor addressing", "default", ["TERM=dumb"], "has no cursor addressing"),
+            ("an unknown type", "default", ["TERM=no-such-terminal"], "'no-such-terminal' is not known"),
+            ("huge LINES and COLUMNS", "default", ["LINES=30000", "COLUMNS=30000"],
+             "LINES=30000 asks for more rows than the 1000"),
+            ("no descriptor left", "fds4", [], "Too many open files"),
+        ]
+        for what, mode, env, says in cases:
+            with self.subTest(case=what):
+                run = self.start("missing.txt", "lines.txt", mode=mode, env=env, wait_for_text=None)
+                self.assertEqual(self.outcome(), "exit 1")
+                rows = run.wait_for_text(says)
+                message = next(n for n, r in enumerate(rows) if says in r)
+                self.assertIn("Cannot Open missing.txt", rows[:message], "kept before the refusal")
+                self.assertFalse(any("is TERM set" in r for r in rows), rows)
+                self.expect_terminal_back(run)
+                run.close()
+
+
+@skip_unless_tmux
+class TerminalIbm(Terminal, unittest.TestCase):
+    PROGRAM = IBM
+
+
+@skip_unless_tmux
+class TerminalZ100(Terminal, unittest.TestCase):
+    PROGRAM = Z100
+
+
+if __name__ == "__main__":
+    unittest.main()

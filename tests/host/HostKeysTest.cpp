@@ -1,0 +1,146 @@
+// The host's key decoder: byte strings as terminals send them, in; the host
+// keys that come out, including the key without a command for whatever
+// cannot be decoded.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/HostKeys.h"
+
+namespace {
+
+using Name = HostKeyName;
+
+struct Key {
+    Name KeyName;
+    uint8_t Char;
+    bool operator==(const Key& other) const {
+        return KeyName == other.KeyName && (KeyName != Name::Char || Char == other.Char);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Key& key) {
+    out << "key " << static_cast<int>(key.KeyName);
+    if (key.KeyName == Name::Char) out << " char " << static_cast<int>(key.Char);
+    return out;
+}
+
+Key K(Name name) { return Key{name, 0}; }
+Key C(uint8_t ch) { return Key{Name::Char, ch}; }
+const Key None = K(Name::None);
+
+// Feeds the bytes (then, if asked, lets the escape time run out) and takes
+// every key that came out.
+std::vector<Key> Decode(HostKeyDecoder& decoder, const std::string& bytes, bool timeOut) {
+    for (char byte : bytes) decoder.Feed(static_cast<uint8_t>(byte));
+    if (timeOut) decoder.TimeOut();
+    std::vector<Key> keys;
+    HostKey key;
+    while (decoder.Take(key)) keys.push_back(Key{key.Name, key.Char});
+    return keys;
+}
+
+std::vector<Key> Decode(const std::string& bytes, bool timeOut = false) {
+    HostKeyDecoder decoder;
+    decoder.AddCommonKeyStrings();
+    return Decode(decoder, bytes, timeOut);
+}
+
+struct Case {
+    const char* What;
+    std::string Bytes;
+    std::vector<Key> Keys;
+};
+
+}  // namespace
+
+TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
+    const Case cases[] = {
+        {"letters and digits", "q1 ~", {C('q'), C('1'), C(' '), C('~')}},
+        {"Enter, Tab, DEL", "\r\t\x7f", {K(Name::Enter), K(Name::Tab), K(Name::Backspace)}},
+        {"Ctrl keys are bytes", std::string("\x03\x1a\x1c\x08\n\0", 6),
+         {C(3), C(26), C(28), C(8), C(10), C(0)}},
+        {"arrows, normal and application", "\x1b[A\x1bOB\x1b[C\x1bOD",
+         {K(Name::Up), K(Name::Down), K(Name::Right), K(Name::Left)}},
+        {"Shift-Up and Shift-Down", "\x1b[1;2A\x1b[b", {K(Name::ShiftUp), K(Name::ShiftDown)}},
+        {"Home and End, four ways", "\x1b[H\x1bOF\x1b[1~\x1b[8~",
+         {K(Name::Home), K(Name::End), K(Name::Home), K(Name::End)}},
+        {"the editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+         {K(Name::Insert), K(Name::Delete), K(Name::PageUp), K(Name::PageDown)}},
+        {"keypad Enter", "\x1bOM", {K(Name::Enter)}},
+        {"function keys", "\x1bOP\x1b[[E\x1b[17~\x1b[24~",
+         {K(Name::F1), K(Name::F5), K(Name::F6), K(Name::F12)}},
+        {"UTF-8 of code page 437 glyphs", "\xc3\xa9\xe2\x95\x9f", {C(0x82), C(0xC7)}},
+        {"a character the PC cannot type", "\xe2\x82\xac", {None}},
+        {"a C1 control in UTF-8", "\xc2\x9b", {None}},
+        // Bytes that are no UTF-8: each ends as no key, and what follows is read afresh.
+        {"a lone Latin-1 byte, then Up", "\xe9\x1b[A", {None, K(Name::Up)}},
+        {"a cut character, then a letter", "\xe9q", {None, C('q')}},
+        {"stray continuation bytes", "\x80\xbf", {None, None}},
+        {"an overlong NUL", "\xc0\x80", {None, None}},
+        {"a surrogate", "\xed\xa0\x80", {None, None, None}},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", {None, None, None, None}},
+        {"bytes no UTF-8 has", "\xf8\xff\xfe", {None, None, None}},
+        // Sequences of keys the machines do not know are one such key each;
+        // their final bytes never pose as letters with a command.
+        {"Ctrl-Left", "\x1b[1;5D", {None}},
+        {"Ctrl-PgDn, then q", "\x1b[6;5~q", {None, C('q')}},
+        {"an SS3 key the machines lack", "\x1bOx", {None}},
+        {"a sequence broken by another", "\x1b[1;\x1b[B", {None, K(Name::Down)}},
+        {"a sequence broken by a control byte", "\x1b[2\r", {None, K(Name::Enter)}},
+        {"an endless sequence", "\x1b[" + std::string(500, '1') + "Dq", {None, C('q')}},
+        // Escape typed at once with another key.
+        {"Escape, Escape, Up", "\x1b\x1b\x1b[A", {K(Name::Escape), K(Name::Escape), K(Name::Up)}},
+        {"Escape and a letter", "\x1bq", {K(Name::Escape), C('q')}},
+        {"Escape and a glyph", "\x1b\xc3\xa9", {K(Name::Escape), C(0x82)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;
+}
+
+TEST(HostKeyDecoder, TheEscapeTimeDecidesWhatIsUnfinished) {
+    const Case cases[] = {
+        {"a lone Escape", "\x1b", {K(Name::Escape)}},
+        {"Escape and [", "\x1b[", {K(Name::Escape), C('[')}},
+        {"Escape and O", "\x1bO", {K(Name::Escape), C('O')}},
+        {"an unfinished sequence", "\x1b[1;", {None}},
+        {"a prefix of two key strings", "\x1b[1", {None}},
+        {"an unfinished character", "\xe2\x95", {None}},
+        {"a longer sequence cut short", "\x1b[" + std::string(20, '2'), {None}},
+    };
+    for (const Case& c : cases) {
+        HostKeyDecoder decoder;
+        decoder.AddCommonKeyStrings();
+        EXPECT_TRUE(Decode(decoder, c.Bytes, false).empty()) << c.What << ": nothing before the time";
+        EXPECT_TRUE(decoder.Waiting()) << c.What;
+        EXPECT_EQ(Decode(decoder, "", true), c.Keys) << c.What;
+        EXPECT_FALSE(decoder.Waiting()) << c.What;
+        EXPECT_EQ(Decode(decoder, "\x1b[A", false), std::vector<Key>{K(Name::Up)}) << c.What;
+    }
+}
+
+TEST(HostKeyDecoder, TheTerminalsOwnStringsComeFirst) {
+    HostKeyDecoder decoder;
+    EXPECT_TRUE(decoder.AddKeyString("\x1b[1~", Name::End));       // differs from the common Home
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOx", Name::F5));         // a string that is a prefix...
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F6));        // ...of another
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x1b", Name::F7));       // not a control sequence at all
+    EXPECT_TRUE(decoder.AddKeyString("\x08", Name::Backspace));    // a one-byte Backspace
+    EXPECT_FALSE(decoder.AddKeyString("\x1b[1~", Name::Home)) << "the first string for a sequence wins";
+    EXPECT_FALSE(decoder.AddKeyString(nullptr, Name::Up));
+    EXPECT_FALSE(decoder.AddKeyString(reinterpret_cast<const char*>(-1), Name::Up));
+    EXPECT_FALSE(decoder.AddKeyString("", Name::Up));
+    EXPECT_FALSE(decoder.AddKeyString("\x1b", Name::Up));
+    EXPECT_FALSE(decoder.AddKeyString("k", Name::Up));
+    EXPECT_FALSE(decoder.AddKeyString(std::string(40, '\x1b').c_str(), Name::Up));
+    decoder.AddCommonKeyStrings();
+
+    EXPECT_EQ(Decode(decoder, "\x1b[1~", false), std::vector<Key>{K(Name::End)});
+    EXPECT_EQ(Decode(decoder, "\x1bOxy", false), std::vector<Key>{K(Name::F6)});
+    EXPECT_EQ(Decode(decoder, "\x1bOxq", false), (std::vector<Key>{K(Name::F5), C('q')}));
+    EXPECT_EQ(Decode(decoder, "\x1bOx", true), std::vector<Key>{K(Name::F5)});
+    EXPECT_EQ(Decode(decoder, "\x1b\x1b\x1b[A", false), (std::vector<Key>{K(Name::F7), K(Name::Up)}));
+    EXPECT_EQ(Decode(decoder, "\x08\x7f", false),
+              (std::vector<Key>{K(Name::Backspace), K(Name::Backspace)}));
+}
