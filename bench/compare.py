@@ -1,29 +1,40 @@
 #!/usr/bin/env python3
-"""Both viewers and less, side by side, on the same file and the same keys.
+"""Both viewers and less, side by side, on the same files and the same keys.
 
 Each program runs alone in a fresh pseudo-terminal of 80x25 that this script
-drives: start on the 1 GiB text file of the benchmarks, 200 lines down one at
-a time, 50 pages down, to the end, to the top, quit. After each key the script
-reads the terminal until its output has been quiet for a moment, so that no
-key is typed ahead of the screen (both ncurses and less skip drawing when
-input is already waiting). Per program it reports the bytes written to the
-terminal, the CPU time of the child (user + sys, from wait4) and its peak
-memory, and the ratio of each figure to plain less's. The peak is the
+drives, in two sessions:
+
+- big: the 1 GiB text file of the benchmarks; start, 200 lines down one at a
+  time, 50 pages down, to the end, to the top, quit.
+- words: a text of 200,000 lines of words (made here, the same on every run);
+  start, 100 lines down, 40 pages down, 100 lines up, to the end, to the top,
+  quit. Its per-key figures are the bytes of one page down, one line down and
+  one line up.
+
+After each key the script reads the terminal until its output has been quiet
+for a moment, so that no key is typed ahead of the screen (both ncurses and
+less skip drawing when input is already waiting). Per program and session it
+reports the bytes written to the terminal, the CPU time of the child (user +
+sys, from wait4) and its peak memory, and the ratio of each figure to less's
+(CPU against `less -n`, which does not count line numbers through the file on
+the way to its end; plain less is shown for reference). The peak is the
 program's own VmHWM, read while it waits for each key: ru_maxrss of a child
 forked from this script would keep the script's own peak across exec.
 
-    bench/compare.py [--build build] [--file PATH] [--quiet-ms 30] [--log FOLDER]
+    bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30] [--log FOLDER]
 
-The file defaults to the one the benchmark program makes
+The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
-the benchmark program is run once with no benchmark selected to make it.
-Nothing here is part of the test suite.
+the benchmark program is run once with no benchmark selected to make it. The
+text of words goes beside it (words-200k.txt). Relative paths are taken from
+the folder the script is started in. Nothing here is part of the test suite.
 """
 
 import argparse
 import fcntl
 import os
 import pty
+import random
 import select
 import shutil
 import signal
@@ -35,16 +46,66 @@ import time
 
 COLUMNS, ROWS = 80, 25
 
-ENTER, SPACE, HOME = b"\r", b" ", b"\x1b[H"
+ENTER, SPACE, HOME, UP = b"\r", b" ", b"\x1b[H", b"\x1b[A"
 
 
-def keys_for(kind):
-    """The same session in each program's own keys."""
+def own_keys(kind):
+    """(end, top, line up, quit) in each program's own keys."""
     if kind == "less":
-        end, top, quit_ = b"G", b"g", b"q"
-    else:
-        end, top, quit_ = b"E", HOME, b"q"
-    return [ENTER] * 200 + [SPACE] * 50 + [end, top, quit_]
+        return b"G", b"g", b"k", b"q"
+    return b"E", HOME, UP, b"q"
+
+
+def big_session(kind):
+    """The session on the 1 GiB file, as (what the key is, key) pairs."""
+    end, top, _, quit_ = own_keys(kind)
+    return ([("down", ENTER)] * 200 + [("page", SPACE)] * 50
+            + [("end", end), ("top", top), ("quit", quit_)])
+
+
+def words_session(kind):
+    """The session on the text of words."""
+    end, top, up, quit_ = own_keys(kind)
+    return ([("down", ENTER)] * 100 + [("page", SPACE)] * 40 + [("up", up)] * 100
+            + [("end", end), ("top", top), ("quit", quit_)])
+
+
+WORDS_LINES = 200000
+
+
+def make_words(path):
+    """A text of words: lines of 30 to 76 characters of lower-case words with
+    now and then a capital and a full stop, and an empty line between
+    paragraphs of 3 to 12 lines. Seeded, so every run makes the same file."""
+    rng = random.Random(13)
+    letters = "etaoinshrdlucmfwypvbgkjqxz"
+    weights = [26 - i for i in range(len(letters))]
+    vocabulary = ["".join(rng.choices(letters, weights, k=rng.randint(1, 10)))
+                  for _ in range(3000)]
+    lines = []
+    paragraph = 0
+    while len(lines) < WORDS_LINES:
+        if paragraph == 0:
+            if lines:
+                lines.append("")
+            paragraph = rng.randint(3, 12)
+        width = rng.randint(30, 76)
+        line = ""
+        while True:
+            word = rng.choice(vocabulary)
+            if rng.random() < 0.08:
+                word = word.capitalize()
+            if rng.random() < 0.07:
+                word += "."
+            if len(line) + 1 + len(word) > width:
+                break
+            line = word if not line else line + " " + word
+        lines.append(line)
+        paragraph -= 1
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".part", "w") as f:
+        f.write("\n".join(lines[:WORDS_LINES]) + "\n")
+    os.replace(path + ".part", path)
 
 
 def running(pid):
@@ -108,16 +169,18 @@ def run(argv, keys, env, cwd, quiet, log=None):
     written = 0
     ended = False
     peak = 0
+    per_key = {}  # what the key is: bytes written after each one
     try:
         got, ended = settle(master, pid, quiet, log)
         written += got
-        for key in keys:
+        for what, key in keys:
             if ended:
                 break
             peak = max(peak, peak_memory(pid))
             os.write(master, key)
             got, ended = settle(master, pid, quiet, log)
             written += got
+            per_key.setdefault(what, []).append(got)
         if not ended:  # after quit: the rest, up to the end of the output
             got, ended = settle(master, pid, 2.0, log, limit=10.0)
             written += got
@@ -128,6 +191,7 @@ def run(argv, keys, env, cwd, quiet, log=None):
         os.close(master)
     return {
         "bytes": written,
+        "per_key": per_key,
         "user": usage.ru_utime,
         "sys": usage.ru_stime,
         "peak": peak,               # KiB, read while the program waited for each key
@@ -137,6 +201,47 @@ def run(argv, keys, env, cwd, quiet, log=None):
     }
 
 
+def mean(values):
+    return sum(values) / len(values) if values else float("nan")
+
+
+def ratio(mine, theirs):
+    return mine / theirs if theirs else float("nan")
+
+
+def report(title, results, per_key):
+    """One table per session: the whole-session figures, then the mean bytes
+    per key of each kind in per_key, each with its ratio to less's (CPU to
+    less -n's)."""
+    print()
+    print(title)
+    less, less_n = results["less"], results["less -n"]
+    header = "%-10s %8s %7s %8s %8s %8s %8s %10s" % (
+        "program", "bytes", "status", "user s", "sys s", "cpu s", "peak KiB", "")
+    for what in per_key:
+        header += " %12s" % ("B/" + what)
+    print(header)
+    print("-" * len(header))
+    for label, r in results.items():
+        cpu = r["user"] + r["sys"]
+        line = "%-10s %8d %7s %8.3f %8.3f %8.3f %8d %10s" % (
+            label, r["bytes"], r["status"] if r["clean"] else "killed",
+            r["user"], r["sys"], cpu, r["peak"], "")
+        for what in per_key:
+            line += " %12.1f" % mean(r["per_key"].get(what, []))
+        print(line)
+        if label in ("less", "less -n"):
+            continue
+        line = "%-10s %8.2f %7s %8s %8s %8.2f %8.2f %10s" % (
+            "  / less", ratio(r["bytes"], less["bytes"]), "", "", "",
+            ratio(cpu, less_n["user"] + less_n["sys"]), ratio(r["peak"], less["peak"]),
+            "(cpu: -n)")
+        for what in per_key:
+            line += " %12.2f" % ratio(mean(r["per_key"].get(what, [])),
+                                      mean(less["per_key"].get(what, [])))
+        print(line)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.dirname(here)
@@ -144,16 +249,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(top, "build"), help="the build folder")
     parser.add_argument("--file", default=os.path.join(base, "vuer-bench", "text-1g.txt"))
+    parser.add_argument("--words", default=os.path.join(base, "vuer-bench", "words-200k.txt"),
+                        help="the text of words (made when missing)")
     parser.add_argument("--quiet-ms", type=float, default=30.0,
                         help="silence that counts as settled after a key")
     parser.add_argument("--log", metavar="FOLDER",
                         help="keep what each program wrote, one file each")
     args = parser.parse_args()
+    # Each program runs in the folder of its file, so every path given on the
+    # command line is made absolute from where the script was started.
+    build = os.path.abspath(args.build)
+    big = os.path.abspath(args.file)
+    words = os.path.abspath(args.words)
+    log_folder = os.path.abspath(args.log) if args.log else None
 
-    if not os.path.exists(args.file):
-        bench = os.path.join(args.build, "bench", "vuer_bench")
+    if not os.path.exists(big):
+        bench = os.path.join(build, "bench", "vuer_bench")
         subprocess.run([bench, "--benchmark_filter=^$"], check=True)
-    folder, name = os.path.split(os.path.abspath(args.file))
+    if not os.path.exists(words):
+        make_words(words)
 
     env = {k: v for k, v in os.environ.items()
            if k not in ("LESS", "LESSOPEN", "LESSCLOSE", "LINES", "COLUMNS")}
@@ -162,51 +276,53 @@ def main():
 
     programs = []
     for program in ("vuer-ibm", "vuer-z100"):
-        path = os.path.join(args.build, program)
+        path = os.path.join(build, program)
         if os.access(path, os.X_OK):
-            programs.append((program, [path, name], keys_for(program)))
+            programs.append((program, [path], program))
+        else:
+            print("%s: not built, left out" % path)
     less = shutil.which("less")
     if less is None:
         sys.exit("less is not installed (.ci/deps installs it)")
-    programs.append(("less", [less, name], keys_for("less")))
-    # For reference, not compared against: less without its line numbers,
-    # which it otherwise counts through the whole file on the way to the end.
-    programs.append(("less -n", [less, "-n", name], keys_for("less")))
+    programs.append(("less", [less], "less"))
+    # less without its line numbers, which it otherwise counts through the
+    # whole file on the way to the end: the CPU figures are compared with it.
+    programs.append(("less -n", [less, "-n"], "less"))
 
-    size = os.path.getsize(args.file)
-    print("file: %s (%d bytes); %dx%d pty; keys: start, 200 x Enter, 50 x Space, "
-          "end, top, quit; settle %g ms; %d cores"
-          % (args.file, size, COLUMNS, ROWS, args.quiet_ms, os.cpu_count()))
-    results = {}
-    for label, argv, keys in programs:
-        log = None
-        if args.log:
-            os.makedirs(args.log, exist_ok=True)
-            log = open(os.path.join(args.log, label.replace(" ", "") + ".out"), "wb")
-        try:
-            results[label] = run(argv, keys, env, folder, args.quiet_ms / 1000.0, log)
-        finally:
-            if log is not None:
-                log.close()
-
-    base = results["less"]
-    header = "%-10s %14s %8s %8s %8s %8s %10s %7s %7s %7s" % (
-        "program", "bytes written", "user s", "sys s", "cpu s", "status", "peak KiB",
-        "bytes/", "cpu/", "peak/")
-    print(header)
-    print("-" * len(header))
-    for label, r in results.items():
-        cpu = r["user"] + r["sys"]
-        base_cpu = base["user"] + base["sys"]
-        print("%-10s %14d %8.3f %8.3f %8.3f %8s %10d %6.2fx %6.3fx %6.2fx" % (
-            label, r["bytes"], r["user"], r["sys"], cpu,
-            r["status"] if r["clean"] else "killed", r["peak"],
-            r["bytes"] / base["bytes"] if base["bytes"] else float("nan"),
-            cpu / base_cpu if base_cpu else float("nan"),
-            r["peak"] / base["peak"] if base["peak"] else float("nan")))
-    print("(bytes/, cpu/, peak/: the program's figure divided by plain less's;")
-    print(" peak: VmHWM read while the program waited for each key, since ru_maxrss")
-    print(" of a child forked from Python keeps Python's own peak across exec)")
+    print("%dx%d pty, TERM=xterm-256color; settle %g ms; %d cores"
+          % (COLUMNS, ROWS, args.quiet_ms, os.cpu_count()))
+    sessions = [
+        ("big", big, big_session, ("down", "page")),
+        ("words", words, words_session, ("page", "down", "up")),
+    ]
+    for session, path, keys_of, per_key in sessions:
+        folder, name = os.path.split(path)
+        results = {}
+        for label, argv, kind in programs:
+            log = None
+            if log_folder:
+                os.makedirs(log_folder, exist_ok=True)
+                log = open(os.path.join(log_folder, "%s-%s.out" % (
+                    session, label.replace(" ", ""))), "wb")
+            try:
+                results[label] = run(argv + [name], keys_of(kind), env, folder,
+                                     args.quiet_ms / 1000.0, log)
+            finally:
+                if log is not None:
+                    log.close()
+        keys = keys_of("vuer")
+        counts = {}
+        for what, _ in keys:
+            counts[what] = counts.get(what, 0) + 1
+        report("session %s: %s (%d bytes); keys: start, %s" % (
+            session, path, os.path.getsize(path),
+            ", ".join("%d x %s" % (n, what) if n > 1 else what for what, n in counts.items())),
+            results, per_key)
+    print()
+    print("(bytes: the whole session; B/page, B/down, B/up: the mean bytes written after")
+    print(" one page down, line down, line up; / less: the figure divided by less's,")
+    print(" cpu by less -n's; peak: VmHWM read while the program waited for each key,")
+    print(" since ru_maxrss of a child forked from Python keeps Python's own peak)")
 
 
 if __name__ == "__main__":

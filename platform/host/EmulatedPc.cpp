@@ -36,6 +36,26 @@ uint8_t PendingScanCode = 0;
 bool HostAttached = false;
 int Bells = 0;
 
+// How each attribute byte shows: dark on light is reverse video, and a
+// foreground the same as the background (without intensity) hides the
+// character.
+constexpr uint8_t Hidden = 1, Reversed = 2;
+struct AttributeLooks {
+    uint8_t Of[256];
+    AttributeLooks() {
+        for (int attribute = 0; attribute < 256; ++attribute) {
+            int foreground = attribute & 0x07;
+            int background = (attribute >> 4) & 0x07;
+            bool hidden = foreground == background && (attribute & 0x08) == 0;
+            Of[attribute] = hidden ? Hidden : background > foreground ? Reversed : 0;
+        }
+    }
+} const Looks;
+
+// What the last paint showed, and into which frame.
+uint8_t PaintedVideo[PcVideoBytes];
+const HostFrame* PaintedFrame = nullptr;
+
 uint8_t* Cell(int row, int column) { return &Video[(row * Columns + column) * 2]; }
 
 void BlankCells(int top, int left, int bottom, int right, uint8_t attribute) {
@@ -200,6 +220,7 @@ void EmulatedPcReset(uint8_t mode, uint8_t row, uint8_t column) {
     HaveScanCode = false;
     PendingScanCode = 0;
     Bells = 0;
+    PaintedFrame = nullptr;
 }
 
 void EmulatedPcStartUp() { EmulatedPcReset(3, 0, 0); }
@@ -235,14 +256,19 @@ void EmulatedPcQueueBiosKey(uint16_t word) { PushKey(word); }
 int EmulatedPcBells() { return Bells; }
 
 void EmulatedPcPaint(HostFrame& frame) {
-    for (int r = 0; r < Rows; ++r) {
-        for (int c = 0; c < Columns; ++c) {
-            const uint8_t* cell = Cell(r, c);
-            uint8_t foreground = cell[1] & 0x07;
-            uint8_t background = (cell[1] >> 4) & 0x07;
-            bool hidden = foreground == background && (cell[1] & 0x08) == 0;
-            frame.Cells[r][c].Glyph = hidden ? U' ' : Cp437Glyphs[cell[0]];
-            frame.Cells[r][c].Reverse = !hidden && background > foreground;
+    // The host asks for a frame every time it waits for a key, mostly with
+    // nothing changed since the last one: the cells are painted again only
+    // when video memory changed.
+    if (&frame != PaintedFrame || memcmp(PaintedVideo, Video, sizeof Video) != 0) {
+        memcpy(PaintedVideo, Video, sizeof Video);
+        PaintedFrame = &frame;
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < Columns; ++c) {
+                const uint8_t* cell = Cell(r, c);
+                uint8_t look = Looks.Of[cell[1]];
+                frame.Cells[r][c].Glyph = (look & Hidden) ? U' ' : Cp437Glyphs[cell[0]];
+                frame.Cells[r][c].Reverse = (look & Reversed) != 0;
+            }
         }
     }
     frame.CursorRow = CursorRow[0] + 1;

@@ -1,5 +1,7 @@
 #include "platform/host/EmulatedZ100.h"
 
+#include <string.h>
+
 #include "platform/Dos.h"
 #include "platform/Z100Rom.h"
 
@@ -143,11 +145,24 @@ bool Z100KeyCode(const HostKey& key, uint8_t& code) {
     return true;
 }
 
+// What the last paint showed, and into which frame: the host asks for a
+// frame every time it waits for a key, mostly with nothing changed since the
+// last one, so the cells are painted again only when the console's changed.
+namespace {
+Z100Cell PaintedCells[Z100Console::StatusLine * Z100Console::Columns];
+const HostFrame* PaintedFrame = nullptr;
+}  // namespace
+
 void Z100Paint(HostFrame& frame) {
-    for (int row = 1; row <= Z100Console::StatusLine; ++row) {
-        for (int column = 1; column <= Z100Console::Columns; ++column) {
-            const Z100Cell& cell = Console.Cell(row, column);
-            frame.Cells[row - 1][column - 1] = HostCell{Z100Glyph(cell), cell.Reverse};
+    if (&frame != PaintedFrame ||
+        memcmp(PaintedCells, Console.AllCells(), sizeof PaintedCells) != 0) {
+        memcpy(PaintedCells, Console.AllCells(), sizeof PaintedCells);
+        PaintedFrame = &frame;
+        for (int row = 1; row <= Z100Console::StatusLine; ++row) {
+            for (int column = 1; column <= Z100Console::Columns; ++column) {
+                const Z100Cell& cell = Console.Cell(row, column);
+                frame.Cells[row - 1][column - 1] = HostCell{Z100Glyph(cell), cell.Reverse};
+            }
         }
     }
     frame.CursorRow = Console.CursorRow();
@@ -195,6 +210,7 @@ uint8_t DosInputStatus() {
 
 void EmulatedZ100Reset() {
     Console.Reset();
+    PaintedFrame = nullptr;
     KeyQueue.clear();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/host/Cp437.h"
 #include "platform/host/HostKeys.h"
+#include "platform/host/HostScreen.h"
 #include "platform/host/HostTerminalParts.h"
 
 namespace {
@@ -38,13 +39,64 @@ const char* ProgramName = "vuer";
 // The real terminal is ours (full screen, raw keys) between TakeOver and End.
 bool Taken = false;
 SCREEN* Screen = nullptr;
-bool CursorShown = true;
 
 // One key read ahead by HostKeyWaiting, handed out by HostTakeKey.
 bool HaveWaitingKey = false;
 HostKey WaitingKey = {HostKeyName::None, 0};
 
 HostFrame Frame;
+
+// The real screen as drawn, and the bytes that bring it up to date. Started
+// on the first Draw after the terminal is taken over.
+HostScreen RealScreen;
+bool RealScreenStarted = false;
+
+// While the terminal is given back at the end, a write that fails only
+// stops the writing: the program is ending anyway.
+bool Ending = false;
+
+[[noreturn]] void TerminalGone();
+
+// Whole bytes to the terminal: one write per refresh, unless the terminal
+// takes less at a time. A terminal that is full waits until it takes more;
+// one whose writes fail is gone, and that ends the program.
+void WriteToTerminal(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EAGAIN) {
+            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+        }
+        if (Ending) return;
+        TerminalGone();
+    }
+}
+
+// The real terminal's size as the terminal reports it, else as curses has it.
+void RealSize(int& lines, int& columns) {
+    struct winsize window;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        lines = window.ws_row;
+        columns = window.ws_col;
+    } else {
+        lines = LINES;
+        columns = COLS;
+    }
+}
+
+// Before curses leaves full-screen mode: the whole screen scrolls again and
+// the cursor shows, on the last line.
+void LeaveScreen() {
+    if (!RealScreenStarted) return;
+    RealScreen.Leave();
+    RealScreenStarted = false;
+}
 
 // What a signal handler needs to give the terminal back, prepared while the
 // program may still call anything: the settings as they were, and the bytes
@@ -85,6 +137,32 @@ void AddTerminfoString(const char* capability, char* buffer, size_t size, size_t
 
 void AddRestoreString(const char* capability) {
     AddTerminfoString(capability, RestoreBytes, sizeof RestoreBytes, RestoreLength);
+}
+
+// Appends a terminfo string with two numbers filled in.
+void AddRestoreString(const char* capability, int first, int second) {
+    char* text = tigetstr(const_cast<char*>(capability));
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+    const char* filled = tiparm(text, first, second);
+    if (filled == nullptr) return;
+    for (const char* p = filled; *p != '\0' && RestoreLength < sizeof RestoreBytes; ++p) {
+        RestoreBytes[RestoreLength++] = *p;
+    }
+}
+
+// The bytes a signal or a stop writes to leave full-screen mode: normal
+// attributes, the whole screen as scrolling region (the screen keeps a
+// smaller one between line moves) with the cursor on its last line, the
+// cursor shown, the keypad back in its normal mode and the normal screen.
+// Made again whenever the terminal's size changes.
+void PrepareRestoreBytes(int lines) {
+    RestoreLength = 0;
+    AddRestoreString("sgr0");
+    AddRestoreString("csr", 0, lines - 1);
+    AddRestoreString("cup", lines - 1, 0);
+    AddRestoreString("cnorm");
+    AddRestoreString("rmkx");
+    AddRestoreString("rmcup");
 }
 
 void AddTakeBackString(const char* capability) {
@@ -210,6 +288,8 @@ void InstallSignalHandlers() {
 struct TerminalGuard {
     ~TerminalGuard() {
         if (Taken) {
+            Ending = true;
+            LeaveScreen();
             endwin();  // leaves full-screen mode itself
             Taken = false;
             TerminalIsOurs = 0;
@@ -322,11 +402,9 @@ void TakeOver() {
         Refuse(why);
     }
     set_term(Screen);
-    RestoreLength = 0;
-    AddRestoreString("sgr0");
-    AddRestoreString("cnorm");
-    AddRestoreString("rmkx");
-    AddRestoreString("rmcup");
+    int lines, columns;
+    RealSize(lines, columns);
+    PrepareRestoreBytes(lines);
     TakeBackLength = 0;
     AddTakeBackString("smcup");
     AddTakeBackString("smkx");
@@ -341,17 +419,12 @@ void TakeOver() {
     meta(stdscr, TRUE);    // eight bits a byte: UTF-8 arrives whole
     typeahead(-1);         // keys are read here, never by the screen library
     OurSettingsSaved = tcgetattr(STDIN_FILENO, &OurSettings) == 0;
-    CursorShown = true;
-    erase();
 }
 
-// A glyph that takes exactly one cell, or a question mark.
-wchar_t ShowableGlyph(char32_t glyph) {
-    wchar_t wide = static_cast<wchar_t>(glyph);
-    return wcwidth(wide) == 1 ? wide : L'?';
-}
-
-// Brings the real terminal up to date with the emulated screen.
+// Brings the real terminal up to date with the emulated screen. The screen
+// is drawn by the host itself over the terminal's control strings, not
+// through curses' windows: curses' own screen stays untouched, so that
+// reading a key never makes it repaint.
 void Draw() {
     if (!Taken) return;
     if (Paint != nullptr) {
@@ -359,32 +432,23 @@ void Draw() {
     } else {
         memset(&Frame, 0, sizeof Frame);
     }
-    int rows = LINES < 25 ? LINES : 25;
-    int columns = COLS < 80 ? COLS : 80;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const HostCell& cell = Frame.Cells[r][c];
-            wchar_t text[2] = {ShowableGlyph(cell.Glyph), L'\0'};
-            cchar_t shown;
-            setcchar(&shown, text, cell.Reverse ? A_REVERSE : A_NORMAL, 0, nullptr);
-            mvwadd_wch(stdscr, r, c, &shown);
-        }
+    if (!RealScreenStarted) {
+        untouchwin(stdscr);
+        int lines, columns;
+        RealSize(lines, columns);
+        RealScreen.Start(HostScreenStringsOfTerminal(), lines, columns, WriteToTerminal);
+        RealScreenStarted = true;
     }
-    int row = Frame.CursorRow - 1;
-    int column = Frame.CursorColumn - 1;
-    bool show = Frame.CursorVisible && row >= 0 && row < LINES && column >= 0 && column < COLS;
-    if (show) wmove(stdscr, row, column);
-    if (show != CursorShown) {
-        curs_set(show ? 1 : 0);
-        CursorShown = show;
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
+    RealScreen.Show(Frame);
 }
 
 // After a resize the whole real screen is drawn again.
 void Redraw() {
-    erase();
+    if (!Taken) return;
+    untouchwin(stdscr);
+    int lines, columns;
+    RealSize(lines, columns);
+    RealScreen.Forget(lines, columns);
     Draw();
 }
 
@@ -425,10 +489,7 @@ void TakeBack() {
     if (OurSettingsSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
     WriteAll(TakeBackBytes, TakeBackLength);
     TerminalIsOurs = 1;
-    curs_set(1);  // the cursor as the shell left it: shown
-    CursorShown = true;
-    clearok(curscr, TRUE);
-    Redraw();
+    Redraw();  // the screen, the cursor and the attributes are unknown again
 }
 
 // The terminal changed its size: the screen library learns the new size
@@ -441,6 +502,9 @@ void Resize() {
         int width = window.ws_col < HostLargestSide ? window.ws_col : HostLargestSide;
         resizeterm(height, width);
     }
+    int lines, columns;
+    RealSize(lines, columns);
+    PrepareRestoreBytes(lines);
     Redraw();
 }
 
@@ -563,7 +627,7 @@ void HostScreenClearing() {
 void HostBell() {
     if (Taken) {
         Draw();
-        beep();
+        RealScreen.Bell();
     } else if (isatty(STDOUT_FILENO)) {
         fflush(stdout);
         ssize_t ignored = write(STDOUT_FILENO, "\a", 1);
@@ -574,6 +638,8 @@ void HostBell() {
 void HostTerminalEnd() {
     if (Taken) {
         Draw();
+        Ending = true;
+        LeaveScreen();
         endwin();  // leaves full-screen mode itself
         Taken = false;
         TerminalIsOurs = 0;

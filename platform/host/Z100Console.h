@@ -77,6 +77,8 @@ public:
 
     // Rows and columns are counted from 1.
     const Z100Cell& Cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    // All cells, row after row (25 x 80).
+    const Z100Cell* AllCells() const { return &cells_[0][0]; }
     std::string RowText(int row) const;  // the row's 80 bytes, trailing blanks dropped
     int CursorRow() const { return row_; }
     int CursorColumn() const { return column_; }

@@ -1,0 +1,606 @@
+#include "platform/host/HostScreen.h"
+
+#include <curses.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "platform/host/Cp437.h"
+
+namespace {
+
+bool SameCell(const HostCell& a, const HostCell& b) {
+    return a.Glyph == b.Glyph && a.Reverse == b.Reverse;
+}
+
+// Cells whose bytes are the same are the same cells (the converse need not
+// hold: padding), so this is the quick check before the cell by cell one.
+bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
+    return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
+}
+
+bool BlankCell(const HostCell& cell) { return cell.Glyph == U' ' && !cell.Reverse; }
+
+// Each glyph's UTF-8 form, worked out the first time it is shown: a screen
+// holds few distinct glyphs, and the width check is the costly part.
+struct GlyphBytes {
+    char32_t Glyph;
+    uint8_t Length;  // 0: not worked out yet
+    char Bytes[4];
+};
+GlyphBytes GlyphCache[512];
+
+// A row of blanks, to copy into a row that scrolls in.
+struct BlankCells {
+    HostCell Cells[HostScreen::Columns];
+    BlankCells() {
+        for (HostCell& cell : Cells) cell = HostCell{U' ', false};
+    }
+} const BlankRow;
+
+const GlyphBytes& EncodedGlyph(char32_t glyph) {
+    GlyphBytes& entry = GlyphCache[(glyph ^ (glyph >> 9)) & 511];
+    if (entry.Length == 0 || entry.Glyph != glyph) {
+        entry.Glyph = glyph;
+        entry.Length = static_cast<uint8_t>(EncodeUtf8(ShowableGlyph(glyph), entry.Bytes));
+    }
+    return entry;
+}
+
+// Collects bytes, or only counts them when a plan is tried for its cost.
+struct Sink {
+    HostScreen* Owner;  // null: count only
+    size_t Count;
+    size_t Limit;       // when counting: a plan that costs more is given up
+
+    bool GivenUp() const { return Owner == nullptr && Count > Limit; }
+
+    void Put(const char* bytes, size_t length) {
+        Count += length;
+        if (Owner != nullptr) Owner->Append(bytes, length);
+    }
+    // A control string, without its padding marks ("$<5>"), which only
+    // tputs understands.
+    void Put(const char* text) {
+        if (text == nullptr) return;
+        const char* start = text;
+        for (const char* p = text; *p != '\0'; ++p) {
+            if (p[0] != '$' || p[1] != '<') continue;
+            const char* close = strchr(p, '>');
+            if (close == nullptr) break;
+            Put(start, static_cast<size_t>(p - start));
+            start = close + 1;
+            p = close;
+        }
+        Put(start, strlen(start));
+    }
+};
+
+size_t Length(const char* text) { return text == nullptr ? 0 : strlen(text); }
+
+// Writes the bytes of one plan into a sink and keeps the state of the real
+// terminal up to date with them.
+struct Painter {
+    const HostScreenStrings& Strings;
+    int Lines, RealColumns;  // the real terminal
+    int Rows, Columns;       // what of the frame it shows
+    HostScreen::State& State;
+    Sink& Out;
+    const HostFrame* Frame;
+    const int* Lengths;  // of the frame's rows, without their blank tails
+    // While a plan is tried: rows shared with the real state are copied here
+    // before they change.
+    HostCell (*Spare)[HostScreen::Columns];
+    const HostCell* SharedBegin;
+    const HostCell* SharedEnd;
+    int SpareUsed;
+
+    void Put(const char* text) { Out.Put(text); }
+
+    char* Address(int row, int column) const {
+        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) {
+            return const_cast<char*>(Strings.CursorHome);
+        }
+        return tiparm(Strings.CursorAddress, row, column);
+    }
+
+    const HostCell* Shown(int row) const { return State.Line[row]; }
+
+    HostCell* Writable(int row) {
+        HostCell* line = State.Line[row];
+        if (Spare != nullptr && line >= SharedBegin && line < SharedEnd) {
+            HostCell* copy = Spare[SpareUsed++];
+            memcpy(copy, line, sizeof(HostCell) * HostScreen::Columns);
+            State.Line[row] = copy;
+            return copy;
+        }
+        return line;
+    }
+
+    // Moves the cursor the cheapest way the terminal has: a carriage return
+    // or a column address within the row; return, then down to the start of
+    // the next row (column 0 whatever the terminal does with a line feed's
+    // column); else the cursor address.
+    void Move(int row, int column) {
+        if (State.Row == row && State.Column == column) return;
+        const char* sent = nullptr;
+        if (State.Row == row) {
+            if (column == 0 && Strings.CarriageReturn != nullptr) {
+                sent = Strings.CarriageReturn;
+            } else if (Strings.ColumnAddress != nullptr) {
+                sent = tiparm(Strings.ColumnAddress, column);
+            }
+        } else if (State.Row >= 0 && row == State.Row + 1 && State.Row != State.Bottom &&
+                   State.Row < Lines - 1 && column == 0 && Strings.CursorDown != nullptr &&
+                   Strings.CarriageReturn != nullptr) {
+            Put(Strings.CarriageReturn);
+            sent = Strings.CursorDown;
+        }
+        Put(sent != nullptr ? sent : Address(row, column));
+        State.Row = row;
+        State.Column = column;
+    }
+
+    void SetReverse(bool reverse) {
+        if (State.Reverse == reverse) return;
+        Put(reverse ? Strings.EnterReverse : Strings.ExitAttributes);
+        State.Reverse = reverse;
+    }
+
+    // csr: most terminals put the cursor home, some leave it.
+    void SetRegion(int top, int bottom) {
+        if (State.Top == top && State.Bottom == bottom) return;
+        Put(tiparm(Strings.ScrollRegion, top, bottom));
+        State.Top = top;
+        State.Bottom = bottom;
+        State.Row = -1;
+        State.Column = -1;
+    }
+
+    // Writes one cell where the cursor stands.
+    void WriteCell(int row, int column, const HostCell& cell) {
+        // A terminal that wraps as soon as its last column is written would
+        // scroll from the bottom right corner: that cell is left alone.
+        // Elsewhere on a region's bottom row the wrap would scroll the
+        // region: the whole screen becomes the region first.
+        bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
+        if (wrapsAtOnce && column == RealColumns - 1) {
+            if (row == Lines - 1) return;
+            if (row == State.Bottom && Strings.ScrollRegion != nullptr) SetRegion(0, Lines - 1);
+        }
+        Move(row, column);
+        SetReverse(cell.Reverse);
+        const GlyphBytes& glyph = EncodedGlyph(cell.Glyph);
+        Out.Put(glyph.Bytes, glyph.Length);
+        Writable(row)[column] = cell;
+        if (column + 1 >= RealColumns) {
+            State.Row = -1;  // at the margin: where the next glyph goes depends on the terminal
+            State.Column = -1;
+        } else {
+            State.Column = column + 1;
+        }
+    }
+
+    // Writes the cells from..to - 1 of a row, none of them in the last
+    // column, as one string.
+    void WriteRun(int row, int from, int to, const HostCell* cells) {
+        Move(row, from);
+        char text[Columns * 16];
+        size_t length = 0;
+        HostCell* shown = Writable(row);
+        for (int c = from; c < to; ++c) {
+            const HostCell& cell = cells[c];
+            if (cell.Reverse != State.Reverse) {
+                Out.Put(text, length);
+                length = 0;
+                SetReverse(cell.Reverse);
+            }
+            char32_t glyph = cell.Glyph;
+            if (glyph >= 0x20 && glyph < 0x7F) {
+                text[length++] = static_cast<char>(glyph);
+            } else {
+                const GlyphBytes& encoded = EncodedGlyph(glyph);
+                memcpy(text + length, encoded.Bytes, encoded.Length);
+                length += encoded.Length;
+            }
+            shown[c] = cell;
+        }
+        Out.Put(text, length);
+        State.Column = to;
+    }
+
+    // Brings one row up to date: the cells that changed, unchanged ones
+    // between them rewritten when that is cheaper than moving over them, and
+    // the rest of the row erased at once where it turned blank.
+    void PaintRow(int row, int source) {
+        const HostCell* cells = Frame->Cells[source];
+        const HostCell* shown = Shown(row);
+        if (Out.GivenUp() || SameBytes(cells, shown, Columns)) return;
+        int first = 0;
+        while (first < Columns && SameCell(cells[first], shown[first])) ++first;
+        if (first == Columns) return;
+        int last = Columns - 1;
+        while (SameCell(cells[last], shown[last])) --last;
+        int end = Lengths[source];  // the row's blank tail starts here
+        int eraseFrom = -1;
+        if (Strings.ClearToEnd != nullptr && last >= end) {
+            int from = first > end ? first : end;
+            size_t cost = Length(Strings.ClearToEnd) + (State.Reverse ? Length(Strings.ExitAttributes) : 0);
+            if (cost < static_cast<size_t>(last - from + 1)) {
+                eraseFrom = from;
+                last = from - 1;
+            }
+        }
+        // Runs of changed cells; a gap of up to three unchanged cells is
+        // written again rather than moved over. The last column goes one by
+        // one, for the margin.
+        const int runLimit = last < RealColumns - 1 ? last : RealColumns - 2;
+        int column = first;
+        while (column <= runLimit) {
+            if (SameCell(cells[column], shown[column])) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;  // the run is column to end - 1
+            int unchanged = 0;
+            for (int c = end; c <= runLimit && unchanged <= 3; ++c) {
+                if (SameCell(cells[c], shown[c])) {
+                    ++unchanged;
+                } else {
+                    unchanged = 0;
+                    end = c + 1;
+                }
+            }
+            WriteRun(row, column, end, cells);
+            column = end;
+        }
+        for (; column <= last; ++column) {
+            if (!SameCell(cells[column], shown[column])) WriteCell(row, column, cells[column]);
+        }
+        if (eraseFrom >= 0) {
+            Move(row, eraseFrom);
+            SetReverse(false);
+            Put(Strings.ClearToEnd);
+            HostCell* line = Writable(row);
+            for (int c = eraseFrom; c < Columns; ++c) line[c] = HostCell{U' ', false};
+        }
+    }
+
+    // The rows of top to bottom move by one: the row that leaves comes in
+    // blank at the other end.
+    void ScrollCells(int top, int bottom, bool up) {
+        HostCell** lines = State.Line;
+        HostCell* leaving = up ? lines[top] : lines[bottom];
+        if (up) {
+            memmove(lines + top, lines + top + 1, sizeof lines[0] * static_cast<size_t>(bottom - top));
+            lines[bottom] = leaving;
+        } else {
+            memmove(lines + top + 1, lines + top, sizeof lines[0] * static_cast<size_t>(bottom - top));
+            lines[top] = leaving;
+        }
+        memcpy(Writable(up ? bottom : top), BlankRow.Cells, sizeof BlankRow.Cells);
+    }
+
+    // The rows of top to bottom move up by lines; each row that comes in at
+    // the bottom is written as it arrives.
+    void ScrollUp(int top, int bottom, int count) {
+        SetReverse(false);  // scrolled-in rows take the current attributes on some terminals
+        SetRegion(top, bottom);
+        for (int i = 0; i < count; ++i) {
+            if (State.Row != bottom) Move(bottom, 0);
+            Put(Strings.ScrollForward);
+            State.Column = -1;  // a line feed may or may not return the carriage
+            ScrollCells(top, bottom, true);
+            PaintRow(bottom, bottom - count + 1 + i);
+            SetReverse(false);
+        }
+    }
+
+    // The rows of top to bottom move down by lines; each row that comes in
+    // at the top is written as it arrives.
+    void ScrollDown(int top, int bottom, int count) {
+        SetReverse(false);
+        SetRegion(top, bottom);
+        for (int i = 0; i < count; ++i) {
+            if (State.Row != top) Move(top, 0);
+            Put(Strings.ScrollReverse);
+            ScrollCells(top, bottom, false);
+            PaintRow(top, top + count - 1 - i);
+            SetReverse(false);
+        }
+    }
+
+    void Paint(const HostFrame& frame, const HostScreen::Plan& plan) {
+        if (!State.Known) {
+            // The screen is unknown: normal attributes, the whole screen to
+            // scroll, and blank.
+            Put(Strings.ExitAttributes);
+            State.Reverse = false;
+            if (Strings.ScrollRegion != nullptr) Put(tiparm(Strings.ScrollRegion, 0, Lines - 1));
+            State.Top = 0;
+            State.Bottom = Lines - 1;
+            // Without a way to clear, every cell is written: the cells are
+            // marked with a glyph no frame holds.
+            HostCell start = {Strings.ClearScreen != nullptr ? U' ' : U'\uFFFF', false};
+            Put(Strings.ClearScreen);
+            State.Row = Strings.ClearScreen != nullptr ? 0 : -1;
+            State.Column = State.Row;
+            for (int r = 0; r < HostScreen::Rows; ++r) {
+                HostCell* line = Writable(r);
+                for (int c = 0; c < HostScreen::Columns; ++c) line[c] = start;
+            }
+            State.Known = true;
+        }
+        if (plan.Lines > 0) ScrollUp(plan.Top, plan.Bottom, plan.Lines);
+        if (plan.Lines < 0) ScrollDown(plan.Top, plan.Bottom, -plan.Lines);
+        for (int row = 0; row < Rows; ++row) PaintRow(row, row);
+        int row = frame.CursorRow - 1;
+        int column = frame.CursorColumn - 1;
+        if (frame.CursorVisible && row >= 0 && row < Rows && column >= 0 && column < Columns) {
+            Move(row, column);
+            if (State.CursorShown != 1) Put(Strings.CursorNormal);
+            State.CursorShown = 1;
+        } else {
+            if (State.CursorShown != 0) Put(Strings.CursorInvisible);
+            State.CursorShown = 0;
+        }
+    }
+};
+
+// The cells of a row that are not in its blank tail.
+int RowLength(const HostCell* cells, int columns) {
+    int end = columns;
+    while (end > 0 && BlankCell(cells[end - 1])) --end;
+    return end;
+}
+
+// A row's key for finding where rows moved: its first glyphs. Rows with the
+// same key are compared cell by cell.
+uint32_t RowKey(const HostCell* cells, int columns) {
+    uint32_t key = 2166136261u;
+    for (int c = 0; c < columns && c < 16; ++c) {
+        key = (key ^ (cells[c].Glyph * 2 + (cells[c].Reverse ? 1 : 0))) * 16777619u;
+    }
+    return key;
+}
+
+bool SameRow(const HostCell* a, const HostCell* b, int columns) {
+    for (int c = 0; c < columns; ++c) {
+        if (!SameCell(a[c], b[c])) return false;
+    }
+    return true;
+}
+
+
+}  // namespace
+
+char32_t ShowableGlyph(char32_t glyph) {
+    return wcwidth(static_cast<wchar_t>(glyph)) == 1 ? glyph : U'?';
+}
+
+void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
+                       HostScreenWrite write) {
+    Strings = strings;
+    Write = write;
+    Used = 0;
+    Forget(lines, columns);
+}
+
+void HostScreen::Forget(int lines, int columns) {
+    Lines = lines;
+    RealColumns = columns;
+    for (int r = 0; r < Rows; ++r) Shown.Line[r] = ShownCells[r];
+    Shown.Known = false;
+    Shown.Row = Shown.Column = -1;
+    Shown.Top = Shown.Bottom = -1;
+    Shown.CursorShown = -1;
+    Shown.Reverse = true;  // unknown: the first Show sends sgr0
+}
+
+void HostScreen::Append(const char* bytes, size_t length) {
+    while (length > 0) {
+        if (Used == sizeof Buffer) Flush();
+        size_t room = sizeof Buffer - Used;
+        size_t part = length < room ? length : room;
+        memcpy(Buffer + Used, bytes, part);
+        Used += part;
+        bytes += part;
+        length -= part;
+    }
+}
+
+void HostScreen::Flush() {
+    if (Used > 0 && Write != nullptr) Write(Buffer, Used);
+    Used = 0;
+}
+
+void HostScreen::Show(const HostFrame& frame) {
+    if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr) return;
+    const int rows = Lines < Rows ? Lines : Rows;
+    const int columns = RealColumns < Columns ? RealColumns : Columns;
+    int lengths[Rows];
+    for (int r = 0; r < Rows; ++r) lengths[r] = RowLength(frame.Cells[r], columns);
+
+    // The plans worth trying: the changed cells alone; the rows that moved
+    // by the same number of lines scrolled into place first; the changed
+    // rows refilled from the bottom of a region.
+    Plan plans[10];
+    int planCount = 0;
+    plans[planCount++] = Plan{0, 0, 0};
+    bool canScroll = Strings.ScrollRegion != nullptr && Strings.ScrollForward != nullptr &&
+                     Strings.ScrollReverse != nullptr;
+    // The region kept for later moves when it costs no more now: every row
+    // but the last, which on a viewer's screen is its status row.
+    const int band = rows - 2;
+    if (Shown.Known && canScroll && rows >= 3) {
+        uint32_t newHash[Rows], oldHash[Rows];
+        bool changed[Rows];
+        int firstChanged = -1, lastChanged = -1;
+        for (int r = 0; r < rows; ++r) {
+            const HostCell* shown = Shown.Line[r];
+            changed[r] = !SameBytes(frame.Cells[r], shown, columns) &&
+                         !SameRow(frame.Cells[r], shown, columns);
+            if (changed[r]) {
+                if (firstChanged < 0) firstChanged = r;
+                lastChanged = r;
+            }
+        }
+        if (firstChanged < 0) {
+            // Nothing moved: the plain plan only.
+        } else {
+            int oldLength[Rows];
+            for (int r = 0; r < rows; ++r) {
+                newHash[r] = RowKey(frame.Cells[r], columns);
+                oldHash[r] = RowKey(Shown.Line[r], columns);
+                oldLength[r] = RowLength(Shown.Line[r], columns);
+            }
+            // The shift that brings the most text back into place: new row r
+            // is old row r + shift.
+            int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
+            for (int shift = -(rows - 2); shift <= rows - 2; ++shift) {
+                if (shift == 0) continue;
+                int weight = 0, top = -1, bottom = -1;
+                for (int r = 0; r < rows; ++r) {
+                    int from = r + shift;
+                    if (from < 0 || from >= rows || !changed[r]) continue;
+                    int length = lengths[r];
+                    if (length == 0 || length != oldLength[from] || newHash[r] != oldHash[from]) continue;
+                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length) &&
+                        !SameRow(frame.Cells[r], Shown.Line[from], length)) {
+                        continue;
+                    }
+                    weight += length;
+                    int low = r < from ? r : from, high = r < from ? from : r;
+                    if (top < 0 || low < top) top = low;
+                    if (high > bottom) bottom = high;
+                }
+                if (weight > bestWeight) {
+                    bestWeight = weight;
+                    bestShift = shift;
+                    bestTop = top;
+                    bestBottom = bottom;
+                }
+            }
+            if (bestWeight > 0) {
+                plans[planCount++] = Plan{bestTop, bestBottom, bestShift};
+                // The region already set, when it holds the moved rows.
+                if (Shown.Top >= 0 && Shown.Top <= bestTop && Shown.Bottom >= bestBottom &&
+                    Shown.Bottom < rows &&
+                    (Shown.Top != bestTop || Shown.Bottom != bestBottom) &&
+                    Shown.Bottom - Shown.Top > (bestShift > 0 ? bestShift : -bestShift)) {
+                    plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
+                }
+                // The rows above the last (the text above a status row).
+                if (bestBottom <= band && (bestTop != 0 || bestBottom != band) &&
+                    band > (bestShift > 0 ? bestShift : -bestShift)) {
+                    plans[planCount++] = Plan{0, band, bestShift};
+                }
+            }
+            // Every changed row written afresh as it scrolls in, when most
+            // rows changed and most of their text did not merely move.
+            int height = lastChanged - firstChanged + 1;
+            int changedRows = 0, changedText = 0;
+            for (int r = firstChanged; r <= lastChanged; ++r) {
+                if (!changed[r]) continue;
+                ++changedRows;
+                changedText += lengths[r];
+            }
+            if (changedRows * 2 < height || bestWeight * 2 > changedText) height = 0;
+            if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
+            if (lastChanged == rows - 1 && height >= 3) {
+                plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
+            }
+            if (height >= 2 && firstChanged <= band && (firstChanged != 0 || lastChanged < band)) {
+                plans[planCount++] = Plan{0, band, band + 1};
+            }
+            if (height >= 2 && Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
+                (Shown.Top != firstChanged || Shown.Bottom != lastChanged) &&
+                Shown.Bottom - Shown.Top >= 1) {
+                plans[planCount++] = Plan{Shown.Top, Shown.Bottom, Shown.Bottom - Shown.Top + 1};
+            }
+        }
+    }
+
+    // Each plan is counted, not sent; one that already costs more than the
+    // best so far is given up. The plans that scroll go first (they are
+    // usually the cheapest when they exist), the plain one last. A plan that
+    // leaves every row but the last as the region is worth a few bytes more.
+    int best = 0;
+    if (planCount > 1) {
+        size_t bestCost = static_cast<size_t>(-1);
+        for (int n = 1; n <= planCount; ++n) {
+            int p = n % planCount;
+            bool tried = false;
+            for (int q = 1; q < n; ++q) {
+                tried = tried || (plans[q].Top == plans[p].Top && plans[q].Bottom == plans[p].Bottom &&
+                                  plans[q].Lines == plans[p].Lines);
+            }
+            if (tried) continue;
+            State trial = Shown;
+            Sink counter = {nullptr, 0, bestCost};
+            Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
+                               &frame, lengths, TrialCells, &ShownCells[0][0], &ShownCells[Rows][0], 0};
+            painter.Paint(frame, plans[p]);
+            if (counter.GivenUp()) continue;
+            size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
+            if (cost < bestCost || (cost == bestCost && p == 0)) {
+                best = p;
+                bestCost = cost;
+            }
+        }
+    }
+    Sink out = {this, 0, 0};
+    Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
+                       &frame, lengths, nullptr, nullptr, nullptr, 0};
+    painter.Paint(frame, plans[best]);
+    Flush();
+}
+
+void HostScreen::Bell() {
+    if (Strings.Bell != nullptr) Append(Strings.Bell, strlen(Strings.Bell));
+    Flush();
+}
+
+void HostScreen::Leave() {
+    if (Lines > 0) {
+        Sink out = {this, 0, 0};
+        const int rows = Lines < Rows ? Lines : Rows;
+        const int columns = RealColumns < Columns ? RealColumns : Columns;
+        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+        painter.SetReverse(false);
+        if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
+            painter.SetRegion(0, Lines - 1);
+        }
+        if (Strings.CursorAddress != nullptr) painter.Move(Lines - 1, 0);
+        if (Shown.CursorShown != 1) painter.Put(Strings.CursorNormal);
+        Shown.CursorShown = 1;
+    }
+    Flush();
+}
+
+HostScreenStrings HostScreenStringsOfTerminal() {
+    auto text = [](const char* name) -> const char* {
+        char* value = tigetstr(const_cast<char*>(name));
+        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return nullptr;
+        return value;
+    };
+    HostScreenStrings strings = {};
+    strings.CursorAddress = text("cup");
+    strings.CursorHome = text("home");
+    strings.ClearScreen = text("clear");
+    strings.ClearToEnd = text("el");
+    strings.ScrollRegion = text("csr");
+    strings.ScrollForward = text("ind");
+    strings.ScrollReverse = text("ri");
+    strings.CursorDown = text("cud1");
+    strings.CarriageReturn = text("cr");
+    strings.ColumnAddress = text("hpa");
+    strings.EnterReverse = text("rev");
+    strings.ExitAttributes = text("sgr0");
+    strings.CursorInvisible = text("civis");
+    strings.CursorNormal = text("cnorm");
+    strings.Bell = text("bel");
+    strings.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
+    strings.WrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
+    return strings;
+}

@@ -1,0 +1,112 @@
+// The real terminal's screen as the host has drawn it, and the bytes that
+// bring it up to date with a new frame of the emulated screen.
+//
+// Only cells that changed are sent. Rows that moved up or down (a line
+// forward or back) are moved by the terminal inside a scrolling region, and a
+// page whose every row changed is written row after row as it scrolls in at
+// the region's bottom, with no erasing and no cursor addressing between rows.
+// Of the ways that give the same screen, the one with the fewest bytes is
+// sent. The scrolling region is left where the last move needed it (usually
+// the 24 rows above the status row), so that the next line move costs only
+// its own text; Leave gives the terminal its whole screen back.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/host/HostTerminal.h"
+
+// The terminal's control strings, as its terminfo entry has them; null where
+// the terminal has none.
+struct HostScreenStrings {
+    const char* CursorAddress;    // cup: to row, column
+    const char* CursorHome;       // home
+    const char* ClearScreen;      // clear: blank the screen, cursor home
+    const char* ClearToEnd;       // el: blank to the end of the line
+    const char* ScrollRegion;     // csr: rows top to bottom scroll
+    const char* ScrollForward;    // ind: at the region's bottom, scroll it up
+    const char* ScrollReverse;    // ri: at the region's top, scroll it down
+    const char* CursorDown;       // cud1
+    const char* CarriageReturn;   // cr
+    const char* ColumnAddress;    // hpa: to a column of the same row
+    const char* EnterReverse;     // rev
+    const char* ExitAttributes;   // sgr0
+    const char* CursorInvisible;  // civis
+    const char* CursorNormal;     // cnorm
+    const char* Bell;             // bel
+    bool AutoMargins;             // am: writing the last column wraps
+    bool WrapGlitch;              // xenl: ... only when the next glyph comes
+};
+
+// Where the bytes go: called with each full buffer and at the end of every
+// Show, Bell and Leave.
+typedef void (*HostScreenWrite)(const char* bytes, size_t length);
+
+// The glyph as the real terminal shows it: one that takes exactly one cell,
+// or a question mark (control codes, wide and combining characters).
+char32_t ShowableGlyph(char32_t glyph);
+
+class HostScreen {
+public:
+    HostScreen() = default;
+    HostScreen(const HostScreen&) = delete;  // its state points into itself
+    HostScreen& operator=(const HostScreen&) = delete;
+
+    static constexpr int Rows = 25;
+    static constexpr int Columns = 80;
+
+    // Starts on a terminal of the given size whose screen is unknown: the
+    // next Show blanks it and draws every cell.
+    void Start(const HostScreenStrings& strings, int lines, int columns, HostScreenWrite write);
+
+    // The real screen is unknown again (the terminal was resized, or was
+    // someone else's for a while); the next Show draws it whole.
+    void Forget(int lines, int columns);
+
+    // Brings the real screen up to date with the frame: the top left 80x25
+    // cells, or as many as the terminal has.
+    void Show(const HostFrame& frame);
+
+    // Sounds the bell, after what the screen shows so far.
+    void Bell();
+
+    // Gives the terminal its whole screen as scrolling region, normal
+    // attributes and a visible cursor, on its last line.
+    void Leave();
+
+    // The state of the real terminal, as far as the host knows it.
+    struct State {
+        HostCell* Line[Rows];  // the cells each row shows: scrolling turns the pointers
+        int Row, Column;     // the real cursor, from 0; -1 when unknown
+        bool Reverse;        // reverse video is on
+        int Top, Bottom;     // the scrolling region; -1 when unknown
+        int CursorShown;     // 1, 0, or -1 when unknown
+        bool Known;          // Cells holds what the screen shows
+    };
+
+    // One way of bringing the screen up to date: the cells that changed,
+    // after the rows of Top to Bottom have scrolled by Lines (up when
+    // positive, down when negative; none when 0).
+    struct Plan {
+        int Top, Bottom, Lines;
+    };
+
+    // Adds bytes to what goes to the terminal.
+    void Append(const char* bytes, size_t length);
+
+private:
+    void Flush();
+
+    HostScreenStrings Strings = {};
+    HostScreenWrite Write = nullptr;
+    int Lines = 0;          // the real terminal's size
+    int RealColumns = 0;
+    State Shown = {};
+    HostCell ShownCells[Rows][Columns] = {};
+    HostCell TrialCells[Rows][Columns] = {};  // rows that a plan tried for its cost changed
+    char Buffer[4096];
+    size_t Used = 0;
+};
+
+// The control strings of the terminal that curses (or setupterm) has set up.
+HostScreenStrings HostScreenStringsOfTerminal();

@@ -1,0 +1,464 @@
+// The host screen's bytes, played on a model of a terminal of the xterm kind
+// (cursor addressing, erase, a scrolling region, reverse video, UTF-8, the
+// right margin with or without the delayed wrap): after every frame the model
+// must show exactly the frame, and the common moves of a viewer must cost
+// little more than their text.
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <random>
+#include <string>
+
+#include "platform/host/Cp437.h"
+#include "platform/host/HostScreen.h"
+
+namespace {
+
+// The terminal as it would show what it was sent. Erasing and scrolling fill
+// with the current attributes (as some terminals do), so that a blank made
+// while reverse video is on shows as the fault it is elsewhere.
+class TerminalModel {
+public:
+    TerminalModel(int lines, int columns, bool delayedWrap)
+        : Lines(lines), Columns(columns), DelayedWrap(delayedWrap) {
+        Fill(HostCell{U'#', false});  // whatever was there before
+        Bottom = lines - 1;
+    }
+
+    void Play(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            unsigned char b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1B) {
+                i = Escape(bytes, i);
+            } else if (b == '\r') {
+                Column = 0;
+                Pending = false;
+            } else if (b == '\n') {
+                LineFeed();
+            } else if (b == '\a') {
+                ++Bells;
+            } else if (b < 0x20 || b == 0x7F) {
+                ADD_FAILURE() << "control byte " << int(b) << " sent";
+            } else {
+                char32_t glyph = b;
+                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+                if (extra) glyph = b & (0x3F >> extra);
+                for (int k = 0; k < extra; ++k) glyph = (glyph << 6) | (bytes[++i] & 0x3F);
+                Print(glyph);
+            }
+        }
+    }
+
+    const HostCell& At(int row, int column) const { return Cells[row][column]; }
+
+    int Lines, Columns;
+    bool DelayedWrap;
+    HostCell Cells[60][120];
+    int Row = 0, Column = 0;
+    bool Pending = false;  // the last column was written, the wrap is delayed
+    bool Reverse = false;
+    bool CursorVisible = true;
+    int Top = 0, Bottom = 0;
+    int Bells = 0;
+
+private:
+    void Fill(HostCell cell) {
+        for (auto& row : Cells) {
+            for (HostCell& c : row) c = cell;
+        }
+    }
+
+    void Blank(int row, int from) {
+        for (int c = from; c < Columns; ++c) Cells[row][c] = HostCell{U' ', Reverse};
+    }
+
+    void ScrollUp() {
+        for (int r = Top; r < Bottom; ++r) {
+            for (int c = 0; c < Columns; ++c) Cells[r][c] = Cells[r + 1][c];
+        }
+        Blank(Bottom, 0);
+    }
+
+    void ScrollDown() {
+        for (int r = Bottom; r > Top; --r) {
+            for (int c = 0; c < Columns; ++c) Cells[r][c] = Cells[r - 1][c];
+        }
+        Blank(Top, 0);
+    }
+
+    void LineFeed() {
+        Pending = false;
+        if (Row == Bottom) {
+            ScrollUp();
+        } else if (Row < Lines - 1) {
+            ++Row;
+        }
+    }
+
+    void Print(char32_t glyph) {
+        if (Pending) {
+            Column = 0;
+            LineFeed();
+        }
+        Cells[Row][Column] = HostCell{glyph, Reverse};
+        if (Column < Columns - 1) {
+            ++Column;
+        } else if (DelayedWrap) {
+            Pending = true;
+        } else {
+            Column = 0;
+            LineFeed();
+        }
+    }
+
+    size_t Escape(const std::string& bytes, size_t i) {
+        char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+        if (next == 'M') {  // RI
+            Pending = false;
+            if (Row == Top) {
+                ScrollDown();
+            } else if (Row > 0) {
+                --Row;
+            }
+            return i + 1;
+        }
+        if (next == '(') return i + 2;  // character set: the normal one
+        if (next != '[') {
+            ADD_FAILURE() << "unknown escape " << next;
+            return i + 1;
+        }
+        size_t j = i + 2;
+        bool privateMode = j < bytes.size() && bytes[j] == '?';
+        if (privateMode) ++j;
+        int params[4] = {0, 0, 0, 0};
+        int count = 0;
+        bool any = false;
+        for (; j < bytes.size(); ++j) {
+            char c = bytes[j];
+            if (c >= '0' && c <= '9') {
+                params[count] = params[count] * 10 + (c - '0');
+                any = true;
+            } else if (c == ';') {
+                if (count < 3) ++count;
+            } else {
+                break;
+            }
+        }
+        if (any || count) ++count;
+        char final = j < bytes.size() ? bytes[j] : '\0';
+        int first = count > 0 && params[0] > 0 ? params[0] : 1;
+        int second = count > 1 && params[1] > 0 ? params[1] : 1;
+        if (privateMode) {
+            if (final == 'h' && params[count - 1] == 25) CursorVisible = true;
+            if (final == 'l' && params[count - 1] == 25) CursorVisible = false;
+            return j;
+        }
+        Pending = final == 'm' ? Pending : false;
+        switch (final) {
+            case 'H':  // CUP
+                Row = std::min(first, Lines) - 1;
+                Column = std::min(second, Columns) - 1;
+                break;
+            case 'd':  // VPA
+                Row = std::min(first, Lines) - 1;
+                break;
+            case 'G':  // HPA
+                Column = std::min(first, Columns) - 1;
+                break;
+            case 'K':  // EL
+                EXPECT_EQ(count, 0) << "only erase to the end of the line is expected";
+                Blank(Row, Column);
+                break;
+            case 'J':  // ED
+                EXPECT_EQ(params[0], 2);
+                for (int r = 0; r < Lines; ++r) Blank(r, 0);
+                break;
+            case 'r':  // DECSTBM: the region, cursor home
+                Top = count > 0 && params[0] > 0 ? params[0] - 1 : 0;
+                Bottom = count > 1 && params[1] > 0 ? params[1] - 1 : Lines - 1;
+                EXPECT_LT(Top, Bottom);
+                Row = Column = 0;
+                break;
+            case 'm':  // SGR: 7 reverse, 0 or nothing normal
+                Reverse = count > 0 && params[0] == 7;
+                break;
+            default:
+                ADD_FAILURE() << "unknown control sequence ending in " << final;
+        }
+        return j;
+    }
+};
+
+HostScreenStrings XtermStrings(bool delayedWrap = true) {
+    HostScreenStrings s = {};
+    s.CursorAddress = "\033[%i%p1%d;%p2%dH";
+    s.CursorHome = "\033[H";
+    s.ClearScreen = "\033[H\033[2J";
+    s.ClearToEnd = "\033[K";
+    s.ScrollRegion = "\033[%i%p1%d;%p2%dr";
+    s.ScrollForward = "\n";
+    s.ScrollReverse = "\033M";
+    s.CursorDown = "\n";
+    s.CarriageReturn = "\r";
+    s.ColumnAddress = "\033[%i%p1%dG";
+    s.EnterReverse = "\033[7m";
+    s.ExitAttributes = "\033(B\033[m";
+    s.CursorInvisible = "\033[?25l";
+    s.CursorNormal = "\033[?12l\033[?25h";
+    s.Bell = "\a";
+    s.AutoMargins = true;
+    s.WrapGlitch = delayedWrap;
+    return s;
+}
+
+std::string Sent;
+void Capture(const char* bytes, size_t length) { Sent.append(bytes, length); }
+
+// Words of a line of text, from a number: the same number, the same line.
+std::string TextLine(int n) {
+    static const char* words[] = {"the", "viewer", "shows", "a", "page", "of", "text", "lines",
+                                  "every", "key", "moves", "it"};
+    std::string line;
+    unsigned v = static_cast<unsigned>(n) * 2654435761u;
+    int length = 20 + static_cast<int>(v % 55);
+    while (static_cast<int>(line.size()) < length) {
+        line += words[v % 12];
+        line += ' ';
+        v = v * 1103515245u + 12345u;
+    }
+    line.resize(length);
+    return line;
+}
+
+void SetRow(HostFrame& frame, int row, const std::string& text, bool reverse = false) {
+    for (int c = 0; c < 80; ++c) {
+        char32_t glyph = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : U' ';
+        frame.Cells[row][c] = HostCell{glyph, reverse};
+    }
+}
+
+// A viewer's page: 24 rows of the file from line `first`, a status row.
+HostFrame Page(int first, const char* status = "-- Looking at: notes.txt   1% --") {
+    HostFrame frame = {};
+    for (int r = 0; r < 24; ++r) SetRow(frame, r, (first + r) % 7 == 3 ? "" : TextLine(first + r));
+    SetRow(frame, 24, status);
+    frame.CursorRow = 26;  // off the screen: hidden
+    frame.CursorColumn = 1;
+    frame.CursorVisible = false;
+    return frame;
+}
+
+size_t TextBytes(const HostFrame& frame, int from, int to) {
+    size_t bytes = 0;
+    for (int r = from; r <= to; ++r) {
+        int end = 80;
+        while (end > 0 && frame.Cells[r][end - 1].Glyph == U' ') --end;
+        bytes += end;
+    }
+    return bytes;
+}
+
+class HostScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setlocale(LC_CTYPE, "C.UTF-8");
+        Sent.clear();
+    }
+
+    void Start(int lines = 25, int columns = 80, bool delayedWrap = true) {
+        Model = new TerminalModel(lines, columns, delayedWrap);
+        Screen.Start(XtermStrings(delayedWrap), lines, columns, Capture);
+    }
+
+    void TearDown() override { delete Model; }
+
+    // Shows a frame; returns the bytes it took, after checking that the
+    // model shows the frame.
+    size_t Show(const HostFrame& frame) {
+        Sent.clear();
+        Screen.Show(frame);
+        Model->Play(Sent);
+        ExpectShows(frame);
+        return Sent.size();
+    }
+
+    void ExpectShows(const HostFrame& frame) {
+        int rows = std::min(Model->Lines, 25), columns = std::min(Model->Columns, 80);
+        bool marginSkipped = !Model->DelayedWrap;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                // Without the delayed wrap the bottom right corner cannot be
+                // written without scrolling: it is left alone.
+                if (marginSkipped && r == Model->Lines - 1 && c == Model->Columns - 1) continue;
+                const HostCell& want = frame.Cells[r][c];
+                const HostCell& got = Model->At(r, c);
+                ASSERT_TRUE(got.Glyph == ShowableGlyph(want.Glyph) && got.Reverse == want.Reverse)
+                    << "row " << r << " column " << c << ": shows U+" << std::hex << got.Glyph
+                    << (got.Reverse ? " reverse" : "") << ", frame U+" << want.Glyph
+                    << (want.Reverse ? " reverse" : "");
+            }
+        }
+        if (frame.CursorVisible && frame.CursorRow <= rows && frame.CursorColumn <= columns) {
+            EXPECT_TRUE(Model->CursorVisible);
+            EXPECT_EQ(Model->Row, frame.CursorRow - 1);
+            EXPECT_EQ(Model->Column, frame.CursorColumn - 1);
+        } else {
+            EXPECT_FALSE(Model->CursorVisible);
+        }
+    }
+
+    HostScreen Screen;
+    TerminalModel* Model = nullptr;
+};
+
+TEST_F(HostScreenTest, ViewerMovesCostLittleMoreThanTheirText) {
+    Start();
+    Show(Page(1));
+    // A line forward: the new bottom row's text and a few bytes, once the
+    // scrolling region is set (the first time).
+    for (int line = 2; line <= 6; ++line) {
+        HostFrame frame = Page(line);
+        size_t setUp = line == 2 ? 16 : 0;
+        EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 6 + setUp)
+            << "line down to " << line << ": " << testing::PrintToString(Sent);
+    }
+    // A line back.
+    for (int line = 5; line >= 2; --line) {
+        HostFrame frame = Page(line);
+        EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 8)
+            << "line up to " << line << ": " << testing::PrintToString(Sent);
+    }
+    // A page forward and back: every row new, two bytes a row at most.
+    for (int line : {26, 50, 74, 50, 26}) {
+        HostFrame frame = Page(line);
+        EXPECT_LE(Show(frame), TextBytes(frame, 0, 23) + 2 * 24 + 8)
+            << "page to " << line << ": " << testing::PrintToString(Sent);
+    }
+    // Nothing changed: nothing sent.
+    EXPECT_EQ(Show(Page(26)), 0u);
+    // Only the status row changed: its changed cells.
+    EXPECT_LE(Show(Page(26, "-- Looking at: notes.txt   2% --")), 10u);
+}
+
+TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
+    Start();
+    HostFrame frame = Page(1);
+    // A reverse status row across the whole width, the last cell included.
+    std::string status(80, ' ');
+    status.replace(0, 20, " Help: Q quits      ");
+    SetRow(frame, 24, status, true);
+    // Pictures of control codes, box drawing, a wide and a combining glyph
+    // (shown as '?'), all in one row.
+    const char32_t glyphs[] = {Cp437Glyphs[0x01], Cp437Glyphs[0x1B], Cp437Glyphs[0xC9],
+                               Cp437Glyphs[0xCD], U'\u4E00', U'\u0301', U'\u00A0', U'é'};
+    for (int i = 0; i < 8; ++i) frame.Cells[3][10 + i] = HostCell{glyphs[i], i % 2 == 1};
+    frame.CursorRow = 25;
+    frame.CursorColumn = 7;
+    frame.CursorVisible = true;
+    Show(frame);
+    // The reverse row goes, the text stays: the row is erased in normal video.
+    SetRow(frame, 24, "-- Looking at: notes.txt --");
+    frame.CursorVisible = false;
+    Show(frame);
+    // Reverse cells scattered over rows that scroll.
+    HostFrame next = Page(2);
+    next.Cells[22][5].Reverse = true;
+    next.Cells[23][0] = HostCell{U'▒', true};
+    Show(next);
+}
+
+TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
+    // Rows scrolled in bands by various amounts, rows rewritten in part,
+    // reverse cells, the cursor shown and hidden: the screen always ends
+    // showing the frame, on terminals with and without the delayed wrap and
+    // of other sizes.
+    struct Case {
+        int Lines, Columns;
+        bool DelayedWrap;
+    } cases[] = {{25, 80, true}, {25, 80, false}, {30, 100, true}, {20, 60, true}, {3, 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Lines << "x" << c.Columns << (c.DelayedWrap ? "" : " wraps at once"));
+        delete Model;
+        Start(c.Lines, c.Columns, c.DelayedWrap);
+        std::mt19937 random(13);
+        HostFrame frame = Page(1);
+        for (int step = 0; step < 300; ++step) {
+            int kind = static_cast<int>(random() % 5);
+            int top = static_cast<int>(random() % 25), bottom = static_cast<int>(random() % 25);
+            if (top > bottom) std::swap(top, bottom);
+            int by = 1 + static_cast<int>(random() % 4);
+            if (kind == 0 || kind == 1) {  // a band moves up or down
+                for (int k = 0; k < by; ++k) {
+                    if (kind == 0) {
+                        for (int r = top; r < bottom; ++r) memcpy(frame.Cells[r], frame.Cells[r + 1], sizeof frame.Cells[r]);
+                        SetRow(frame, bottom, TextLine(step * 7 + k));
+                    } else {
+                        for (int r = bottom; r > top; --r) memcpy(frame.Cells[r], frame.Cells[r - 1], sizeof frame.Cells[r]);
+                        SetRow(frame, top, TextLine(step * 7 + k));
+                    }
+                }
+            } else if (kind == 2) {  // part of a row
+                int from = static_cast<int>(random() % 80), to = static_cast<int>(random() % 80);
+                if (from > to) std::swap(from, to);
+                bool reverse = random() % 3 == 0;
+                for (int col = from; col <= to; ++col) {
+                    frame.Cells[top][col] = HostCell{static_cast<char32_t>(U'a' + random() % 26), reverse};
+                }
+            } else if (kind == 3) {  // a whole new page
+                frame = Page(static_cast<int>(random() % 1000));
+            } else {  // rows blanked, a glyph from the top half of the table
+                for (int r = top; r <= bottom; ++r) SetRow(frame, r, "");
+                frame.Cells[bottom][79] = HostCell{Cp437Glyphs[0x80 + random() % 128], random() % 2 == 0};
+            }
+            frame.CursorVisible = random() % 4 == 0;
+            frame.CursorRow = 1 + static_cast<int>(random() % 25);
+            frame.CursorColumn = 1 + static_cast<int>(random() % 80);
+            SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
+            Show(frame);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
+    Start();
+    HostFrame frame = Page(1);
+    frame.Cells[24][3].Reverse = true;
+    Show(frame);
+    Show(Page(2));  // leaves a scrolling region set
+    // Someone else drew on the terminal (a shell after a stop), in reverse.
+    Model->Play("\033[7m\033[1;25rjunk\r\nmore junk");
+    Screen.Forget(25, 80);
+    Show(Page(2));
+    // Leave: the whole screen scrolls again, normal video, the cursor shown
+    // on the last line.
+    Sent.clear();
+    Screen.Leave();
+    Model->Play(Sent);
+    EXPECT_EQ(Model->Top, 0);
+    EXPECT_EQ(Model->Bottom, 24);
+    EXPECT_FALSE(Model->Reverse);
+    EXPECT_TRUE(Model->CursorVisible);
+    EXPECT_EQ(Model->Row, 24);
+    // The bell comes after what was drawn before it.
+    Sent.clear();
+    Screen.Bell();
+    EXPECT_EQ(Sent, "\a");
+}
+
+TEST_F(HostScreenTest, PaddingMarksNeverReachTheTerminal) {
+    // A terminal whose strings carry padding (as vt100's do).
+    HostScreenStrings strings = XtermStrings();
+    strings.CursorAddress = "\033[%i%p1%d;%p2%dH$<5>";
+    strings.ClearScreen = "\033[H\033[2J$<50>";
+    strings.ScrollRegion = "\033[%i%p1%d;%p2%dr$<2/>";
+    Model = new TerminalModel(25, 80, true);
+    Screen.Start(strings, 25, 80, Capture);
+    Show(Page(1));
+    Show(Page(3));
+    Show(Page(40));
+    EXPECT_EQ(Sent.find("$<"), std::string::npos);
+}
+
+}  // namespace
