@@ -3,8 +3,9 @@
 // plain read of the same file, single line moves, and the worst case of the
 // backward search. Each states its figures as counters; none asserts.
 //
-// The core's state is global: every benchmark starts the core afresh on its
-// file, as the program's start-up would.
+// The core's state is global and the handler arguments are this program's
+// own, as the command loop's are in the viewer: every benchmark starts the
+// core afresh on its file, as the program's start-up would.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,10 @@
 #include "platform/host/HostFiles.h"
 
 namespace {
+
+FileRecord ViewFile;
+BlockData BlockBuffer;
+uint16_t BufferPos;
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,9 +62,9 @@ void View(const char* name) {
 // The file shown from the start of the block in its middle.
 void ViewMiddle(const char* name) {
     View(name);
-    CurrentEntry->savedBlock = LastBlock / 2;
-    CurrentEntry->savedPos = 1;
-    CurrentEntry->savedAtTop = false;
+    Files.CurrentEntry->savedBlock = Window.LastBlock / 2;
+    Files.CurrentEntry->savedPos = 1;
+    Files.CurrentEntry->savedAtTop = false;
     RestoreView(ViewFile, BlockBuffer, BufferPos);
 }
 
@@ -188,10 +193,10 @@ void PagePass(benchmark::State& state, const char* name, bool forward) {
     double viewerSeconds = 0, plainSeconds = 0;
     uint64_t pages = 0, lines = 0;
     for (auto _ : state) {
-        if (forward ? !AtTop : !AtEnd)
+        if (forward ? !Page.AtTop : !Page.AtEnd)
             RunCommand(forward ? DoBeginFile : DoEndFile);
         double seconds = Measure([&pages, forward] {
-            while (forward ? !AtEnd : !AtTop) {
+            while (forward ? !Page.AtEnd : !Page.AtTop) {
                 RunCommand(forward ? DoNextScreen : DoBackScreen);
                 ++pages;
             }
@@ -222,7 +227,7 @@ void BM_NextLine(benchmark::State& state, const char* name) {
     ViewMiddle(name);
     ZeroCounts();
     for (auto _ : state) {
-        if (AtEnd) {
+        if (Page.AtEnd) {
             state.PauseTiming();
             ViewMiddle(name);
             state.ResumeTiming();
@@ -240,7 +245,7 @@ void BM_BackLine(benchmark::State& state, const char* name) {
     ViewMiddle(name);
     ZeroCounts();
     for (auto _ : state) {
-        if (AtTop) {
+        if (Page.AtTop) {
             state.PauseTiming();
             ViewMiddle(name);
             state.ResumeTiming();

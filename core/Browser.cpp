@@ -7,8 +7,7 @@
 #include "core/Vuer.h"
 #include "dos/Directory.h"
 
-uint16_t DirRowCount;
-uint16_t DirColCount;
+ListingState Listing;
 
 void CompletePattern(char (&pattern)[TextSize]) {
     size_t length = TextLength(pattern, TextSize);
@@ -23,22 +22,22 @@ void CompletePattern(char (&pattern)[TextSize]) {
 }
 
 void ListName(const char* name, size_t size) {
-    if (DirRowCount == LastTextRow) {
+    if (Listing.DirRowCount == LastTextRow) {
         ShowMessage("Press Any Key for More");
         ReadKey();
-        DirRowCount = 0;
+        Listing.DirRowCount = 0;
     }
-    if (DirColCount == DirNamesPerRow) {
+    if (Listing.DirColCount == DirNamesPerRow) {
         WriteLn();
-        ++DirRowCount;
-        DirColCount = 0;
+        ++Listing.DirRowCount;
+        Listing.DirColCount = 0;
     }
     size_t length = TextLength(name, size);
     for (size_t i = 0; i < length; ++i)
         WriteChar(uint8_t(name[i]));
     for (size_t i = length; i < DirColumnWidth; ++i)
         WriteChar(' ');
-    ++DirColCount;
+    ++Listing.DirColCount;
 }
 
 void DoDirectory(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
@@ -47,8 +46,8 @@ void DoDirectory(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferP
     CompletePattern(pattern);
 
     ClearScreen();
-    DirRowCount = 1;
-    DirColCount = 0;
+    Listing.DirRowCount = 1;
+    Listing.DirColCount = 0;
     char name[DirectoryNameSize];
     if (FindFirst(pattern, name)) {
         ListName(name, sizeof name);

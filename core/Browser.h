@@ -6,10 +6,14 @@
 
 #include "core/Text.h"
 
-// Listing rows begun since the listing started (the first counts as 1) or
-// since the last pause, and names already on the current row.
-extern uint16_t DirRowCount;
-extern uint16_t DirColCount;
+// Where the directory listing stands: rows begun since the listing started
+// (the first counts as 1) or since the last pause, and names already on the
+// current row.
+struct ListingState {
+    uint16_t DirRowCount;
+    uint16_t DirColCount;
+};
+extern ListingState Listing;
 
 // Each name takes a column this wide; five make a row of 80.
 constexpr uint16_t DirColumnWidth = 16;

@@ -2,16 +2,15 @@
 
 #include "dos/CmdEnv.h"
 
-FileEntry* FileList;
-FileEntry* CurrentEntry;
+FileListState Files;
 
 void ResetFileList() {
-    while (FileList != nullptr) {
-        FileEntry* next = FileList->next;
-        HeapFree(FileList);
-        FileList = next;
+    while (Files.FileList != nullptr) {
+        FileEntry* next = Files.FileList->next;
+        HeapFree(Files.FileList);
+        Files.FileList = next;
     }
-    CurrentEntry = nullptr;
+    Files.CurrentEntry = nullptr;
 }
 
 FileEntry* MakeEntry(const char* name, size_t size) {

@@ -21,12 +21,13 @@ struct FileEntry {
     FileEntry* next;
 };
 
-// The first entry, null when the list is empty; entries are kept in the order
-// they were named.
-extern FileEntry* FileList;
-
-// The entry of the viewed file.
-extern FileEntry* CurrentEntry;
+// The file list: its first entry, null when the list is empty (entries are
+// kept in the order they were named), and the entry of the viewed file.
+struct FileListState {
+    FileEntry* FileList;
+    FileEntry* CurrentEntry;
+};
+extern FileListState Files;
 
 // Empties the list (freeing its entries) for a fresh start.
 void ResetFileList();

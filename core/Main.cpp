@@ -11,6 +11,13 @@
 #include "dos/Directory.h"
 #include "platform/Program.h"
 
+// The three handler arguments, which live for the whole run: the viewed
+// file, the block of it in memory and the line engine's place in that block.
+// The command loop owns them and hands them by reference to every handler.
+static FileRecord ViewFile;
+static BlockData BlockBuffer;
+static uint16_t BufferPos;
+
 // The command last returned by GetCommand.
 static Command CurrentCommand;
 
@@ -50,7 +57,7 @@ void MainSequence() {
         return;
     }
     StartUp(ViewFile, BlockBuffer, BufferPos);
-    if (FileList == nullptr)
+    if (Files.FileList == nullptr)
         return;  // no file opened; the terminal was never prepared
 
     for (;;) {

@@ -12,7 +12,7 @@
 #include "core/Vuer.h"
 
 void DoNextLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtEnd) {
+    if (Page.AtEnd) {
         ReportMoveError(PastEnd);
         return;
     }
@@ -20,24 +20,24 @@ void DoNextLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
         return;
     // A page ended early by a stopped line has room below it; a full one
     // scrolls up one row.
-    bool scrolls = LinesShown >= LastTextRow;
+    bool scrolls = Page.LinesShown >= LastTextRow;
     if (scrolls)
         WriteLn();
     else
-        GotoXY(1, uint16_t(LinesShown + 1));
-    if (scrolls && AtTop)
-        AtTop = false;  // the file's first line has left the screen
+        GotoXY(1, uint16_t(Page.LinesShown + 1));
+    if (scrolls && Page.AtTop)
+        Page.AtTop = false;  // the file's first line has left the screen
     if (RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
         if (!scrolls)
-            ++LinesShown;
+            ++Page.LinesShown;
     } else {
-        EndPageBefore(scrolls ? LastTextRow : uint16_t(LinesShown + 1));
+        EndPageBefore(scrolls ? LastTextRow : uint16_t(Page.LinesShown + 1));
     }
-    ShowStatus();
+    ShowStatus(BufferPos);
 }
 
 void DoNextScreen(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtEnd) {
+    if (Page.AtEnd) {
         ReportMoveError(PastEnd);
         return;
     }
@@ -45,85 +45,85 @@ void DoNextScreen(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         return;
     // The new page starts after the old one's lines; a page ended before its
     // first line by a stopped line starts the new page in the same place.
-    if (AtTop && LinesShown > 0)
-        AtTop = false;
+    if (Page.AtTop && Page.LinesShown > 0)
+        Page.AtTop = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }
 
 void DoBackLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtTop) {
+    if (Page.AtTop) {
         ReportMoveError(PastTop);
         return;
     }
-    bool wasAtEnd = AtEnd;
-    bool found = PosAfterTopLine
+    bool wasAtEnd = Page.AtEnd;
+    bool found = Page.PosAfterTopLine
                      ? BackLines(ViewFile, BlockBuffer, BufferPos, 2)
-                     : BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LinesShown + 1));
+                     : BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(Page.LinesShown + 1));
     if (!found) {
-        ShowStatus();
+        ShowStatus(BufferPos);
         return;
     }
-    PosAfterTopLine = true;
+    Page.PosAfterTopLine = true;
     // BufferPos is at the start of the line before the page's top line.
-    if (BlockNumber == 1 && BufferPos == 1)
-        AtTop = true;
+    if (Window.BlockNumber == 1 && BufferPos == 1)
+        Page.AtTop = true;
     GotoXY(1, 1);
     InsertLine();
     if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
         // The new top line is too long to read now: the page is drawn again
         // in front of it, and the key stops that drawing at once.
-        PosAfterTopLine = false;
-        AtEnd = false;
+        Page.PosAfterTopLine = false;
+        Page.AtEnd = false;
         DrawPage(ViewFile, BlockBuffer, BufferPos);
         return;
     }
-    if (LinesShown == LastTextRow) {
-        AtEnd = false;  // the bottom line has left the screen
+    if (Page.LinesShown == LastTextRow) {
+        Page.AtEnd = false;  // the bottom line has left the screen
     } else {
-        ++LinesShown;
-        AtEnd = wasAtEnd;
+        ++Page.LinesShown;
+        Page.AtEnd = wasAtEnd;
     }
-    ShowStatus();
+    ShowStatus(BufferPos);
     GotoXY(ScreenColumns, LastTextRow);  // where the next forward line move draws
 }
 
 void DoBackScreen(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtTop) {
+    if (Page.AtTop) {
         ReportMoveError(PastTop);
         return;
     }
-    bool found = PosAfterTopLine
+    bool found = Page.PosAfterTopLine
                      ? BackLines(ViewFile, BlockBuffer, BufferPos, 25)
-                     : BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LastTextRow + LinesShown));
+                     : BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LastTextRow + Page.LinesShown));
     if (!found) {
-        ShowStatus();
+        ShowStatus(BufferPos);
         return;
     }
-    PosAfterTopLine = false;
-    AtTop = BlockNumber == 1 && BufferPos == 1;
-    AtEnd = false;
+    Page.PosAfterTopLine = false;
+    Page.AtTop = Window.BlockNumber == 1 && BufferPos == 1;
+    Page.AtEnd = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }
 
 void DoBeginFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtTop) {
+    if (Page.AtTop) {
         ReportMoveError(PastTop);
         return;
     }
-    if (BlockNumber > 1) {
+    if (Window.BlockNumber > 1) {
         Rewind(ViewFile);
-        BlockNumber = 0;
+        Window.BlockNumber = 0;
         FillBuffer(ViewFile, BlockBuffer, true);
     }
     BufferPos = 1;
-    AtEnd = false;
-    PosAfterTopLine = false;
+    Page.AtEnd = false;
+    Page.PosAfterTopLine = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
-    AtTop = true;
+    Page.AtTop = true;
 }
 
 void DoEndFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtEnd) {
+    if (Page.AtEnd) {
         ReportMoveError(PastEnd);
         return;
     }
@@ -131,21 +131,21 @@ void DoEndFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
     // distance. It arrives with its end mark planted. A file that has shrunk
     // says so on that read, and the last block is then sought again.
     const WindowMark before = MarkOf(BufferPos);
-    if (BlockNumber != LastBlock)
+    if (Window.BlockNumber != Window.LastBlock)
         LoadLastBlock(ViewFile, BlockBuffer);
     BufferPos = 1;
-    while (BufferPos < BytesInBuffer && BlockBuffer[BufferPos] != EndMark)
+    while (BufferPos < Window.BytesInBuffer && BlockBuffer[BufferPos] != EndMark)
         ++BufferPos;
     if (!BackLines(ViewFile, BlockBuffer, BufferPos, LastTextRow - 1)) {
         ReturnToMark(ViewFile, BlockBuffer, BufferPos, before);
-        ShowStatus();
+        ShowStatus(BufferPos);
         return;
     }
-    PosAfterTopLine = false;
+    Page.PosAfterTopLine = false;
     // The last page starts at the file's first byte only when the first page
     // was ended early by a stopped line; otherwise it lies below a full one.
-    if (AtTop)
-        AtTop = LinesShown < LastTextRow && BlockNumber == 1 && BufferPos == 1;
+    if (Page.AtTop)
+        Page.AtTop = Page.LinesShown < LastTextRow && Window.BlockNumber == 1 && BufferPos == 1;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }
 
@@ -154,26 +154,26 @@ void DoEndFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
 static void RedrawShifted(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                           uint16_t oldShift) {
     if (!BackToPageTop(ViewFile, BlockBuffer, BufferPos)) {
-        ShiftColumns = oldShift;
-        ShowStatus();
+        Page.ShiftColumns = oldShift;
+        ShowStatus(BufferPos);
         return;
     }
-    AtEnd = false;
+    Page.AtEnd = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }
 
 void DoMoveLeft(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (ShiftColumns == 0)
+    if (Page.ShiftColumns == 0)
         return;
-    ShiftColumns = uint16_t(ShiftColumns - 8);
-    RedrawShifted(ViewFile, BlockBuffer, BufferPos, uint16_t(ShiftColumns + 8));
+    Page.ShiftColumns = uint16_t(Page.ShiftColumns - 8);
+    RedrawShifted(ViewFile, BlockBuffer, BufferPos, uint16_t(Page.ShiftColumns + 8));
 }
 
 void DoMoveRight(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     // At the largest shift there is no further to go: like MoveLeft at 0, the
     // command then does nothing.
-    if (ShiftColumns >= LargestShift)
+    if (Page.ShiftColumns >= LargestShift)
         return;
-    ShiftColumns = uint16_t(ShiftColumns + 8);
-    RedrawShifted(ViewFile, BlockBuffer, BufferPos, uint16_t(ShiftColumns - 8));
+    Page.ShiftColumns = uint16_t(Page.ShiftColumns + 8);
+    RedrawShifted(ViewFile, BlockBuffer, BufferPos, uint16_t(Page.ShiftColumns - 8));
 }

@@ -18,39 +18,39 @@ enum class Next { Byte, End, Stopped };
 
 // EnsureByte's slow path, apart so that the per-byte test stays small.
 static Next LoadNextBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (BlockNumber >= LastBlock) {
-        AtEnd = true;
+    if (Window.BlockNumber >= Window.LastBlock) {
+        Page.AtEnd = true;
         return Next::End;
     }
-    if (ScanStopped)
+    if (Watch.ScanStopped)
         return Next::Stopped;
     FillBuffer(ViewFile, BlockBuffer, true);
     BufferPos = 1;
-    if (BlockNumber > LastBlock) {
+    if (Window.BlockNumber > Window.LastBlock) {
         // The file has shrunk to end before this block: the reader stands
         // just after the end mark of what is now the last block.
         LoadLastBlock(ViewFile, BlockBuffer);
-        BufferPos = uint16_t(BytesInBuffer + 1);
-        AtEnd = true;
+        BufferPos = uint16_t(Window.BytesInBuffer + 1);
+        Page.AtEnd = true;
         return Next::End;
     }
-    return ScanStopped ? Next::Stopped : Next::Byte;
+    return Watch.ScanStopped ? Next::Stopped : Next::Byte;
 }
 
 static inline Next EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (BufferPos <= BytesInBuffer)
+    if (BufferPos <= Window.BytesInBuffer)
         return Next::Byte;
     return LoadNextBlock(ViewFile, BlockBuffer, BufferPos);
 }
 
 // RenderLine's reading; false when a key stopped it inside the line.
 static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
-    OutColumn = 0;
+    Page.OutColumn = 0;
 
     // The hidden part: the columns that the shift puts off the left edge.
     // A tab never reaches past ShiftColumns, which is a multiple of 8.
     uint32_t hidden = 0;
-    while (hidden < ShiftColumns) {
+    while (hidden < Page.ShiftColumns) {
         Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
         if (next != Next::Byte)
             return next == Next::End;
@@ -65,7 +65,7 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
         case CarriageReturn:
             break;
         case EndMark:
-            AtEnd = true;
+            Page.AtEnd = true;
             return true;
         default:
             ++hidden;
@@ -78,19 +78,19 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
         Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
         if (next != Next::Byte)
             return next == Next::End;
-        if (OutColumn > LastOutColumn)
+        if (Page.OutColumn > LastOutColumn)
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
         char ch = SevenBit(BlockBuffer[BufferPos]);
         ++BufferPos;
         switch (ch) {
         case Tab: {
-            uint16_t stop = uint16_t(OutColumn / 8 * 8 + 8);
-            while (OutColumn < stop && OutColumn <= LastOutColumn) {
+            uint16_t stop = uint16_t(Page.OutColumn / 8 * 8 + 8);
+            while (Page.OutColumn < stop && Page.OutColumn <= LastOutColumn) {
                 if (draw)
                     WriteChar(' ');
-                ++OutColumn;
+                ++Page.OutColumn;
             }
-            if (OutColumn > LastOutColumn)
+            if (Page.OutColumn > LastOutColumn)
                 return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
             break;
         }
@@ -99,12 +99,12 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
         case CarriageReturn:
             break;
         case EndMark:
-            AtEnd = true;
+            Page.AtEnd = true;
             return true;
         default:
             if (draw)
                 WriteChar(uint8_t(ch));
-            ++OutColumn;
+            ++Page.OutColumn;
             break;
         }
     }
@@ -127,7 +127,7 @@ bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
         if (next != Next::Byte)
             return next == Next::End;
         uint16_t pos = BufferPos;
-        const uint16_t last = BytesInBuffer;
+        const uint16_t last = Window.BytesInBuffer;
         while (pos <= last && BlockBuffer[pos] != LineFeed && BlockBuffer[pos] != EndMark)
             ++pos;
         BufferPos = pos;
@@ -135,9 +135,9 @@ bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
             break;
     }
     if (BlockBuffer[BufferPos] == EndMark) {
-        AtEnd = true;
+        Page.AtEnd = true;
         ++BufferPos;
-    } else if (BufferPos < BytesInBuffer) {
+    } else if (BufferPos < Window.BytesInBuffer) {
         ++BufferPos;
     } else {
         FillBuffer(ViewFile, BlockBuffer, true);
@@ -150,23 +150,23 @@ bool SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     // Nothing follows the end mark: a file that has shrunk since the page was
     // drawn may end before the page's bottom line.
     const WindowMark afterTop = MarkOf(BufferPos);
-    for (uint16_t line = 1; line < LinesShown && !AtEnd; ++line) {
+    for (uint16_t line = 1; line < Page.LinesShown && !Page.AtEnd; ++line) {
         if (!RenderLine(ViewFile, BlockBuffer, BufferPos, false)) {
             ReturnToMark(ViewFile, BlockBuffer, BufferPos, afterTop);
             return false;
         }
     }
-    PosAfterTopLine = false;
+    Page.PosAfterTopLine = false;
     return true;
 }
 
 bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (PosAfterTopLine) {
+    if (Page.PosAfterTopLine) {
         if (!SkipToBottom(ViewFile, BlockBuffer, BufferPos)) {
-            ShowStatus();
+            ShowStatus(BufferPos);
             return false;
         }
-        if (AtEnd) {
+        if (Page.AtEnd) {
             ReportMoveError(PastEnd);
             return false;
         }
@@ -177,14 +177,14 @@ bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
 void EndPageBefore(uint16_t row) {
     GotoXY(1, row);
     ClearEOL();
-    LinesShown = uint16_t(row - 1);
+    Page.LinesShown = uint16_t(row - 1);
 }
 
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     ClearScreen();
     uint16_t n = 0;
     bool read = true;
-    while (n < LastTextRow - 1 && !AtEnd && read) {
+    while (n < LastTextRow - 1 && !Page.AtEnd && read) {
         read = RenderLine(ViewFile, BlockBuffer, BufferPos, true);
         if (read) {
             WriteLn();
@@ -192,16 +192,16 @@ void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos)
         }
     }
     // The 24th line gets no line feed, so the page never scrolls.
-    if (!AtEnd && read) {
+    if (!Page.AtEnd && read) {
         read = RenderLine(ViewFile, BlockBuffer, BufferPos, true);
         if (read)
             ++n;
     }
     if (read)
-        LinesShown = n;
+        Page.LinesShown = n;
     else
         EndPageBefore(uint16_t(n + 1));
-    ShowStatus();
+    ShowStatus(BufferPos);
 }
 
 void RedrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
@@ -209,40 +209,40 @@ void RedrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     if (!BackToPageTop(ViewFile, BlockBuffer, BufferPos)) {
         // The way back to the top line was stopped: the page is drawn from
         // where the window stands, after the top line or after the bottom.
-        PosAfterTopLine = false;
-        AtTop = BlockNumber == 1 && BufferPos == 1;
+        Page.PosAfterTopLine = false;
+        Page.AtTop = Window.BlockNumber == 1 && BufferPos == 1;
     }
-    AtEnd = false;
+    Page.AtEnd = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }
 
 void RestoreView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     StartScanWatch();
-    BlockIndex savedBlock = CurrentEntry->savedBlock;
-    uint16_t savedPos = CurrentEntry->savedPos;
-    bool savedAtTop = CurrentEntry->savedAtTop;
+    BlockIndex savedBlock = Files.CurrentEntry->savedBlock;
+    uint16_t savedPos = Files.CurrentEntry->savedPos;
+    bool savedAtTop = Files.CurrentEntry->savedAtTop;
     // A file that has shrunk since its view was saved is shown from its top.
-    if (savedBlock < 1 || savedBlock > LastBlock) {
+    if (savedBlock < 1 || savedBlock > Window.LastBlock) {
         savedBlock = 1;
         savedPos = 1;
         savedAtTop = true;
     }
-    BlockNumber = savedBlock - 1;
+    Window.BlockNumber = savedBlock - 1;
     BufferPos = savedPos;
-    AtTop = savedAtTop;
-    AtEnd = CurrentEntry->savedAtEnd;
-    SeekBlock(ViewFile, BlockNumber);
+    Page.AtTop = savedAtTop;
+    Page.AtEnd = Files.CurrentEntry->savedAtEnd;
+    SeekBlock(ViewFile, Window.BlockNumber);
     FillBuffer(ViewFile, BlockBuffer, true);
-    if (BlockNumber > LastBlock) {
+    if (Window.BlockNumber > Window.LastBlock) {
         // The read showed the file ending before the saved block.
         Rewind(ViewFile);
-        BlockNumber = 0;
+        Window.BlockNumber = 0;
         FillBuffer(ViewFile, BlockBuffer, true);
         BufferPos = 1;
-        AtTop = true;
+        Page.AtTop = true;
     }
-    if (BufferPos < 1 || BufferPos > BytesInBuffer + 1)
+    if (BufferPos < 1 || BufferPos > Window.BytesInBuffer + 1)
         BufferPos = 1;
-    PosAfterTopLine = false;
+    Page.PosAfterTopLine = false;
     DrawPage(ViewFile, BlockBuffer, BufferPos);
 }

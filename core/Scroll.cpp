@@ -20,7 +20,7 @@ void ScrollDelay(uint16_t speed) {
 }
 
 void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtEnd) {
+    if (Page.AtEnd) {
         ReportMoveError(PastEnd);
         return;
     }
@@ -30,23 +30,23 @@ void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     AskScrollSpeed(speed);
     uint8_t keyWaiting = 0;
     StartScanWatch();
-    while (!AtEnd && keyWaiting == 0) {
+    while (!Page.AtEnd && keyWaiting == 0) {
         // A page ended early by a stopped line has room below it.
-        bool scrolls = LinesShown >= LastTextRow;
+        bool scrolls = Page.LinesShown >= LastTextRow;
         if (scrolls) {
             WriteLn();
-            AtTop = false;  // the file's first line has left the screen
+            Page.AtTop = false;  // the file's first line has left the screen
         } else {
-            GotoXY(1, uint16_t(LinesShown + 1));
+            GotoXY(1, uint16_t(Page.LinesShown + 1));
         }
         if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
             // A key stopped a line too long to read: it stops the scroll.
-            EndPageBefore(scrolls ? LastTextRow : uint16_t(LinesShown + 1));
+            EndPageBefore(scrolls ? LastTextRow : uint16_t(Page.LinesShown + 1));
             keyWaiting = 1;
             break;
         }
-        if (LinesShown < LastTextRow)
-            ++LinesShown;
+        if (Page.LinesShown < LastTextRow)
+            ++Page.LinesShown;
         if (ScanProgressShown())
             ShowMessage("Press Any Key to Stop Scroll");  // after a long line
         keyWaiting = DosInputStatus();
@@ -55,11 +55,11 @@ void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     }
     if (keyWaiting != 0)
         ReadKey();  // the key that stopped the scroll is not a command
-    ShowStatus();
+    ShowStatus(BufferPos);
 }
 
 void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (AtTop) {
+    if (Page.AtTop) {
         ReportMoveError(PastTop);
         return;
     }
@@ -72,18 +72,18 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     // and one line back from where it stands is the line above it.
     uint16_t back = 2;
     bool afterTop = true;
-    if (!PosAfterTopLine) {
-        if (LinesShown == 0) {
+    if (!Page.PosAfterTopLine) {
+        if (Page.LinesShown == 0) {
             back = 1;
             afterTop = false;
-        } else if (!BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LinesShown - 1))) {
+        } else if (!BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(Page.LinesShown - 1))) {
             // From after the bottom line to just after the top line: stopped.
             ReadKey();
-            ShowStatus();
+            ShowStatus(BufferPos);
             return;
         }
     }
-    while (!AtTop && keyWaiting == 0) {
+    while (!Page.AtTop && keyWaiting == 0) {
         if (!BackLines(ViewFile, BlockBuffer, BufferPos, back)) {
             keyWaiting = 1;  // a key stopped the search: the page stays
             break;
@@ -92,21 +92,21 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         afterTop = true;
         GotoXY(1, 1);
         InsertLine();
-        if (BlockNumber == 1 && BufferPos == 1)
-            AtTop = true;
+        if (Window.BlockNumber == 1 && BufferPos == 1)
+            Page.AtTop = true;
         if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
             // The new top line is too long to read now: the page is drawn
             // again in front of it, and the key stops that drawing at once.
-            AtEnd = false;
-            PosAfterTopLine = false;
+            Page.AtEnd = false;
+            Page.PosAfterTopLine = false;
             DrawPage(ViewFile, BlockBuffer, BufferPos);
             ReadKey();
             return;
         }
-        if (LinesShown == LastTextRow && AtEnd)
-            AtEnd = false;
-        else if (LinesShown < LastTextRow)
-            ++LinesShown;
+        if (Page.LinesShown == LastTextRow && Page.AtEnd)
+            Page.AtEnd = false;
+        else if (Page.LinesShown < LastTextRow)
+            ++Page.LinesShown;
         if (ScanProgressShown())
             ShowMessage("Press Any Key to Stop Scroll");  // after a long line
         keyWaiting = DosInputStatus();
@@ -115,7 +115,7 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     }
     if (keyWaiting != 0)
         ReadKey();
-    PosAfterTopLine = afterTop;
-    ShowStatus();
+    Page.PosAfterTopLine = afterTop;
+    ShowStatus(BufferPos);
     GotoXY(ScreenColumns, LastTextRow);
 }

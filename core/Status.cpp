@@ -48,24 +48,24 @@ uint16_t PercentOf(FilePosition position, FilePosition size) {
     return whole;
 }
 
-uint16_t StatusFigure() {
+uint16_t StatusFigure(uint16_t BufferPos) {
     // An empty file has nothing to divide by; it is always wholly shown.
-    if (AtEnd || FileBytes == 0)
+    if (Page.AtEnd || Window.FileBytes == 0)
         return 100;
-    FilePosition position = BlockNumber <= 1 ? 0 : FilePosition(BlockSize) * (BlockNumber - 1);
+    FilePosition position = Window.BlockNumber <= 1 ? 0 : FilePosition(BlockSize) * (Window.BlockNumber - 1);
     position += BufferPos;
-    uint16_t whole = PercentOf(position, FileBytes);
+    uint16_t whole = PercentOf(position, Window.FileBytes);
     return whole == 0 ? 1 : whole;
 }
 
-void ShowStatus() {
-    uint16_t figure = StatusFigure();
+void ShowStatus(uint16_t BufferPos) {
+    uint16_t figure = StatusFigure(BufferPos);
     char digits[4] = {' ', ' ', ' ', '\0'};
     for (int i = 2; i >= 0 && figure > 0; --i, figure /= 10)
         digits[i] = char('0' + figure % 10);
 
     String80 text = MakeText("Looking at: ");
-    Append(text, CurrentEntry->name);
+    Append(text, Files.CurrentEntry->name);
     Append(text, "  ");
     Append(text, digits);
     Append(text, "%");
@@ -75,8 +75,8 @@ void ShowStatus() {
 uint16_t ScanFigure() {
     // In 32 bits: BlockNumber times 100 while that fits, else BlockNumber
     // against hundredths of the file.
-    uint32_t block = BlockNumber;
-    uint32_t last = LastBlock == 0 ? 1 : LastBlock;
+    uint32_t block = Window.BlockNumber;
+    uint32_t last = Window.LastBlock == 0 ? 1 : Window.LastBlock;
     uint32_t figure = last <= 40000000u ? block * 100u / last : block / (last / 100u);
     return uint16_t(figure > 100 ? 100 : figure);
 }

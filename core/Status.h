@@ -28,14 +28,14 @@ inline void ShowMessage(const char (&text)[N]) {
 void ReportMoveError(MoveError code);
 
 // The percentage that the status line shows: 1 to 100.
-uint16_t StatusFigure();
+uint16_t StatusFigure(uint16_t BufferPos);
 
 // The whole part of position x 100 / size, exact; 100 when position is not
 // below size (size is then never 0).
 uint16_t PercentOf(FilePosition position, FilePosition size);
 
 // "Looking at: ", the viewed file's name, two blanks, the figure and "%".
-void ShowStatus();
+void ShowStatus(uint16_t BufferPos);
 
 // How far into the file a long scan stands, by the block in memory: 0 to 100.
 uint16_t ScanFigure();

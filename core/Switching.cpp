@@ -10,27 +10,27 @@
 #include "core/Vuer.h"
 
 void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    FileList = BuildFileList();
+    Files.FileList = BuildFileList();
     bool opened = false;
-    while (FileList != nullptr && !opened) {
-        CurrentEntry = FileList;
-        OpenEntryFile(ViewFile, CurrentEntry->name);
+    while (Files.FileList != nullptr && !opened) {
+        Files.CurrentEntry = Files.FileList;
+        OpenEntryFile(ViewFile, Files.CurrentEntry->name);
         if (ViewFile.IsOpen) {
             opened = true;
         } else {
-            FileList = CurrentEntry->next;
+            Files.FileList = Files.CurrentEntry->next;
             WriteString("Cannot Open ");
-            WriteString(CurrentEntry->name, TextLength(CurrentEntry->name, TextSize));
+            WriteString(Files.CurrentEntry->name, TextLength(Files.CurrentEntry->name, TextSize));
             WriteLn();
-            HeapFree(CurrentEntry);
-            CurrentEntry = nullptr;
+            HeapFree(Files.CurrentEntry);
+            Files.CurrentEntry = nullptr;
         }
     }
-    if (FileList == nullptr)
+    if (Files.FileList == nullptr)
         return;
-    OutColumn = 0;
-    ShiftColumns = 0;
-    LinesShown = 0;
+    Page.OutColumn = 0;
+    Page.ShiftColumns = 0;
+    Page.LinesShown = 0;
     InitScreen();
     MeasureFile(ViewFile);
     InitKeyboard();
@@ -43,24 +43,24 @@ void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) 
 // over long scans starts over for it, and should a key stop it, the place
 // kept is where the window stands, the start of a line below the top line.
 static void SaveView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    CurrentEntry->savedAtEnd = false;
-    CurrentEntry->savedAtTop = AtTop;
-    if (AtTop) {
-        CurrentEntry->savedBlock = 1;
-        CurrentEntry->savedPos = 1;
+    Files.CurrentEntry->savedAtEnd = false;
+    Files.CurrentEntry->savedAtTop = Page.AtTop;
+    if (Page.AtTop) {
+        Files.CurrentEntry->savedBlock = 1;
+        Files.CurrentEntry->savedPos = 1;
         return;
     }
     StartScanWatch();
     BackToPageTop(ViewFile, BlockBuffer, BufferPos);
-    CurrentEntry->savedBlock = BlockNumber;
-    CurrentEntry->savedPos = BufferPos;
+    Files.CurrentEntry->savedBlock = Window.BlockNumber;
+    Files.CurrentEntry->savedPos = BufferPos;
 }
 
 // Leaves the viewed file for the file just opened in next, whose entry is entry.
 static void SwitchTo(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                      FileEntry* entry, const FileRecord& next) {
     SaveView(ViewFile, BlockBuffer, BufferPos);
-    CurrentEntry = entry;
+    Files.CurrentEntry = entry;
     CloseFile(ViewFile);
     ViewFile = next;
     MeasureFile(ViewFile);
@@ -68,7 +68,7 @@ static void SwitchTo(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
 }
 
 void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (CurrentEntry == FileList && CurrentEntry->next == nullptr) {
+    if (Files.CurrentEntry == Files.FileList && Files.CurrentEntry->next == nullptr) {
         ShowMessage("No Next File");
         Beep();
         return;
@@ -76,10 +76,10 @@ void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
 
     // Offer the following entries in turn, wrapping from the last to the
     // first, until one is accepted.
-    FileEntry* candidate = CurrentEntry;
+    FileEntry* candidate = Files.CurrentEntry;
     KeyCode answer = 0;
     while (answer != 'Y' && answer != 'y' && answer != 13) {
-        candidate = candidate->next != nullptr ? candidate->next : FileList;
+        candidate = candidate->next != nullptr ? candidate->next : Files.FileList;
         String80 offer = MakeText("Next File: ");
         Append(offer, candidate->name);
         Append(offer, "   (Y/N)");
@@ -90,7 +90,7 @@ void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     FileRecord next;
     OpenEntryFile(next, candidate->name);
     if (!next.IsOpen) {
-        if (candidate == CurrentEntry) {
+        if (candidate == Files.CurrentEntry) {
             // The viewed file itself has become unreadable: it stays viewed
             // and stays in the list.
             String80 message = MakeText("Cannot Open ");
@@ -104,10 +104,10 @@ void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
         Append(message, ".  Removing from File List.");
         ShowMessage(message);
         Beep();
-        if (candidate == FileList) {
-            FileList = candidate->next;
+        if (candidate == Files.FileList) {
+            Files.FileList = candidate->next;
         } else {
-            FileEntry* before = FileList;
+            FileEntry* before = Files.FileList;
             while (before->next != candidate)
                 before = before->next;
             before->next = candidate->next;
@@ -135,7 +135,7 @@ void DoNewFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
         return;
     }
 
-    FileEntry* last = FileList;
+    FileEntry* last = Files.FileList;
     while (last->next != nullptr)
         last = last->next;
     last->next = entry;

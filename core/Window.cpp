@@ -7,118 +7,88 @@
 #include "platform/Clock.h"
 #include "platform/Dos.h"
 
-FileRecord ViewFile;
-BlockData BlockBuffer;
-uint16_t BufferPos;
-
-BlockIndex BlockNumber;
-uint16_t BytesInBuffer;
-FilePosition FileBytes;
-BlockIndex LastBlock;
-uint16_t BytesInLastBlock;
-uint16_t LinesShown;
-bool AtTop;
-bool AtEnd;
-bool PosAfterTopLine;
-uint16_t ShiftColumns;
-uint16_t OutColumn;
-bool ScanStopped;
-
-// The watch's own state: blocks loaded since the clock was last read, when
-// the command started, and whether and when the keyboard was last asked.
-static uint16_t BlocksUnwatched;
-static uint32_t WatchStarted;
-static uint32_t LastPolled;
-static bool Polled;
+FileWindow Window;
+PageState Page;
+ScanWatch Watch;
 
 // The largest file the 32-bit block numbers describe; a longer file is viewed
 // as its first this many bytes.
 constexpr FilePosition LargestFile = FilePosition(0xFFFFFFFFu) * BlockSize;
 
 void ResetWindow() {
-    BlockNumber = 0;
-    BytesInBuffer = 0;
-    FileBytes = 0;
-    LastBlock = 1;
-    BytesInLastBlock = 0;
-    LinesShown = 0;
-    AtTop = false;
-    AtEnd = false;
-    PosAfterTopLine = false;
-    ShiftColumns = 0;
-    OutColumn = 0;
-    ScanStopped = false;
-    BlocksUnwatched = 0;
-    Polled = false;
+    Window = FileWindow{};
+    Window.LastBlock = 1;
+    Page = PageState{};
+    Watch = ScanWatch{};
 }
 
 void StartScanWatch() {
-    ScanStopped = false;
-    BlocksUnwatched = 0;
-    Polled = false;
-    WatchStarted = ClockMilliseconds();
+    Watch.ScanStopped = false;
+    Watch.BlocksUnwatched = 0;
+    Watch.Polled = false;
+    Watch.WatchStarted = ClockMilliseconds();
 }
 
 bool ScanProgressShown() {
-    return Polled;
+    return Watch.Polled;
 }
 
 // Called every ScanCheckBlocks blocks: the clock first, the status row and
 // the keyboard only once the command has been reading for a while.
 static void WatchScan() {
-    BlocksUnwatched = 0;
-    if (ScanStopped)
+    Watch.BlocksUnwatched = 0;
+    if (Watch.ScanStopped)
         return;
     uint32_t now = ClockMilliseconds();
-    if (now - WatchStarted < ScanQuietMilliseconds)
+    if (now - Watch.WatchStarted < ScanQuietMilliseconds)
         return;
-    if (Polled && now - LastPolled < ScanPollMilliseconds)
+    if (Watch.Polled && now - Watch.LastPolled < ScanPollMilliseconds)
         return;
-    Polled = true;
-    LastPolled = now;
+    Watch.Polled = true;
+    Watch.LastPolled = now;
     ShowScanProgress();
     if (DosInputStatus() != 0)
-        ScanStopped = true;
+        Watch.ScanStopped = true;
 }
 
 // After a read that found the file ending before the block it read: the
 // place is at the end now, just after the end mark of the last block.
 static void StayWithinFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (BlockNumber > LastBlock) {
+    if (Window.BlockNumber > Window.LastBlock) {
         LoadLastBlock(ViewFile, BlockBuffer);
-        BufferPos = uint16_t(BytesInBuffer + 1);
+        BufferPos = uint16_t(Window.BytesInBuffer + 1);
     }
 }
 
 WindowMark MarkOf(uint16_t BufferPos) {
-    WindowMark mark = {BlockNumber, BufferPos};
+    WindowMark mark = {Window.BlockNumber, BufferPos};
     return mark;
 }
 
 void ReturnToMark(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                   WindowMark mark) {
-    if (BlockNumber != mark.Block) {
+    if (Window.BlockNumber != mark.Block) {
         SeekBlock(ViewFile, mark.Block - 1);
-        BlockNumber = mark.Block - 1;
+        Window.BlockNumber = mark.Block - 1;
         FillBuffer(ViewFile, BlockBuffer, true);
     }
     BufferPos = mark.Pos;
     StayWithinFile(ViewFile, BlockBuffer, BufferPos);
-    if (BufferPos > BytesInBuffer + 1)
-        BufferPos = uint16_t(BytesInBuffer + 1);
+    if (BufferPos > Window.BytesInBuffer + 1)
+        BufferPos = uint16_t(Window.BytesInBuffer + 1);
 }
 
 // Sets the measures for a file of length bytes.
 static void TakeLength(FilePosition length) {
-    FileBytes = length;
+    Window.FileBytes = length;
     if (length == 0) {
         // An empty file is one block with no bytes: the end mark gets a cell
         // of its own, so the page is one empty row.
-        LastBlock = 1;
-        BytesInLastBlock = 0;
+        Window.LastBlock = 1;
+        Window.BytesInLastBlock = 0;
     } else {
-        LastBlock = BlockIndex((length - 1) / BlockSize + 1);
-        BytesInLastBlock = uint16_t((length - 1) % BlockSize + 1);
+        Window.LastBlock = BlockIndex((length - 1) / BlockSize + 1);
+        Window.BytesInLastBlock = uint16_t((length - 1) % BlockSize + 1);
     }
 }
 
@@ -137,7 +107,7 @@ void MeasureFile(FileRecord& ViewFile) {
 // block in between. The read position is put back after the block, where the
 // line engine keeps it.
 static void TakeShorterLength(FileRecord& ViewFile, uint16_t count) {
-    FilePosition start = FilePosition(BlockNumber - 1) * BlockSize;
+    FilePosition start = FilePosition(Window.BlockNumber - 1) * BlockSize;
     FilePosition length = start + count;
     if (count == 0) {
         FilePosition reported = length;
@@ -146,7 +116,7 @@ static void TakeShorterLength(FileRecord& ViewFile, uint16_t count) {
             length = reported;
         SetPos(ViewFile, start);
     }
-    if (length < FileBytes)
+    if (length < Window.FileBytes)
         TakeLength(length);
 }
 
@@ -159,10 +129,10 @@ static void PlantEndMark(BlockData& BlockBuffer, uint16_t n) {
     char last = n > 0 ? char(uint8_t(BlockBuffer[n]) & 0x7F) : '\0';
     if (n > 0 && (last == LineFeed || last == CarriageReturn || last == EndMark)) {
         BlockBuffer[n] = EndMark;
-        BytesInBuffer = n;
+        Window.BytesInBuffer = n;
     } else {
         BlockBuffer[n + 1] = EndMark;
-        BytesInBuffer = uint16_t(n + 1);
+        Window.BytesInBuffer = uint16_t(n + 1);
     }
 }
 
@@ -172,26 +142,26 @@ void FillBuffer(FileRecord& ViewFile, BlockData& BlockBuffer, bool forward) {
     if (count > BlockSize)
         count = BlockSize;
     if (forward)
-        ++BlockNumber;
+        ++Window.BlockNumber;
     else
-        --BlockNumber;
+        --Window.BlockNumber;
 
     uint16_t expected = BlockSize;
-    if (BlockNumber == LastBlock)
-        expected = BytesInLastBlock;
-    else if (BlockNumber > LastBlock)
+    if (Window.BlockNumber == Window.LastBlock)
+        expected = Window.BytesInLastBlock;
+    else if (Window.BlockNumber > Window.LastBlock)
         expected = 0;
 
     if (count < expected) {
         TakeShorterLength(ViewFile, count);  // the file has shrunk
         PlantEndMark(BlockBuffer, count);
-    } else if (BlockNumber >= LastBlock) {
+    } else if (Window.BlockNumber >= Window.LastBlock) {
         PlantEndMark(BlockBuffer, expected);  // a file that grew ends where measured
     } else {
-        BytesInBuffer = BlockSize;
+        Window.BytesInBuffer = BlockSize;
     }
 
-    if (++BlocksUnwatched >= ScanCheckBlocks)
+    if (++Watch.BlocksUnwatched >= ScanCheckBlocks)
         WatchScan();
 }
 
@@ -199,10 +169,10 @@ void LoadLastBlock(FileRecord& ViewFile, BlockData& BlockBuffer) {
     // A read that shows the file shorter still moves LastBlock back, so this
     // ends.
     do {
-        SeekBlock(ViewFile, LastBlock - 1);
-        BlockNumber = LastBlock - 1;
+        SeekBlock(ViewFile, Window.LastBlock - 1);
+        Window.BlockNumber = Window.LastBlock - 1;
         FillBuffer(ViewFile, BlockBuffer, true);
-    } while (BlockNumber != LastBlock);
+    } while (Window.BlockNumber != Window.LastBlock);
 }
 
 void SeekBlock(FileRecord& ViewFile, BlockIndex k) {
@@ -210,18 +180,18 @@ void SeekBlock(FileRecord& ViewFile, BlockIndex k) {
 }
 
 void LoadPreviousBlock(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    BlockIndex previous = BlockNumber - 1;
+    BlockIndex previous = Window.BlockNumber - 1;
     do {
         // Blocks beyond the end of a file that has shrunk hold nothing; a
         // read that finds the file shorter still moves LastBlock back.
-        if (previous > LastBlock)
-            previous = LastBlock;
+        if (previous > Window.LastBlock)
+            previous = Window.LastBlock;
         SeekBlock(ViewFile, previous - 1);
-        BlockNumber = previous + 1;
+        Window.BlockNumber = previous + 1;
         FillBuffer(ViewFile, BlockBuffer, false);
-        previous = LastBlock;
-    } while (BlockNumber > LastBlock);
-    BufferPos = BytesInBuffer;
+        previous = Window.LastBlock;
+    } while (Window.BlockNumber > Window.LastBlock);
+    BufferPos = Window.BytesInBuffer;
 }
 
 bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t n) {
@@ -243,11 +213,11 @@ bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
             }
         }
         BufferPos = pos;
-        if (stopped || BlockNumber <= 1)
+        if (stopped || Window.BlockNumber <= 1)
             break;  // the line end, or the top of the file
-        if (!ScanStopped)
+        if (!Watch.ScanStopped)
             LoadPreviousBlock(ViewFile, BlockBuffer, BufferPos);
-        if (ScanStopped) {
+        if (Watch.ScanStopped) {
             ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
             return false;
         }
@@ -258,7 +228,7 @@ bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
         }
     }
     if (stopped) {
-        if (BlockBuffer[BufferPos] == LineFeed && BufferPos == BytesInBuffer) {
+        if (BlockBuffer[BufferPos] == LineFeed && BufferPos == Window.BytesInBuffer) {
             FillBuffer(ViewFile, BlockBuffer, true);
             BufferPos = 1;
             StayWithinFile(ViewFile, BlockBuffer, BufferPos);
@@ -267,15 +237,15 @@ bool BackLines(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
         }
     }
     if (count > 24)
-        AtEnd = false;
+        Page.AtEnd = false;
     return true;
 }
 
 bool BackToPageTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (!PosAfterTopLine)
-        return BackLines(ViewFile, BlockBuffer, BufferPos, LinesShown);
+    if (!Page.PosAfterTopLine)
+        return BackLines(ViewFile, BlockBuffer, BufferPos, Page.LinesShown);
     if (!BackLines(ViewFile, BlockBuffer, BufferPos, 1))
         return false;
-    PosAfterTopLine = false;
+    Page.PosAfterTopLine = false;
     return true;
 }

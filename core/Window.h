@@ -28,36 +28,39 @@ typedef uint32_t BlockIndex;
 // Index 0 is not used.
 typedef char BlockData[BlockSize + 2];
 
-// The three handler arguments: core variables that live for the whole run.
-// The command loop passes them by reference to every command handler; the
-// status line reads BufferPos directly.
-extern FileRecord ViewFile;         // the open file being viewed
-extern BlockData BlockBuffer;       // the block in memory
-extern uint16_t BufferPos;          // index of the next byte the engine reads
+// The three handler arguments (ViewFile, BlockBuffer and BufferPos) are
+// owned by the command loop (core/Main.cpp), which passes them by reference
+// to every command handler; every operation that reads or moves the line
+// engine takes them as its first parameters, under those names.
 
-// The window state (between any two operations: BlockBuffer holds block
-// BlockNumber with BytesInBuffer valid cells, the read position of the file
-// stands at the end of that block, and BufferPos is within 1 to
-// BytesInBuffer + 1).
-extern BlockIndex BlockNumber;
-extern uint16_t BytesInBuffer;
+// The window on the viewed file. Between any two operations BlockBuffer
+// holds block BlockNumber with BytesInBuffer valid cells, the read position
+// of the file stands at the end of that block, and BufferPos is within 1 to
+// BytesInBuffer + 1. The measures are set by MeasureFile when a file is
+// opened.
+struct FileWindow {
+    BlockIndex BlockNumber;      // the block in BlockBuffer
+    uint16_t BytesInBuffer;      // its valid cells
+    FilePosition FileBytes;      // the file's length in bytes
+    BlockIndex LastBlock;        // the block that holds the last byte
+    uint16_t BytesInLastBlock;   // bytes in the last block (0 if empty)
+};
+extern FileWindow Window;
 
-// The file's measures, set by MeasureFile when it is opened.
-extern FilePosition FileBytes;        // the length in bytes
-extern BlockIndex LastBlock;          // the block that holds the last byte
-extern uint16_t BytesInLastBlock;     // bytes in the last block (0 if empty)
-
-// The page state.
-extern uint16_t LinesShown;      // rows the page fills, 0 to 24
-extern bool AtTop;               // the page's top line is the file's first
-extern bool AtEnd;               // the line holding the end mark is shown
-extern bool PosAfterTopLine;     // BufferPos stands after the top line, not
-                                 // after the bottom line
-extern uint16_t ShiftColumns;    // hidden leading columns, a multiple of 8
+// The page: what rows 1 to 24 show, and how the line engine's position
+// relates to it.
+struct PageState {
+    uint16_t LinesShown;      // rows the page fills, 0 to 24
+    bool AtTop;               // the page's top line is the file's first
+    bool AtEnd;               // the line holding the end mark is shown
+    bool PosAfterTopLine;     // BufferPos stands after the top line, not
+                              // after the bottom line
+    uint16_t ShiftColumns;    // hidden leading columns, a multiple of 8
+    uint16_t OutColumn;       // the renderer's column count of the current
+                              // line's visible part
+};
+extern PageState Page;
 constexpr uint16_t LargestShift = 65528;
-
-// The page renderer's column count of the current line's visible part.
-extern uint16_t OutColumn;
 
 // Puts the window and page state back to how the program starts.
 void ResetWindow();
@@ -74,7 +77,14 @@ void ResetWindow();
 constexpr uint16_t ScanCheckBlocks = 8;
 constexpr uint32_t ScanQuietMilliseconds = 250;
 constexpr uint32_t ScanPollMilliseconds = 100;
-extern bool ScanStopped;
+struct ScanWatch {
+    bool ScanStopped;           // a key stopped the command's reading
+    uint16_t BlocksUnwatched;   // blocks loaded since the clock was last read
+    uint32_t WatchStarted;      // when the command started reading
+    uint32_t LastPolled;        // when the keyboard was last asked
+    bool Polled;                // whether it was asked (and progress shown)
+};
+extern ScanWatch Watch;
 
 // Starts the watch over: a new command is about to read.
 void StartScanWatch();

@@ -53,7 +53,7 @@ void CoreTest::StartOn(const std::vector<std::string>& names) {
     HostDosSetArguments(int(names.size()), words.data());
     CmdEnvStartUp();
     StartUp(ViewFile, BlockBuffer, BufferPos);
-    if (FileList != nullptr)
+    if (Files.FileList != nullptr)
         ExpectInvariants();
 }
 
@@ -65,19 +65,19 @@ void CoreTest::Run(void (*handler)(FileRecord&, BlockData&, uint16_t&)) {
 
 void CoreTest::ExpectInvariants() {
     EXPECT_GE(BufferPos, 1);
-    EXPECT_LE(BufferPos, BytesInBuffer + 1);
-    EXPECT_GE(BlockNumber, 1u);
-    EXPECT_LE(BlockNumber, LastBlock);
-    EXPECT_LE(LinesShown, 24);
+    EXPECT_LE(BufferPos, Window.BytesInBuffer + 1);
+    EXPECT_GE(Window.BlockNumber, 1u);
+    EXPECT_LE(Window.BlockNumber, Window.LastBlock);
+    EXPECT_LE(Page.LinesShown, 24);
     // Only the last page has fewer rows, or, once a key has stopped a scan,
     // a page that ended before a line too long to read, and the pages moved
     // to from there by lines.
-    if (ScanStopped)
+    if (Watch.ScanStopped)
         SawScanStopped = true;
-    if (!AtEnd && !SawScanStopped) {
-        EXPECT_EQ(LinesShown, 24);
+    if (!Page.AtEnd && !SawScanStopped) {
+        EXPECT_EQ(Page.LinesShown, 24);
     }
-    EXPECT_EQ(ShiftColumns % 8, 0);
+    EXPECT_EQ(Page.ShiftColumns % 8, 0);
     EXPECT_EQ(TestTerminal::LineFeedsOnStatusRow(), 0);
     EXPECT_TRUE(ViewFile.IsOpen);
 }

@@ -34,6 +34,12 @@ protected:
     // The window's invariants, which hold between any two commands.
     void ExpectInvariants();
 
+    // The handler arguments, owned here as the command loop owns them in the
+    // program.
+    FileRecord ViewFile = {};
+    BlockData BlockBuffer = {};
+    uint16_t BufferPos = 0;
+
     std::string Folder;
     std::string OldDirectory;
     bool SawScanStopped = false;

@@ -15,7 +15,7 @@ protected:
     // The names the list holds, in order.
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (FileEntry* e = FileList; e != nullptr; e = e->next)
+        for (FileEntry* e = Files.FileList; e != nullptr; e = e->next)
             names.push_back(std::string(e->name, TextLength(e->name, EntryNameSize)));
         return names;
     }
@@ -27,8 +27,8 @@ protected:
 TEST_F(FileListTest, BuildsEntriesInCommandLineOrder) {
     StartOn({"a.txt", "b.txt", "c.txt"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-    for (FileEntry* e = FileList; e != nullptr; e = e->next) {
-        if (e == CurrentEntry)
+    for (FileEntry* e = Files.FileList; e != nullptr; e = e->next) {
+        if (e == Files.CurrentEntry)
             continue;
         EXPECT_EQ(e->savedBlock, 1u);
         EXPECT_EQ(e->savedPos, 1);
@@ -72,7 +72,7 @@ TEST_F(FileListTest, NameTooLongToHoldIsRefusedNotOpenedAsItsPrefix) {
     HeapFree(entry);
 
     StartOn({path + "x"});
-    EXPECT_EQ(FileList, nullptr);
+    EXPECT_EQ(Files.FileList, nullptr);
     EXPECT_EQ(ScreenRow(1), ("Cannot Open " + path).substr(0, 80));
     EXPECT_TRUE(TestTerminal::Calls().empty());
 }
@@ -84,12 +84,12 @@ TEST_F(FileListTest, MissingFirstNameIsDropped) {
     TestTerminal::PushKeys("nnnY");
     Run(DoNextFile);
     EXPECT_EQ(ScreenRow(1), "b.txt line 1");  // c, b, c, then b accepted
-    EXPECT_EQ(CurrentEntry, FileList);
+    EXPECT_EQ(Files.CurrentEntry, Files.FileList);
 }
 
 TEST_F(FileListTest, NoFileOpensWritesALineForEachName) {
     StartOn({"x1", "x2", "x3"});
-    EXPECT_EQ(FileList, nullptr);
+    EXPECT_EQ(Files.FileList, nullptr);
     EXPECT_EQ(ScreenRow(1), "Cannot Open x1");
     EXPECT_EQ(ScreenRow(2), "Cannot Open x2");
     EXPECT_EQ(ScreenRow(3), "Cannot Open x3");
@@ -157,15 +157,15 @@ TEST_F(FileListTest, FileEnteredAgainShowsTheSameTopLine) {
     Run(DoMoveRight);  // the shift is the display's, not the file's
     TestTerminal::PushKeys("y");
     Run(DoNextFile);
-    EXPECT_EQ(ShiftColumns, 8);
+    EXPECT_EQ(Page.ShiftColumns, 8);
     Run(DoMoveLeft);
     EXPECT_EQ(ScreenRow(1), "line 23");
-    EXPECT_FALSE(AtTop);
+    EXPECT_FALSE(Page.AtTop);
 
     // A file left on its first page comes back with the top flag.
     TestTerminal::PushKeys("y");
     Run(DoNextFile);
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     EXPECT_EQ(ScreenRow(1), "b.txt line 1");
 }
 
@@ -175,7 +175,7 @@ TEST_F(FileListTest, AcceptingTheViewedFileShowsTheSameScreen) {
     TestTerminal::PushKeys("ny");  // b declined, a itself accepted
     Run(DoNextFile);
     EXPECT_EQ(ScreenRow(1), "line 25");
-    EXPECT_EQ(CurrentEntry, FileList);
+    EXPECT_EQ(Files.CurrentEntry, Files.FileList);
 }
 
 TEST_F(FileListTest, ViewedFileThatCannotBeReopenedStaysViewed) {
@@ -204,7 +204,7 @@ TEST_F(FileListTest, NewFileOpensATypedName) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt", "a.txt"}));
     TestTerminal::PushKeys("nny");
     Run(DoNextFile);
-    EXPECT_EQ(CurrentEntry->next, nullptr);
+    EXPECT_EQ(Files.CurrentEntry->next, nullptr);
 }
 
 TEST_F(FileListTest, NewFileThatDoesNotOpenChangesNothing) {

@@ -39,7 +39,7 @@ TEST_F(HelpTest, ShowsTheHelpScreenThenTheSamePage) {
     EXPECT_EQ(ScreenRow(1), "line 1");
     EXPECT_EQ(ScreenRow(24), "line 24");
     EXPECT_EQ(ScreenRow(25), StatusFor("h.txt", 47));
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     Run(DoBackLine);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
 }
@@ -53,8 +53,8 @@ TEST_F(HelpTest, AnyKeyOnlyEndsTheHelp) {
     // not refused; the shift is kept.
     HelpWithKey('Q');
     EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
-    EXPECT_TRUE(AtEnd);
-    EXPECT_EQ(ShiftColumns, 8);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.ShiftColumns, 8);
     EXPECT_EQ(ScreenRow(1), "");  // "line 8" lies wholly in the hidden columns
     EXPECT_EQ(ScreenRow(24), std::string(80, 'w'));
     EXPECT_EQ(ScreenRow(25), StatusFor("h.txt", 100));

@@ -66,6 +66,6 @@ TEST_F(MainTest, QuitClosesTheFileShownLast) {
     TestTerminal::PushKeys("nynyny");
     TestTerminal::PushKeys("q");
     MainSequence();
-    EXPECT_EQ(std::string(CurrentEntry->name), "b.txt");
+    EXPECT_EQ(std::string(Files.CurrentEntry->name), "b.txt");
     EXPECT_FALSE(ViewFile.IsOpen);
 }

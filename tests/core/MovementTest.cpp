@@ -24,13 +24,13 @@ protected:
             page[row - 1] = ScreenRow(row);
         int bells = TestTerminal::Bells();
         uint16_t pos = BufferPos;
-        bool top = AtTop, end = AtEnd;
+        bool top = Page.AtTop, end = Page.AtEnd;
         Run(handler);
         EXPECT_EQ(ScreenRow(25), "-- " + message + " --");
         EXPECT_EQ(TestTerminal::Bells(), bells + 1);
         EXPECT_EQ(BufferPos, pos);
-        EXPECT_EQ(AtTop, top);
-        EXPECT_EQ(AtEnd, end);
+        EXPECT_EQ(Page.AtTop, top);
+        EXPECT_EQ(Page.AtEnd, end);
         for (int row = 1; row <= 24; ++row)
             EXPECT_EQ(ScreenRow(row), page[row - 1]);
     }
@@ -42,16 +42,16 @@ const char PastTopText[] = "Cannot Move Past Top of File";
 TEST_F(MovementTest, PagesForwardAndBackOverAShortLastPage) {
     Open(30);
     ExpectPage(1, 24);
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     Run(DoNextScreen);
     ExpectPage(25, 6);
-    EXPECT_TRUE(AtEnd);
-    EXPECT_FALSE(AtTop);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
     Run(DoBackScreen);
     ExpectPage(1, 24);
-    EXPECT_TRUE(AtTop);
-    EXPECT_FALSE(AtEnd);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_FALSE(Page.AtEnd);
 }
 
 TEST_F(MovementTest, LineBackOnTheShortLastPageKeepsTheEnd) {
@@ -59,8 +59,8 @@ TEST_F(MovementTest, LineBackOnTheShortLastPageKeepsTheEnd) {
     Run(DoNextScreen);
     Run(DoBackLine);
     ExpectPage(24, 7);
-    EXPECT_EQ(LinesShown, 7);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_EQ(Page.LinesShown, 7);
+    EXPECT_TRUE(Page.AtEnd);
     ExpectRefused(DoNextLine, PastEndText);
 }
 
@@ -70,7 +70,7 @@ TEST_F(MovementTest, LastPageOf23RowsGrowsToAFullPage) {
     ExpectPage(25, 23);
     Run(DoBackLine);
     ExpectPage(24, 24);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     ExpectRefused(DoNextLine, PastEndText);
 }
 
@@ -92,20 +92,20 @@ TEST_F(MovementTest, EndAndTop) {
     Open(30);
     Run(DoEndFile);
     ExpectPage(7, 24);
-    EXPECT_TRUE(AtEnd);
-    EXPECT_FALSE(AtTop);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_FALSE(Page.AtTop);
     ExpectRefused(DoEndFile, PastEndText);
     ExpectRefused(DoNextScreen, PastEndText);
     Run(DoBeginFile);
     ExpectPage(1, 24);
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     ExpectRefused(DoBeginFile, PastTopText);
     ExpectRefused(DoBackLine, PastTopText);
     ExpectRefused(DoBackScreen, PastTopText);
     // The next successful move brings the status line back.
     Run(DoNextLine);
     ExpectPage(2, 24);
-    EXPECT_FALSE(AtTop);
+    EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 83));  // 217 of 261 bytes
 }
 
@@ -116,7 +116,7 @@ TEST_F(MovementTest, LineBackToTheFirstLineSetsTop) {
     Run(DoBackLine);
     Run(DoBackLine);
     ExpectPage(1, 24);
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     ExpectRefused(DoBackLine, PastTopText);
 }
 
@@ -131,11 +131,11 @@ TEST_F(MovementTest, ShiftRightAndBackShowsThePageAsBefore) {
         before[row - 1] = ScreenRow(row);
 
     Run(DoMoveRight);
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     ExpectRefused(DoBackLine, PastTopText);
     Run(DoMoveRight);
     Run(DoMoveRight);
-    EXPECT_EQ(ShiftColumns, 24);
+    EXPECT_EQ(Page.ShiftColumns, 24);
     EXPECT_EQ(ScreenRow(1), "nopqrstuvwxyz1");
     EXPECT_EQ(ScreenRow(20), "456789abcdefghijklmnopqrstuvwxyz20");
     for (int i = 0; i < 3; ++i)
@@ -147,7 +147,7 @@ TEST_F(MovementTest, ShiftRightAndBackShowsThePageAsBefore) {
     ShowMessage("marker");
     int bells = TestTerminal::Bells();
     Run(DoMoveLeft);
-    EXPECT_EQ(ShiftColumns, 0);
+    EXPECT_EQ(Page.ShiftColumns, 0);
     EXPECT_EQ(TestTerminal::Bells(), bells);
     EXPECT_EQ(ScreenRow(25), "-- marker --");
 }
@@ -164,18 +164,18 @@ TEST_F(MovementTest, ShiftAfterLineBackRedrawsFromTheSameTopLine) {
 
 TEST_F(MovementTest, MoveRightStopsAtTheLargestShift) {
     Open(30);
-    ShiftColumns = LargestShift - 8;
+    Page.ShiftColumns = LargestShift - 8;
     Run(DoMoveRight);
-    EXPECT_EQ(ShiftColumns, LargestShift);
+    EXPECT_EQ(Page.ShiftColumns, LargestShift);
     Run(DoMoveRight);
-    EXPECT_EQ(ShiftColumns, LargestShift);
+    EXPECT_EQ(Page.ShiftColumns, LargestShift);
     ExpectPage(1, 0);
 }
 
 TEST_F(MovementTest, BeginFileReadsBlockOneOnlyWhenAnotherIsLoaded) {
     Open(3000);
     Run(DoEndFile);
-    ASSERT_GT(BlockNumber, 2u);
+    ASSERT_GT(Window.BlockNumber, 2u);
     HostFileCounts() = HostFileCounters{};
     Run(DoBeginFile);
     EXPECT_EQ(HostFileCounts().Positions, 1u);
@@ -183,7 +183,7 @@ TEST_F(MovementTest, BeginFileReadsBlockOneOnlyWhenAnotherIsLoaded) {
     ExpectPage(1, 24);
 
     Run(DoNextScreen);
-    ASSERT_EQ(BlockNumber, 1u);
+    ASSERT_EQ(Window.BlockNumber, 1u);
     HostFileCounts() = HostFileCounters{};
     Run(DoBeginFile);
     EXPECT_EQ(HostFileCounts().Reads, 0u);
@@ -192,8 +192,8 @@ TEST_F(MovementTest, BeginFileReadsBlockOneOnlyWhenAnotherIsLoaded) {
 
 TEST_F(MovementTest, WholeFileOnOnePageRefusesEveryMove) {
     Open(5);
-    EXPECT_TRUE(AtTop);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_TRUE(Page.AtEnd);
     for (auto handler : {DoNextLine, DoNextScreen, DoEndFile})
         ExpectRefused(handler, PastEndText);
     for (auto handler : {DoBackLine, DoBackScreen, DoBeginFile})

@@ -33,7 +33,7 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         SetUp();
         MakeFile("r.txt", c.Line + "\r\nnext\r\n");
         StartOn({"r.txt"});
-        while (ShiftColumns < c.Shift)
+        while (Page.ShiftColumns < c.Shift)
             Run(DoMoveRight);
         EXPECT_EQ(ScreenRow(1), c.Row);
     }
@@ -51,20 +51,20 @@ TEST_F(RenderTest, LongLinesAreCutAtColumn81) {
 
     // What RenderLine hands the terminal: 81 characters, then the cut.
     BufferPos = 1;
-    BlockIndex block = BlockNumber;
+    BlockIndex block = Window.BlockNumber;
     RenderLine(ViewFile, BlockBuffer, BufferPos, false);
-    EXPECT_EQ(OutColumn, 81);
+    EXPECT_EQ(Page.OutColumn, 81);
     EXPECT_EQ(BufferPos, line82.size() + 2);
     RenderLine(ViewFile, BlockBuffer, BufferPos, false);
-    EXPECT_EQ(OutColumn, 81);  // the tab at column 81 wrote one space
-    EXPECT_EQ(BlockNumber, block);
+    EXPECT_EQ(Page.OutColumn, 81);  // the tab at column 81 wrote one space
+    EXPECT_EQ(Window.BlockNumber, block);
 }
 
 TEST_F(RenderTest, EndMarksStopForwardReading) {
     MakeFile("m.txt", "one\r\ntwo\x9Athree\r\nfour\r\n");
     StartOn({"m.txt"});
-    EXPECT_TRUE(AtEnd);
-    EXPECT_EQ(LinesShown, 2);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 2);
     EXPECT_EQ(ScreenRow(2), "two");
     EXPECT_EQ(ScreenRow(3), "");
 }
@@ -94,9 +94,9 @@ TEST_F(RenderTest, PagesOfShortAndFullFiles) {
         SetUp();
         MakeFile("p.txt", c.Bytes);
         StartOn({"p.txt"});
-        EXPECT_EQ(LinesShown, c.Lines);
-        EXPECT_EQ(AtEnd, c.End);
-        EXPECT_TRUE(AtTop);
+        EXPECT_EQ(Page.LinesShown, c.Lines);
+        EXPECT_EQ(Page.AtEnd, c.End);
+        EXPECT_TRUE(Page.AtTop);
         EXPECT_EQ(ScreenRow(1), "line 1");
         EXPECT_EQ(ScreenRow(c.Lines), "line " + std::to_string(c.Lines));
         EXPECT_EQ(TestTerminal::CursorRow(), c.CursorRow);
@@ -106,8 +106,8 @@ TEST_F(RenderTest, PagesOfShortAndFullFiles) {
     }
     // The next page of the last file is the end mark's own empty row.
     Run(DoNextScreen);
-    EXPECT_TRUE(AtEnd);
-    EXPECT_EQ(LinesShown, 1);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
     EXPECT_EQ(ScreenRow(1), "");
     EXPECT_EQ(ScreenRow(25), StatusFor("p.txt", 100));
 }
@@ -116,24 +116,24 @@ TEST_F(RenderTest, RedrawKeepsTheTopLineAndTheTopFlag) {
     MakeFile("r.txt", NumberedLines(60));
     StartOn({"r.txt"});
     RedrawPage(ViewFile, BlockBuffer, BufferPos);
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
     EXPECT_EQ(ScreenRow(1), "line 1");
 
     Run(DoNextScreen);
     for (int i = 0; i < 20; ++i)
         Run(DoBackLine);
     ASSERT_EQ(ScreenRow(1), "line 5");
-    ASSERT_TRUE(PosAfterTopLine);
+    ASSERT_TRUE(Page.PosAfterTopLine);
     RedrawPage(ViewFile, BlockBuffer, BufferPos);
     EXPECT_EQ(ScreenRow(1), "line 5");
     EXPECT_EQ(ScreenRow(24), "line 28");
-    EXPECT_FALSE(AtTop);
+    EXPECT_FALSE(Page.AtTop);
 }
 
 TEST_F(RenderTest, CutLastLineEndsJustAfterTheMark) {
     MakeFile("l.txt", "x\n" + std::string(200, 'z'));
     StartOn({"l.txt"});
-    EXPECT_TRUE(AtEnd);
-    EXPECT_EQ(BufferPos, BytesInBuffer + 1);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(BufferPos, Window.BytesInBuffer + 1);
     EXPECT_EQ(ScreenRow(2), std::string(80, 'z'));
 }

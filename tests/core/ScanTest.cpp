@@ -43,17 +43,17 @@ struct View {
     }
 };
 
-View Now() {
+View Now(uint16_t BufferPos) {
     View v;
     for (int row = 1; row <= 25; ++row)
         v.Rows.push_back(ScreenRow(row));
-    v.Block = BlockNumber;
+    v.Block = Window.BlockNumber;
     v.Pos = BufferPos;
-    v.Lines = LinesShown;
-    v.Top = AtTop;
-    v.End = AtEnd;
-    v.AfterTop = PosAfterTopLine;
-    v.Shift = ShiftColumns;
+    v.Lines = Page.LinesShown;
+    v.Top = Page.AtTop;
+    v.End = Page.AtEnd;
+    v.AfterTop = Page.PosAfterTopLine;
+    v.Shift = Page.ShiftColumns;
     return v;
 }
 
@@ -103,9 +103,9 @@ TEST_F(ScanTest, StoppedLineForwardEndsThePageBeforeIt) {
     EXPECT_EQ(ScreenRow(1), "line 25");
     EXPECT_EQ(ScreenRow(6), "line 30");
     EXPECT_EQ(ScreenRow(7), "");
-    EXPECT_EQ(LinesShown, 6);
-    EXPECT_FALSE(AtEnd);
-    EXPECT_FALSE(AtTop);
+    EXPECT_EQ(Page.LinesShown, 6);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
 
     // A line back from there: the line above the page's top.
@@ -113,12 +113,12 @@ TEST_F(ScanTest, StoppedLineForwardEndsThePageBeforeIt) {
     Run(DoBackLine);
     EXPECT_EQ(ScreenRow(1), "line 24");
     EXPECT_EQ(ScreenRow(7), "line 30");
-    EXPECT_EQ(LinesShown, 7);
+    EXPECT_EQ(Page.LinesShown, 7);
 
     // Read through without a key: the long line is drawn below the page.
     Run(DoNextLine);
-    EXPECT_FALSE(ScanStopped);
-    EXPECT_EQ(LinesShown, 8);
+    EXPECT_FALSE(Watch.ScanStopped);
+    EXPECT_EQ(Page.LinesShown, 8);
     EXPECT_EQ(TestTerminal::Row(8), std::string(80, '\0'));
     Run(DoNextLine);
     EXPECT_EQ(ScreenRow(9), "tail 1");
@@ -134,10 +134,10 @@ TEST_F(ScanTest, StoppedFirstPageIsEmptyAndReadAgainOnTheNextMove) {
     TestTerminal::PushKey('x');
     StartOn({"nuls"});
     EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
-    EXPECT_EQ(LinesShown, 0);
-    EXPECT_TRUE(AtTop);
-    EXPECT_FALSE(AtEnd);
-    EXPECT_EQ(BlockNumber, 1u);
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_EQ(Window.BlockNumber, 1u);
     EXPECT_EQ(BufferPos, 1);
     EXPECT_EQ(ScreenRow(1), "");
     EXPECT_EQ(ScreenRow(25), StatusFor("nuls", 1));
@@ -146,9 +146,9 @@ TEST_F(ScanTest, StoppedFirstPageIsEmptyAndReadAgainOnTheNextMove) {
     Run(DoBackLine);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
     Run(DoNextLine);
-    EXPECT_TRUE(AtEnd);
-    EXPECT_TRUE(AtTop);
-    EXPECT_EQ(LinesShown, 1);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_EQ(Page.LinesShown, 1);
     EXPECT_EQ(ScreenRow(25), StatusFor("nuls", 100));
 }
 
@@ -177,16 +177,16 @@ TEST_F(ScanTest, StoppedSearchBackLeavesEverythingAsItWas) {
             Run(DoEndFile);
         for (int i = 0; i < c.Times; ++i)
             Run(c.Before);
-        ASSERT_FALSE(ScanStopped);
-        View before = Now();
+        ASSERT_FALSE(Watch.ScanStopped);
+        View before = Now(BufferPos);
 
         TestTerminal::SetClockStep(50);
         TestTerminal::PushKey('x');
         Run(c.Command);
-        EXPECT_TRUE(ScanStopped);
+        EXPECT_TRUE(Watch.ScanStopped);
         EXPECT_TRUE(ProgressWasShown());
         EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
-        EXPECT_TRUE(Now() == before);
+        EXPECT_TRUE(Now(BufferPos) == before);
         EXPECT_EQ(TestTerminal::Bells(), 0);
     }
 }
@@ -204,8 +204,8 @@ TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
     EXPECT_EQ(ScreenRow(1), "line 8");
     EXPECT_EQ(ScreenRow(23), "line 30");
     EXPECT_EQ(ScreenRow(24), "");
-    EXPECT_EQ(LinesShown, 23);
-    EXPECT_FALSE(AtTop);
+    EXPECT_EQ(Page.LinesShown, 23);
+    EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
 
     TearDown();
@@ -219,8 +219,8 @@ TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
     EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
     EXPECT_EQ(ScreenRow(1), "tail 1");
     EXPECT_EQ(ScreenRow(24), "tail 24");
-    EXPECT_TRUE(PosAfterTopLine);
-    EXPECT_FALSE(AtTop);
+    EXPECT_TRUE(Page.PosAfterTopLine);
+    EXPECT_FALSE(Page.AtTop);
     // The next line back, without a key, is the long line.
     TestTerminal::SetClockStep(0);
     Run(DoBackLine);
@@ -235,7 +235,7 @@ TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
     TestTerminal::SetClockStep(50);
     TestTerminal::PushKey('1');
     Run(DoScrollNext);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     EXPECT_EQ(ScreenRow(24), "tail 30");
     std::vector<std::string> texts = TestTerminal::StatusHistory();
     auto reading = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
@@ -253,9 +253,9 @@ TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
     TestTerminal::SetClockStep(1);
     TestTerminal::PushKey('x');
     StartOn({"text"});
-    for (int i = 0; i < 2000 && !AtEnd; ++i)
+    for (int i = 0; i < 2000 && !Page.AtEnd; ++i)
         Run(DoNextScreen);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     Run(DoBeginFile);
     EXPECT_EQ(TestTerminal::InputStatusPolls(), 0);
     EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
@@ -269,7 +269,7 @@ TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
     EXPECT_GT(TestTerminal::InputStatusPolls(), 0);
     EXPECT_EQ(TestTerminal::Row(7), std::string(80, '\0'));
     EXPECT_EQ(ScreenRow(8), "tail 1");
-    EXPECT_EQ(LinesShown, 24);
+    EXPECT_EQ(Page.LinesShown, 24);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
 }
 
@@ -284,8 +284,8 @@ TEST_F(ScanTest, ProgressFigureFollowsTheBlock) {
         {1000000000u, 4000000000u, 25},
     };
     for (const Case& c : cases) {
-        BlockNumber = c.Block;
-        LastBlock = c.Last;
+        Window.BlockNumber = c.Block;
+        Window.LastBlock = c.Last;
         EXPECT_EQ(ScanFigure(), c.Figure) << c.Block << " of " << c.Last;
     }
     ResetWindow();
@@ -328,6 +328,6 @@ TEST_F(ScanTest, StoppedSearchWhenLeavingAFileKeepsALineStart) {
         TestTerminal::PushKey('y');
         Run(DoNextFile);
         EXPECT_EQ(ScreenRow(1), c.TopAgain);
-        EXPECT_EQ(AtTop, c.AtTopAgain);
+        EXPECT_EQ(Page.AtTop, c.AtTopAgain);
     }
 }

@@ -43,7 +43,7 @@ TEST_F(ScrollTest, KeyStopsTheScrollAndIsConsumed) {
     EXPECT_TRUE(Prompted());
     EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
     ExpectPage(5);
-    EXPECT_FALSE(AtTop);
+    EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25), StatusFor("s.txt", 27));
     EXPECT_EQ(TestTerminal::Pauses().size(), 4u);
 }
@@ -70,7 +70,7 @@ TEST_F(ScrollTest, ScrollToTheEndStopsByItself) {
     Open(40);
     TestTerminal::PushKey('3');
     Run(DoScrollNext);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     ExpectPage(17);
     EXPECT_EQ(ScreenRow(25), StatusFor("s.txt", 100));
     EXPECT_EQ(TestTerminal::KeysMissing(), 0);
@@ -82,8 +82,8 @@ TEST_F(ScrollTest, ScrollBackToTheTopStopsByItself) {
     Run(DoEndFile);
     TestTerminal::PushKey('2');
     Run(DoScrollBack);
-    EXPECT_TRUE(AtTop);
-    EXPECT_FALSE(AtEnd);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_FALSE(Page.AtEnd);
     ExpectPage(1);
     EXPECT_EQ(TestTerminal::CursorColumn(), 80);
     EXPECT_EQ(TestTerminal::CursorRow(), 24);
@@ -108,7 +108,7 @@ TEST_F(ScrollTest, ContinuesFromALineMoveWithoutSkipping) {
     TestTerminal::PushKey('k', 1);
     Run(DoScrollNext);
     ExpectPage(24);
-    EXPECT_FALSE(PosAfterTopLine);
+    EXPECT_FALSE(Page.PosAfterTopLine);
 }
 
 TEST_F(ScrollTest, ShortLastPageGrowsWhileScrollingBack) {
@@ -119,6 +119,6 @@ TEST_F(ScrollTest, ShortLastPageGrowsWhileScrollingBack) {
     Run(DoScrollBack);
     EXPECT_EQ(ScreenRow(1), "line 22");
     EXPECT_EQ(ScreenRow(9), "line 30");
-    EXPECT_EQ(LinesShown, 9);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_EQ(Page.LinesShown, 9);
+    EXPECT_TRUE(Page.AtEnd);
 }

@@ -3,18 +3,15 @@
 #include "CoreTest.h"
 #include "core/Status.h"
 
-using StatusTest = CoreTest;
-
-namespace {
-
-void ViewAt(BlockIndex block, uint16_t pos, FilePosition size, bool atEnd) {
-    BlockNumber = block;
-    BufferPos = pos;
-    FileBytes = size;
-    AtEnd = atEnd;
-}
-
-}  // namespace
+class StatusTest : public CoreTest {
+protected:
+    void ViewAt(BlockIndex block, uint16_t pos, FilePosition size, bool atEnd) {
+        Window.BlockNumber = block;
+        BufferPos = pos;
+        Window.FileBytes = size;
+        Page.AtEnd = atEnd;
+    }
+};
 
 TEST_F(StatusTest, FigureFollowsThePosition) {
     struct Case {
@@ -35,7 +32,7 @@ TEST_F(StatusTest, FigureFollowsThePosition) {
     };
     for (const Case& c : cases) {
         ViewAt(c.Block, c.Pos, c.Size, c.End);
-        EXPECT_EQ(StatusFigure(), c.Figure) << c.Block << " " << c.Pos << " " << c.Size;
+        EXPECT_EQ(StatusFigure(BufferPos), c.Figure) << c.Block << " " << c.Pos << " " << c.Size;
     }
 }
 
@@ -92,14 +89,14 @@ TEST_F(StatusTest, StatusLineNamesTheFileAndIsCutAt80) {
     };
     for (const Case& c : cases) {
         std::string name(c.NameLength, 'n');
-        CurrentEntry = MakeEntry(name.c_str(), name.size() + 1);
+        Files.CurrentEntry = MakeEntry(name.c_str(), name.size() + 1);
         ViewAt(1, 87, 200, false);
-        ShowStatus();
+        ShowStatus(BufferPos);
         EXPECT_EQ(TestTerminal::StatusRowWritten(),
                   "-- Looking at: " + name.substr(0, c.NameShown) + c.Tail)
             << c.NameLength;
-        HeapFree(CurrentEntry);
-        CurrentEntry = nullptr;
+        HeapFree(Files.CurrentEntry);
+        Files.CurrentEntry = nullptr;
     }
 }
 

@@ -25,9 +25,9 @@ TEST_F(WindowTest, MeasuresBlocksOfTheFile) {
         OpenFile(file, "f");
         ASSERT_TRUE(file.IsOpen);
         MeasureFile(file);
-        EXPECT_EQ(LastBlock, c.Last) << c.Length;
-        EXPECT_EQ(BytesInLastBlock, c.InLast) << c.Length;
-        EXPECT_EQ(FileBytes, FilePosition(c.Length));
+        EXPECT_EQ(Window.LastBlock, c.Last) << c.Length;
+        EXPECT_EQ(Window.BytesInLastBlock, c.InLast) << c.Length;
+        EXPECT_EQ(Window.FileBytes, FilePosition(c.Length));
         CloseFile(file);
     }
 }
@@ -58,12 +58,12 @@ TEST_F(WindowTest, EndMarkEndsTheLastLine) {
         SetUp();
         MakeFile("f.txt", c.Bytes);
         StartOn({"f.txt"});
-        if (!AtEnd)
+        if (!Page.AtEnd)
             Run(DoEndFile);
-        ASSERT_TRUE(AtEnd);
-        EXPECT_EQ(BlockNumber, LastBlock);
-        EXPECT_EQ(BytesInBuffer, c.BytesInBuffer);
-        EXPECT_EQ(BlockBuffer[BytesInBuffer], EndMark);
+        ASSERT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Window.BlockNumber, Window.LastBlock);
+        EXPECT_EQ(Window.BytesInBuffer, c.BytesInBuffer);
+        EXPECT_EQ(BlockBuffer[Window.BytesInBuffer], EndMark);
         int last = 24;
         while (last > 1 && ScreenRow(last).empty())
             --last;
@@ -74,9 +74,9 @@ TEST_F(WindowTest, EndMarkEndsTheLastLine) {
 TEST_F(WindowTest, EmptyFileShowsOneEmptyRowAtFullFigure) {
     MakeFile("empty", "");
     StartOn({"empty"});
-    EXPECT_TRUE(AtEnd);
-    EXPECT_TRUE(AtTop);
-    EXPECT_EQ(LinesShown, 1);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_EQ(Page.LinesShown, 1);
     EXPECT_EQ(ScreenRow(1), "");
     EXPECT_EQ(ScreenRow(25), StatusFor("empty", 100));
     Run(DoMoveRight);
@@ -96,7 +96,7 @@ protected:
     }
     void Load(BlockIndex block, uint16_t pos) {
         SeekBlock(ViewFile, block - 1);
-        BlockNumber = block - 1;
+        Window.BlockNumber = block - 1;
         FillBuffer(ViewFile, BlockBuffer, true);
         BufferPos = pos;
     }
@@ -107,24 +107,24 @@ TEST_F(BlockBoundaryTest, LineFeedEndingABlockIsCountedOnceFromEitherSide) {
     // on index 1 of block 2.
     Load(2, 8);
     BackLines(ViewFile, BlockBuffer, BufferPos, 1);
-    EXPECT_EQ(BlockNumber, 2u);
+    EXPECT_EQ(Window.BlockNumber, 2u);
     EXPECT_EQ(BufferPos, 1);
 
     // Just after the LF in block 1 is the same place as index 1 of block 2.
     Load(1, 8193);
     BackLines(ViewFile, BlockBuffer, BufferPos, 0);
-    EXPECT_EQ(BlockNumber, 2u);
+    EXPECT_EQ(Window.BlockNumber, 2u);
     EXPECT_EQ(BufferPos, 1);
 
     // From the start of line 2, back one line: the file's first byte.
     Load(2, 1);
     BackLines(ViewFile, BlockBuffer, BufferPos, 1);
-    EXPECT_EQ(BlockNumber, 1u);
+    EXPECT_EQ(Window.BlockNumber, 1u);
     EXPECT_EQ(BufferPos, 1);
 }
 
 TEST_F(BlockBoundaryTest, PagesAcrossTheBoundaryBothWays) {
-    EXPECT_TRUE(AtEnd);  // three lines: the whole file on one page
+    EXPECT_TRUE(Page.AtEnd);  // three lines: the whole file on one page
     EXPECT_EQ(ScreenRow(2), "second");
     EXPECT_EQ(ScreenRow(3), "third");
     Run(DoBackLine);
@@ -162,16 +162,16 @@ TEST_F(WindowTest, PassingMoreThan24LineEndsClearsAtEnd) {
     MakeFile("h.txt", NumberedLines(100));
     StartOn({"h.txt"});
     Run(DoEndFile);
-    ASSERT_TRUE(AtEnd);
+    ASSERT_TRUE(Page.AtEnd);
     uint16_t afterMark = BufferPos;
-    BlockIndex block = BlockNumber;
+    BlockIndex block = Window.BlockNumber;
 
     BackLines(ViewFile, BlockBuffer, BufferPos, 23);  // 24 line ends
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     BufferPos = afterMark;
-    ASSERT_EQ(BlockNumber, block);
+    ASSERT_EQ(Window.BlockNumber, block);
     BackLines(ViewFile, BlockBuffer, BufferPos, 25);  // 26 line ends
-    EXPECT_FALSE(AtEnd);
+    EXPECT_FALSE(Page.AtEnd);
 }
 
 TEST_F(WindowTest, BackToPageTopFromEitherEnd) {
@@ -186,10 +186,10 @@ TEST_F(WindowTest, BackToPageTopFromEitherEnd) {
     Run(DoEndFile);
     Run(DoBackLine);
     Run(DoBackLine);
-    ASSERT_TRUE(PosAfterTopLine);
+    ASSERT_TRUE(Page.PosAfterTopLine);
     ASSERT_EQ(ScreenRow(1), "line 75");
     BackToPageTop(ViewFile, BlockBuffer, BufferPos);
-    EXPECT_FALSE(PosAfterTopLine);
+    EXPECT_FALSE(Page.PosAfterTopLine);
     EXPECT_EQ(BufferPos, NumberedLines(74).size() + 1);
 }
 
@@ -202,23 +202,23 @@ TEST_F(WindowTest, FileThatShrankEndsWhereItsBytesEnd) {
     MakeFile("end.txt", text);
 
     StartOn({"forward.txt", "end.txt"});
-    ASSERT_EQ(LastBlock, 4u);
+    ASSERT_EQ(Window.LastBlock, 4u);
     ASSERT_EQ(truncate("forward.txt", 100), 0);
-    for (int i = 0; i < 2000 && !AtEnd; ++i)
+    for (int i = 0; i < 2000 && !Page.AtEnd; ++i)
         Run(DoNextScreen);
-    ASSERT_TRUE(AtEnd);
+    ASSERT_TRUE(Page.AtEnd);
     // Block 2 came back empty: the file now ends in block 1, and the reader
     // stands after its end mark.
-    EXPECT_EQ(LastBlock, 1u);
-    EXPECT_EQ(BlockNumber, 1u);
-    EXPECT_EQ(FileBytes, 100u);
+    EXPECT_EQ(Window.LastBlock, 1u);
+    EXPECT_EQ(Window.BlockNumber, 1u);
+    EXPECT_EQ(Window.FileBytes, 100u);
 
     TestTerminal::PushKeys("y");
     Run(DoNextFile);
     ASSERT_EQ(ScreenRow(1), "line 1");
     ASSERT_EQ(truncate("end.txt", 100), 0);
     Run(DoEndFile);
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     for (int row = 1; row <= 24; ++row) {
         std::string shown = ScreenRow(row);
         EXPECT_TRUE(kept.find(shown) != std::string::npos) << row << ": " << shown;
@@ -242,7 +242,7 @@ TEST_F(WindowTest, SparseFileOfSeveralGigabytes) {
         close(fd);
     }
     StartOn({"big"});
-    EXPECT_EQ(LastBlock, BlockIndex(size / 8192));
+    EXPECT_EQ(Window.LastBlock, BlockIndex(size / 8192));
     EXPECT_EQ(ScreenRow(1), "line 1");
     EXPECT_EQ(ScreenRow(25), StatusFor("big", 1));
 
@@ -262,7 +262,7 @@ TEST_F(WindowTest, SparseFileOfSeveralGigabytes) {
     Run(DoBeginFile);
     EXPECT_EQ(HostFileCounts().Reads, 1u);
     EXPECT_EQ(ScreenRow(1), "line 1");
-    EXPECT_TRUE(AtTop);
+    EXPECT_TRUE(Page.AtTop);
 }
 
 // The last byte is judged as the renderer reads it, with bit 7 cleared: a
@@ -288,9 +288,9 @@ TEST_F(WindowTest, LastByteWithBit7IsJudgedAsTheRendererReadsIt) {
         SetUp();
         MakeFile("b.txt", std::string("abc\r\ndef") + char(c.Last));
         StartOn({"b.txt"});
-        EXPECT_TRUE(AtEnd);
-        EXPECT_EQ(LinesShown, c.Rows);
-        EXPECT_EQ(BytesInBuffer, c.BytesInBuffer);
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Page.LinesShown, c.Rows);
+        EXPECT_EQ(Window.BytesInBuffer, c.BytesInBuffer);
         EXPECT_EQ(ScreenRow(1), "abc");
         EXPECT_EQ(TestTerminal::Row(2).substr(0, c.SecondRow.size()), c.SecondRow);
     }
@@ -304,7 +304,7 @@ TEST_F(WindowTest, LastByteWithBit7IsJudgedAsTheRendererReadsIt) {
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(1), "line 7");
     EXPECT_EQ(ScreenRow(24), "line 30");
-    EXPECT_TRUE(AtEnd);
+    EXPECT_TRUE(Page.AtEnd);
     int bells = TestTerminal::Bells();
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
@@ -338,17 +338,17 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
         SetUp();
         MakeFile("cut.txt", text);
         StartOn({"cut.txt"});
-        ASSERT_EQ(LastBlock, 10u);
+        ASSERT_EQ(Window.LastBlock, 10u);
         ASSERT_EQ(truncate("cut.txt", 20000), 0);
-        for (int i = 0; i < 200 && !AtEnd; ++i)
+        for (int i = 0; i < 200 && !Page.AtEnd; ++i)
             Run(c.Move);
-        ASSERT_TRUE(AtEnd);
-        EXPECT_EQ(FileBytes, 20000u);
-        EXPECT_EQ(LastBlock, 3u);
-        EXPECT_EQ(BytesInLastBlock, 20000 - 2 * 8192);
+        ASSERT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Window.FileBytes, 20000u);
+        EXPECT_EQ(Window.LastBlock, 3u);
+        EXPECT_EQ(Window.BytesInLastBlock, 20000 - 2 * 8192);
         EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", 100));
         if (c.Move == DoEndFile) {
-            EXPECT_EQ(LinesShown, 24);
+            EXPECT_EQ(Page.LinesShown, 24);
             for (int row = 1; row <= 24; ++row)
                 EXPECT_EQ(ScreenRow(row), lineText(2476 + row)) << row;
         }

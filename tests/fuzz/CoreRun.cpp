@@ -20,6 +20,14 @@
 #include "dos/Directory.h"
 #include "platform/host/HostDos.h"
 
+namespace {
+// The handler arguments, owned here as the command loop owns them in the
+// program.
+FileRecord ViewFile;
+BlockData BlockBuffer;
+uint16_t BufferPos;
+}  // namespace
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VUER_ASAN 1
@@ -53,7 +61,7 @@ extern "C" void __wrap__Z9ReadBlockR10FileRecordPctRt(FileRecord& file, char* bu
     if (!ours)
         return;
     off_t at = file.IsOpen ? lseek(file.Handle, 0, SEEK_CUR) : -1;
-    bool moreFollows = count == wanted && at >= 0 && FilePosition(at) < FileBytes;
+    bool moreFollows = count == wanted && at >= 0 && FilePosition(at) < Window.FileBytes;
     size_t firstStale = size_t(count) + (moreFollows ? 1 : 2);
     if (firstStale < sizeof BlockBuffer)
         ASAN_POISON_MEMORY_REGION(&BlockBuffer[firstStale], sizeof BlockBuffer - firstStale);
@@ -188,19 +196,19 @@ const Handler Handlers[BadKey] = {
 const char* BrokenInvariant() {
     if (!ViewFile.IsOpen)
         return "the viewed file is not open";
-    if (BytesInBuffer > BlockSize + 1)
+    if (Window.BytesInBuffer > BlockSize + 1)
         return "BytesInBuffer beyond the block buffer";
-    if (BufferPos < 1 || BufferPos > BytesInBuffer + 1)
+    if (BufferPos < 1 || BufferPos > Window.BytesInBuffer + 1)
         return "BufferPos outside 1 to BytesInBuffer + 1";
-    if (BlockNumber < 1 || BlockNumber > LastBlock)
+    if (Window.BlockNumber < 1 || Window.BlockNumber > Window.LastBlock)
         return "BlockNumber outside 1 to LastBlock";
-    if (LinesShown > LastTextRow)
+    if (Page.LinesShown > LastTextRow)
         return "LinesShown above 24";
-    if (!AtEnd && LinesShown != LastTextRow)
+    if (!Page.AtEnd && Page.LinesShown != LastTextRow)
         return "a page of fewer than 24 lines without the end of the file";
-    if (ShiftColumns % 8 != 0)
+    if (Page.ShiftColumns % 8 != 0)
         return "ShiftColumns not a multiple of 8";
-    uint16_t figure = StatusFigure();
+    uint16_t figure = StatusFigure(BufferPos);
     if (figure < 1 || figure > 100)
         return "status figure outside 1 to 100";
     if (TestTerminal::LineFeedsOnStatusRow() != 0)
@@ -287,10 +295,10 @@ const char* CoreRun(const uint8_t* data, size_t size) {
 
     const char* broken = nullptr;
     StartUp(ViewFile, BlockBuffer, BufferPos);
-    if (FileList != nullptr) {
+    if (Files.FileList != nullptr) {
         broken = BrokenInvariant();
         uint32_t columns = uint32_t(shift) * 256;
-        ShiftColumns = uint16_t(columns > LargestShift ? LargestShift : columns);
+        Page.ShiftColumns = uint16_t(columns > LargestShift ? LargestShift : columns);
         while (broken == nullptr) {
             Command command = GetCommand();
             if (command == Quit)
