@@ -12,36 +12,14 @@
 #include "core/Vuer.h"
 
 void DoNextLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (Page.AtEnd) {
-        ReportMoveError(PastEnd);
+    if (!ReadyToMoveForward(ViewFile, BlockBuffer, BufferPos))
         return;
-    }
-    if (!SkippedToBottom(ViewFile, BlockBuffer, BufferPos))
-        return;
-    // A page ended early by a stopped line has room below it; a full one
-    // scrolls up one row.
-    bool scrolls = Page.LinesShown >= LastTextRow;
-    if (scrolls)
-        WriteLn();
-    else
-        GotoXY(1, uint16_t(Page.LinesShown + 1));
-    if (scrolls && Page.AtTop)
-        Page.AtTop = false;  // the file's first line has left the screen
-    if (RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
-        if (!scrolls)
-            ++Page.LinesShown;
-    } else {
-        EndPageBefore(scrolls ? LastTextRow : uint16_t(Page.LinesShown + 1));
-    }
+    AddLineAtBottom(ViewFile, BlockBuffer, BufferPos);
     ShowStatus(BufferPos);
 }
 
 void DoNextScreen(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (Page.AtEnd) {
-        ReportMoveError(PastEnd);
-        return;
-    }
-    if (!SkippedToBottom(ViewFile, BlockBuffer, BufferPos))
+    if (!ReadyToMoveForward(ViewFile, BlockBuffer, BufferPos))
         return;
     // The new page starts after the old one's lines; a page ended before its
     // first line by a stopped line starts the new page in the same place.

@@ -43,47 +43,53 @@ static inline Next EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint
     return LoadNextBlock(ViewFile, BlockBuffer, BufferPos);
 }
 
-// RenderLine's reading; false when a key stopped it inside the line.
+// What a byte of a line is to the renderer, given with bit 7 cleared as it
+// is shown: the line's end (a line feed, or the end mark, which also sets
+// AtEnd), a carriage return (ignored wherever it stands), a tab, or a
+// character that takes one column.
+enum class LineByte { End, Ignored, TabStop, Character };
+
+static inline LineByte Classify(char ch) {
+    switch (ch) {
+    case LineFeed:
+        return LineByte::End;
+    case EndMark:
+        Page.AtEnd = true;
+        return LineByte::End;
+    case CarriageReturn:
+        return LineByte::Ignored;
+    case Tab:
+        return LineByte::TabStop;
+    default:
+        return LineByte::Character;
+    }
+}
+
+// RenderLine's reading; false when a key stopped it inside the line. The
+// first ShiftColumns columns are the hidden part: they are passed over
+// without drawing (a tab there never reaches past ShiftColumns, a multiple
+// of 8). The visible part is drawn from column 0 up to LastOutColumn.
 static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
     Page.OutColumn = 0;
-
-    // The hidden part: the columns that the shift puts off the left edge.
-    // A tab never reaches past ShiftColumns, which is a multiple of 8.
-    uint32_t hidden = 0;
-    while (hidden < Page.ShiftColumns) {
-        Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
-        if (next != Next::Byte)
-            return next == Next::End;
-        char ch = SevenBit(BlockBuffer[BufferPos]);
-        ++BufferPos;
-        switch (ch) {
-        case Tab:
-            hidden = hidden / 8 * 8 + 8;
-            break;
-        case LineFeed:
-            return true;
-        case CarriageReturn:
-            break;
-        case EndMark:
-            Page.AtEnd = true;
-            return true;
-        default:
-            ++hidden;
-            break;
-        }
-    }
-
-    // The visible part.
+    uint32_t hidden = 0;  // columns of the hidden part passed so far
     for (;;) {
         Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
         if (next != Next::Byte)
             return next == Next::End;
-        if (Page.OutColumn > LastOutColumn)
+        const bool shown = hidden >= Page.ShiftColumns;
+        if (shown && Page.OutColumn > LastOutColumn)
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-        char ch = SevenBit(BlockBuffer[BufferPos]);
-        ++BufferPos;
-        switch (ch) {
-        case Tab: {
+        const char ch = SevenBit(BlockBuffer[BufferPos++]);
+        switch (Classify(ch)) {
+        case LineByte::End:
+            return true;
+        case LineByte::Ignored:
+            break;
+        case LineByte::TabStop: {
+            if (!shown) {
+                hidden = hidden / 8 * 8 + 8;
+                break;
+            }
             uint16_t stop = uint16_t(Page.OutColumn / 8 * 8 + 8);
             while (Page.OutColumn < stop && Page.OutColumn <= LastOutColumn) {
                 if (draw)
@@ -94,14 +100,11 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
                 return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
             break;
         }
-        case LineFeed:
-            return true;
-        case CarriageReturn:
-            break;
-        case EndMark:
-            Page.AtEnd = true;
-            return true;
-        default:
+        case LineByte::Character:
+            if (!shown) {
+                ++hidden;
+                break;
+            }
             if (draw)
                 WriteChar(uint8_t(ch));
             ++Page.OutColumn;
@@ -160,7 +163,11 @@ bool SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     return true;
 }
 
-bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+bool ReadyToMoveForward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (Page.AtEnd) {
+        ReportMoveError(PastEnd);
+        return false;
+    }
     if (Page.PosAfterTopLine) {
         if (!SkipToBottom(ViewFile, BlockBuffer, BufferPos)) {
             ShowStatus(BufferPos);
@@ -178,6 +185,25 @@ void EndPageBefore(uint16_t row) {
     GotoXY(1, row);
     ClearEOL();
     Page.LinesShown = uint16_t(row - 1);
+}
+
+bool AddLineAtBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    // A page ended early by a stopped line has room below it; a full one
+    // scrolls up one row.
+    const bool scrolls = Page.LinesShown >= LastTextRow;
+    if (scrolls) {
+        WriteLn();
+        Page.AtTop = false;  // the file's first line has left the screen
+    } else {
+        GotoXY(1, uint16_t(Page.LinesShown + 1));
+    }
+    if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
+        EndPageBefore(scrolls ? LastTextRow : uint16_t(Page.LinesShown + 1));
+        return false;
+    }
+    if (!scrolls)
+        ++Page.LinesShown;
+    return true;
 }
 
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {

@@ -27,17 +27,24 @@ bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
 // False when a key stopped it: BufferPos is back after the top line.
 bool SkipToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
-// For the forward moves: brings BufferPos to the page's bottom when it stands
-// after the top line. False, after the move error, when the end of the file
-// turned out to be on the page already, so there is nothing to move to, or,
-// after the status line, when a key stopped the walk.
-bool SkippedToBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+// For the forward moves: refuses with the move error while the end of the
+// file is on the page; otherwise brings BufferPos to the page's bottom when
+// it stands after the top line. False, after the move error, when the end of
+// the file turned out to be on the page already, so there is nothing to
+// move to, or, after the status line, when a key stopped the walk.
+bool ReadyToMoveForward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // Ends the page before the given row, whose line a key stopped: the row is
 // blanked and the page holds the rows above it. BufferPos stands at the
 // start of the line that was stopped, so that the next forward move reads it
 // again.
 void EndPageBefore(uint16_t row);
+
+// One line forward: the line at BufferPos comes in at the bottom of the page,
+// which scrolls up a row when it is full (and the file's first line leaves
+// it) or grows by a row when it was ended early. False when a key stopped the
+// line: the page then ends before its row (see EndPageBefore).
+bool AddLineAtBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
 // Clears the screen and draws the page that starts at BufferPos, then the
 // status line. A line whose reading a key stops ends the page before it.

@@ -19,39 +19,31 @@ void ScrollDelay(uint16_t speed) {
     WaitMilliseconds(uint16_t(speed * ScrollUnitMilliseconds));
 }
 
+// After each line of a scroll: the prompt again where a long line's
+// progress replaced it, then whether a key is waiting (nonzero), then the
+// pause, and the watch over long scans starts over for the next line.
+static uint8_t EndOfStep(uint16_t speed) {
+    if (ScanProgressShown())
+        ShowMessage("Press Any Key to Stop Scroll");
+    uint8_t keyWaiting = DosInputStatus();
+    ScrollDelay(speed);
+    StartScanWatch();
+    return keyWaiting;
+}
+
 void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    if (Page.AtEnd) {
-        ReportMoveError(PastEnd);
-        return;
-    }
-    if (!SkippedToBottom(ViewFile, BlockBuffer, BufferPos))
+    if (!ReadyToMoveForward(ViewFile, BlockBuffer, BufferPos))
         return;
     uint16_t speed = 1;
     AskScrollSpeed(speed);
     uint8_t keyWaiting = 0;
     StartScanWatch();
     while (!Page.AtEnd && keyWaiting == 0) {
-        // A page ended early by a stopped line has room below it.
-        bool scrolls = Page.LinesShown >= LastTextRow;
-        if (scrolls) {
-            WriteLn();
-            Page.AtTop = false;  // the file's first line has left the screen
-        } else {
-            GotoXY(1, uint16_t(Page.LinesShown + 1));
-        }
-        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
-            // A key stopped a line too long to read: it stops the scroll.
-            EndPageBefore(scrolls ? LastTextRow : uint16_t(Page.LinesShown + 1));
-            keyWaiting = 1;
+        if (!AddLineAtBottom(ViewFile, BlockBuffer, BufferPos)) {
+            keyWaiting = 1;  // a key stopped a line too long to read
             break;
         }
-        if (Page.LinesShown < LastTextRow)
-            ++Page.LinesShown;
-        if (ScanProgressShown())
-            ShowMessage("Press Any Key to Stop Scroll");  // after a long line
-        keyWaiting = DosInputStatus();
-        ScrollDelay(speed);
-        StartScanWatch();
+        keyWaiting = EndOfStep(speed);
     }
     if (keyWaiting != 0)
         ReadKey();  // the key that stopped the scroll is not a command
@@ -107,11 +99,7 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
             Page.AtEnd = false;
         else if (Page.LinesShown < LastTextRow)
             ++Page.LinesShown;
-        if (ScanProgressShown())
-            ShowMessage("Press Any Key to Stop Scroll");  // after a long line
-        keyWaiting = DosInputStatus();
-        ScrollDelay(speed);
-        StartScanWatch();
+        keyWaiting = EndOfStep(speed);
     }
     if (keyWaiting != 0)
         ReadKey();
