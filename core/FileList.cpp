@@ -25,26 +25,43 @@ FileEntry* MakeEntry(const char* name, size_t size) {
     entry->savedBlock = 1;
     entry->savedPos = 1;
     entry->savedAtTop = true;
-    entry->savedAtEnd = false;
     entry->next = nullptr;
     return entry;
 }
 
 FileEntry* BuildFileList() {
     FileEntry* first = nullptr;
-    FileEntry* last = nullptr;
     for (uint16_t slot = 1; slot <= ArgCount; ++slot) {
         const char* argument = ArgTable[slot];
         FileEntry* entry = MakeEntry(argument, TextLength(argument, SIZE_MAX));
-        if (entry == nullptr)
-            continue;
-        if (last == nullptr)
-            first = entry;
-        else
-            last->next = entry;
-        last = entry;
+        if (entry != nullptr)
+            LinkAtEnd(first, entry);
     }
     return first;
+}
+
+void LinkAtEnd(FileEntry*& first, FileEntry* entry) {
+    FileEntry** link = &first;
+    while (*link != nullptr)
+        link = &(*link)->next;
+    *link = entry;
+}
+
+void RemoveEntry(FileEntry* entry) {
+    FileEntry** link = &Files.FileList;
+    while (*link != nullptr && *link != entry)
+        link = &(*link)->next;
+    if (*link == entry)
+        *link = entry->next;
+    if (Files.CurrentEntry == entry)
+        Files.CurrentEntry = nullptr;
+    HeapFree(entry);
+}
+
+String80 CannotOpenMessage(const char* name, size_t size) {
+    String80 message = MakeText(CannotOpenText);
+    Append(message, name, size);
+    return message;
 }
 
 void OpenEntryFile(FileRecord& file, const char (&name)[EntryNameSize]) {

@@ -17,7 +17,6 @@ struct FileEntry {
     BlockIndex savedBlock;   // the block that holds the page's top line
     uint16_t savedPos;       // the top line's first character in that block
     bool savedAtTop;
-    bool savedAtEnd;         // every save stores false
     FileEntry* next;
 };
 
@@ -40,6 +39,17 @@ FileEntry* MakeEntry(const char* name, size_t size);
 // The list made from the command-line arguments, in their order. A name for
 // which no memory is left is passed over.
 FileEntry* BuildFileList();
+
+// Links an entry at the end of the list that starts at first.
+void LinkAtEnd(FileEntry*& first, FileEntry* entry);
+
+// Takes an entry out of the file list and frees it.
+void RemoveEntry(FileEntry* entry);
+
+// How a name that does not open is reported: "Cannot Open " and the name
+// (an array of size characters).
+constexpr char CannotOpenText[] = "Cannot Open ";
+String80 CannotOpenMessage(const char* name, size_t size);
 
 // Opens the file of an entry's name; a name that was cut opens nothing.
 void OpenEntryFile(FileRecord& file, const char (&name)[EntryNameSize]);

@@ -256,7 +256,7 @@ void RestoreView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferP
     Window.BlockNumber = savedBlock - 1;
     BufferPos = savedPos;
     Page.AtTop = savedAtTop;
-    Page.AtEnd = Files.CurrentEntry->savedAtEnd;
+    Page.AtEnd = false;  // a saved place is a page's top line: the page is drawn anew
     SeekBlock(ViewFile, Window.BlockNumber);
     FillBuffer(ViewFile, BlockBuffer, true);
     if (Window.BlockNumber > Window.LastBlock) {

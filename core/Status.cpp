@@ -20,10 +20,8 @@ void ShowMessage(const String80& text) {
 void ReportMoveError(MoveError code) {
     if (code == PastEnd)
         ShowMessage("Cannot Move Past End of File");
-    else if (code == PastTop)
-        ShowMessage("Cannot Move Past Top of File");
     else
-        ShowMessage("Unknown Error");
+        ShowMessage("Cannot Move Past Top of File");
     Beep();
 }
 

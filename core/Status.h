@@ -8,9 +8,9 @@
 #include "core/Text.h"
 #include "platform/FileIo.h"
 
-// Move error codes for ReportMoveError.
-typedef uint8_t MoveError;
-enum : MoveError {
+// The move errors that ReportMoveError reports: the end or the top of the
+// file is on the page already.
+enum MoveError : uint8_t {
     PastEnd = 0,
     PastTop = 1,
 };

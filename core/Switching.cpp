@@ -18,12 +18,10 @@ void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) 
         if (ViewFile.IsOpen) {
             opened = true;
         } else {
-            Files.FileList = Files.CurrentEntry->next;
-            WriteString("Cannot Open ");
+            WriteString(CannotOpenText);
             WriteString(Files.CurrentEntry->name, TextLength(Files.CurrentEntry->name, TextSize));
             WriteLn();
-            HeapFree(Files.CurrentEntry);
-            Files.CurrentEntry = nullptr;
+            RemoveEntry(Files.CurrentEntry);
         }
     }
     if (Files.FileList == nullptr)
@@ -43,7 +41,6 @@ void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) 
 // over long scans starts over for it, and should a key stop it, the place
 // kept is where the window stands, the start of a line below the top line.
 static void SaveView(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
-    Files.CurrentEntry->savedAtEnd = false;
     Files.CurrentEntry->savedAtTop = Page.AtTop;
     if (Page.AtTop) {
         Files.CurrentEntry->savedBlock = 1;
@@ -93,26 +90,15 @@ void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
         if (candidate == Files.CurrentEntry) {
             // The viewed file itself has become unreadable: it stays viewed
             // and stays in the list.
-            String80 message = MakeText("Cannot Open ");
-            Append(message, candidate->name);
-            ShowMessage(message);
+            ShowMessage(CannotOpenMessage(candidate->name, EntryNameSize));
             Beep();
             return;
         }
-        String80 message = MakeText("Cannot Open ");
-        Append(message, candidate->name);
+        String80 message = CannotOpenMessage(candidate->name, EntryNameSize);
         Append(message, ".  Removing from File List.");
         ShowMessage(message);
         Beep();
-        if (candidate == Files.FileList) {
-            Files.FileList = candidate->next;
-        } else {
-            FileEntry* before = Files.FileList;
-            while (before->next != candidate)
-                before = before->next;
-            before->next = candidate->next;
-        }
-        HeapFree(candidate);
+        RemoveEntry(candidate);
         return;
     }
     SwitchTo(ViewFile, BlockBuffer, BufferPos, candidate, next);
@@ -128,16 +114,11 @@ void DoNewFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
     if (entry == nullptr) {
         if (next.IsOpen)
             CloseFile(next);  // no memory left for its entry
-        String80 message = MakeText("Cannot Open ");
-        Append(message, answer);
-        ShowMessage(message);
+        ShowMessage(CannotOpenMessage(answer, TextSize));
         Beep();
         return;
     }
 
-    FileEntry* last = Files.FileList;
-    while (last->next != nullptr)
-        last = last->next;
-    last->next = entry;
+    LinkAtEnd(Files.FileList, entry);
     SwitchTo(ViewFile, BlockBuffer, BufferPos, entry, next);
 }

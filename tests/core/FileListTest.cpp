@@ -33,7 +33,6 @@ TEST_F(FileListTest, BuildsEntriesInCommandLineOrder) {
         EXPECT_EQ(e->savedBlock, 1u);
         EXPECT_EQ(e->savedPos, 1);
         EXPECT_TRUE(e->savedAtTop);
-        EXPECT_FALSE(e->savedAtEnd);
     }
     EXPECT_EQ(ScreenRow(1), "a.txt line 1");
     EXPECT_EQ(TestTerminal::Calls(), (std::vector<std::string>{"InitScreen", "InitKeyboard"}));

@@ -121,7 +121,6 @@ TEST_F(StatusTest, MoveErrorsBeep) {
     } cases[] = {
         {PastEnd, "-- Cannot Move Past End of File --"},
         {PastTop, "-- Cannot Move Past Top of File --"},
-        {7, "-- Unknown Error --"},
     };
     int bells = 0;
     for (const Case& c : cases) {
