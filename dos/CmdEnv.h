@@ -30,4 +30,6 @@ void SplitCommandTail(const uint8_t* tail);
 // environment found at start-up and copies its value, NUL-terminated, into
 // value, an array of valueSize characters; the empty string when it is not
 // there. A value longer than the array is cut to valueSize - 1 characters.
+// The viewer itself reads no variable; this is the module's service for
+// programs built on it, kept with the rest of its interface.
 void GetEnvVar(const char* name, char* value, size_t valueSize);
