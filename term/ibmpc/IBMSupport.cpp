@@ -2,6 +2,7 @@
 // lists them.
 
 #include "core/Vuer.h"
+#include "term/ibmpc/IBMKeys.h"
 
 namespace {
 
@@ -10,32 +11,32 @@ struct KeyBinding {
     Command Meaning;
 };
 
-// Letters are looked up in upper case; special keys are 128 + scan code.
+// Letters are looked up in upper case.
 const KeyBinding KeyTable[] = {
-    {3, NextScreen},          // Ctrl-C
-    {4, ScrollNext},          // Ctrl-D
-    {5, BackLine},            // Ctrl-E
-    {13, NextLine},           // Enter
-    {18, BackScreen},         // Ctrl-R
-    {21, ScrollBack},         // Ctrl-U
-    {24, NextLine},           // Ctrl-X
-    {32, NextScreen},         // space bar
-    {'?', Help},              // ?
-    {'B', BackScreen},        // B
-    {'D', DirectoryOfFiles},  // D
-    {'E', EndFile},           // E
-    {'F', NewFile},           // F
-    {'H', Help},              // H
-    {'N', NextFile},          // N
-    {'Q', Quit},              // Q
-    {128 + 71, BeginFile},    // Home
-    {128 + 72, BackLine},     // Up arrow
-    {128 + 73, BackScreen},   // PgUp
-    {128 + 75, MoveLeft},     // Left arrow
-    {128 + 77, MoveRight},    // Right arrow
-    {128 + 79, EndFile},      // End
-    {128 + 80, NextLine},     // Down arrow
-    {128 + 81, NextScreen},   // PgDn
+    {KeyCtrlC, NextScreen},
+    {KeyCtrlD, ScrollNext},
+    {KeyCtrlE, BackLine},
+    {KeyEnter, NextLine},
+    {KeyCtrlR, BackScreen},
+    {KeyCtrlU, ScrollBack},
+    {KeyCtrlX, NextLine},
+    {KeySpace, NextScreen},
+    {'?', Help},
+    {'B', BackScreen},
+    {'D', DirectoryOfFiles},
+    {'E', EndFile},
+    {'F', NewFile},
+    {'H', Help},
+    {'N', NextFile},
+    {'Q', Quit},
+    {KeyHome, BeginFile},
+    {KeyUp, BackLine},
+    {KeyPageUp, BackScreen},
+    {KeyLeft, MoveLeft},
+    {KeyRight, MoveRight},
+    {KeyEnd, EndFile},
+    {KeyDown, NextLine},
+    {KeyPageDown, NextScreen},
 };
 
 const char HelpTitle[] = "           IBM-PC Help Screen";

@@ -1,6 +1,7 @@
 // Z100Support: which Z-100 key gives which command, and the help screen that
 // lists those keys.
 #include "core/Vuer.h"
+#include "term/z100/Z100Keys.h"
 
 namespace {
 
@@ -12,30 +13,30 @@ struct KeyBinding {
 // One row per key; a key without a row has no command. Letters appear in
 // upper case only: GetCommand folds lower case first.
 constexpr KeyBinding KeyTable[] = {
-    {0x03, NextScreen},        // Ctrl-C
-    {0x04, ScrollNext},        // Ctrl-D
-    {0x05, BackLine},          // Ctrl-E
-    {0x0D, NextLine},          // RETURN
-    {0x12, BackScreen},        // Ctrl-R
-    {0x15, ScrollBack},        // Ctrl-U
-    {0x18, NextLine},          // Ctrl-X
-    {0x20, NextScreen},        // space bar
-    {0x3F, Help},              // ?
-    {0x42, BackScreen},        // B
-    {0x44, DirectoryOfFiles},  // D
-    {0x45, EndFile},           // E
-    {0x46, NewFile},           // F
-    {0x48, Help},              // H
-    {0x4E, NextFile},          // N
-    {0x51, Quit},              // Q
-    {0x95, Help},              // HELP
-    {0xA5, BackLine},          // Up arrow
-    {0xA6, NextLine},          // Down arrow
-    {0xA7, MoveRight},         // Right arrow
-    {0xA8, MoveLeft},          // Left arrow
-    {0xA9, BeginFile},         // HOME
-    {0xE5, ScrollBack},        // Shift and Up arrow
-    {0xE6, ScrollNext},        // Shift and Down arrow
+    {KeyCtrlC, NextScreen},
+    {KeyCtrlD, ScrollNext},
+    {KeyCtrlE, BackLine},
+    {KeyReturn, NextLine},
+    {KeyCtrlR, BackScreen},
+    {KeyCtrlU, ScrollBack},
+    {KeyCtrlX, NextLine},
+    {KeySpace, NextScreen},
+    {'?', Help},
+    {'B', BackScreen},
+    {'D', DirectoryOfFiles},
+    {'E', EndFile},
+    {'F', NewFile},
+    {'H', Help},
+    {'N', NextFile},
+    {'Q', Quit},
+    {KeyHelp, Help},
+    {KeyUp, BackLine},
+    {KeyDown, NextLine},
+    {KeyRight, MoveRight},
+    {KeyLeft, MoveLeft},
+    {KeyHome, BeginFile},
+    {KeyShiftUp, ScrollBack},
+    {KeyShiftDown, ScrollNext},
 };
 
 // Lower-case letters a to z become upper case; every other code, the special

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "term/ibmpc/IBMKeys.h"
 #include "tests/ibmpc/PcScreen.h"
 
 using namespace pcscreen;
@@ -25,7 +26,7 @@ TEST(IBMKYBD, ReadKeyGivesTheCharacterOr128PlusTheScanCode) {
         {"a", Char('a'), 97},
         {"Enter", Named(HostKeyName::Enter), 13},
         {"Backspace", Named(HostKeyName::Backspace), 8},
-        {"Down", Named(HostKeyName::Down), 208},
+        {"Down", Named(HostKeyName::Down), KeyDown},
         {"F1", Named(HostKeyName::F1), 187},
         {"F12", Named(HostKeyName::F12), 128 + 0x86},
         {"Ctrl-2", Char(0), 131},

@@ -9,6 +9,7 @@
 #include "platform/Dos.h"
 #include "platform/Z100Rom.h"
 #include "platform/host/EmulatedZ100.h"
+#include "term/z100/Z100Keys.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ TEST(EmulatedZ100, KeyMapping) {
         uint8_t Code;
     };
     const Case cases[] = {
-        {Named(HostKeyName::Up), 0xA5},
-        {Named(HostKeyName::Down), 0xA6},
-        {Named(HostKeyName::Right), 0xA7},
-        {Named(HostKeyName::Left), 0xA8},
-        {Named(HostKeyName::Home), 0xA9},
-        {Named(HostKeyName::ShiftUp), 0xE5},
-        {Named(HostKeyName::ShiftDown), 0xE6},
-        {Named(HostKeyName::F1), 0x95},
+        {Named(HostKeyName::Up), KeyUp},
+        {Named(HostKeyName::Down), KeyDown},
+        {Named(HostKeyName::Right), KeyRight},
+        {Named(HostKeyName::Left), KeyLeft},
+        {Named(HostKeyName::Home), KeyHome},
+        {Named(HostKeyName::ShiftUp), KeyShiftUp},
+        {Named(HostKeyName::ShiftDown), KeyShiftDown},
+        {Named(HostKeyName::F1), KeyHelp},
         {Named(HostKeyName::Enter), 0x0D},
         {Named(HostKeyName::Backspace), 0x08},
         {Named(HostKeyName::Delete), 0x7F},
@@ -85,7 +86,7 @@ TEST(EmulatedZ100, DirectConsoleInputWaitsOnTheHost) {
     ResetMachine();
     HostKeys = {Named(HostKeyName::None), Named(HostKeyName::Up), Char('q')};
     EXPECT_EQ(DosDirectConsoleInput(), Z100NoSuchKey) << "undecodable bytes: a key of no command";
-    EXPECT_EQ(DosDirectConsoleInput(), 0xA5);
+    EXPECT_EQ(DosDirectConsoleInput(), KeyUp);
     EXPECT_EQ(DosDirectConsoleInput(), 'q');
     EXPECT_EQ(hostdouble::KeysTaken, 3);
 }
@@ -97,7 +98,7 @@ TEST(EmulatedZ100, InputStatusAndInputShareOneQueue) {
     HostKeys = {Named(HostKeyName::ShiftDown)};
     EXPECT_EQ(DosInputStatus(), 0xFF);
     EXPECT_EQ(DosInputStatus(), 0xFF) << "the check does not take the key";
-    EXPECT_EQ(DosDirectConsoleInput(), 0xE6);
+    EXPECT_EQ(DosDirectConsoleInput(), KeyShiftDown);
     EXPECT_EQ(hostdouble::KeysTaken, 1);
     EXPECT_EQ(DosInputStatus(), 0x00);
 

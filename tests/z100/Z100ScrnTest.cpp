@@ -6,6 +6,7 @@
 
 #include "Z100LayerDouble.h"
 #include "core/Vuer.h"
+#include "term/z100/Z100Keys.h"
 #include "term/z100/Z100Scrn.h"
 
 namespace {
@@ -110,9 +111,9 @@ TEST(Z100Scrn, StatusRowSurvivesTheViewersSequence) {
 
 TEST(Z100KYBD, ReadKeyReturnsTheDosByteWidened) {
     z100test::Reset();
-    z100test::QueueKeys({0x03, 0xE6, 0xFF});
+    z100test::QueueKeys({KeyCtrlC, KeyShiftDown, 0xFF});
     EXPECT_EQ(ReadKey(), KeyCode{0x03});
-    EXPECT_EQ(ReadKey(), KeyCode{0xE6});
+    EXPECT_EQ(ReadKey(), KeyCode{KeyShiftDown});
     EXPECT_EQ(ReadKey(), KeyCode{0xFF});
     EXPECT_EQ(z100test::Sent(), std::vector<uint8_t>{}) << "nothing is echoed";
 }

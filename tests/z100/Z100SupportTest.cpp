@@ -7,20 +7,21 @@
 
 #include "Z100LayerDouble.h"
 #include "core/Vuer.h"
+#include "term/z100/Z100Keys.h"
 
 namespace {
 
 // Every key with a command, letters in both cases. Every other code from 0
 // to 255 gives BadKey.
 const std::map<int, Command> Bindings = {
-    {0x03, NextScreen},  // Ctrl-C
-    {0x04, ScrollNext},  // Ctrl-D
-    {0x05, BackLine},    // Ctrl-E
-    {0x0D, NextLine},    // RETURN
-    {0x12, BackScreen},  // Ctrl-R
-    {0x15, ScrollBack},  // Ctrl-U
-    {0x18, NextLine},    // Ctrl-X
-    {0x20, NextScreen},  // space
+    {KeyCtrlC, NextScreen},
+    {KeyCtrlD, ScrollNext},
+    {KeyCtrlE, BackLine},
+    {KeyReturn, NextLine},
+    {KeyCtrlR, BackScreen},
+    {KeyCtrlU, ScrollBack},
+    {KeyCtrlX, NextLine},
+    {KeySpace, NextScreen},
     {'?', Help},
     {'B', BackScreen}, {'b', BackScreen},
     {'D', DirectoryOfFiles}, {'d', DirectoryOfFiles},
@@ -29,14 +30,14 @@ const std::map<int, Command> Bindings = {
     {'H', Help}, {'h', Help},
     {'N', NextFile}, {'n', NextFile},
     {'Q', Quit}, {'q', Quit},
-    {0x95, Help},        // HELP
-    {0xA5, BackLine},    // Up arrow
-    {0xA6, NextLine},    // Down arrow
-    {0xA7, MoveRight},   // Right arrow
-    {0xA8, MoveLeft},    // Left arrow
-    {0xA9, BeginFile},   // HOME
-    {0xE5, ScrollBack},  // Shift and Up arrow
-    {0xE6, ScrollNext},  // Shift and Down arrow
+    {KeyHelp, Help},
+    {KeyUp, BackLine},
+    {KeyDown, NextLine},
+    {KeyRight, MoveRight},
+    {KeyLeft, MoveLeft},
+    {KeyHome, BeginFile},
+    {KeyShiftUp, ScrollBack},
+    {KeyShiftDown, ScrollNext},
 };
 
 // Each code alone: codes of 80h and more that lie 20h above a bound code

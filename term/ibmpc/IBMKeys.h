@@ -1,0 +1,25 @@
+// The IBM PC's key codes as IBMKYBD's ReadKey gives them: the character for
+// a key that has one, 128 plus the BIOS scan code for a key that has none.
+// Named here once for the key table and its tests.
+#pragma once
+
+#include "core/Vuer.h"
+
+enum IBMKey : KeyCode {
+    KeyCtrlC = 3,
+    KeyCtrlD = 4,
+    KeyCtrlE = 5,
+    KeyEnter = 13,
+    KeyCtrlR = 18,
+    KeyCtrlU = 21,
+    KeyCtrlX = 24,
+    KeySpace = 32,
+    KeyHome = 128 + 71,
+    KeyUp = 128 + 72,
+    KeyPageUp = 128 + 73,
+    KeyLeft = 128 + 75,
+    KeyRight = 128 + 77,
+    KeyEnd = 128 + 79,
+    KeyDown = 128 + 80,
+    KeyPageDown = 128 + 81,
+};

@@ -1,0 +1,25 @@
+// The Z-100's key codes as Z100KYBD's ReadKey gives them: the byte the
+// keyboard sends, a character's code or one of the codes of 80h and above
+// for the keys without one. Named here once for the key table and its tests.
+#pragma once
+
+#include "core/Vuer.h"
+
+enum Z100Key : KeyCode {
+    KeyCtrlC = 0x03,
+    KeyCtrlD = 0x04,
+    KeyCtrlE = 0x05,
+    KeyReturn = 0x0D,
+    KeyCtrlR = 0x12,
+    KeyCtrlU = 0x15,
+    KeyCtrlX = 0x18,
+    KeySpace = 0x20,
+    KeyHelp = 0x95,
+    KeyUp = 0xA5,
+    KeyDown = 0xA6,
+    KeyRight = 0xA7,
+    KeyLeft = 0xA8,
+    KeyHome = 0xA9,
+    KeyShiftUp = 0xE5,
+    KeyShiftDown = 0xE6,
+};
