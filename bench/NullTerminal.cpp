@@ -5,7 +5,7 @@
 
 #include <time.h>
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"
 

@@ -4,7 +4,7 @@
 #include "core/Prompt.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "dos/Directory.h"
 
 ListingState Listing;

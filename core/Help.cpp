@@ -5,7 +5,7 @@
 #include "core/Notice.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 void DoHelp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     ClearScreen();

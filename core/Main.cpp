@@ -5,7 +5,7 @@
 #include "core/Handlers.h"
 #include "core/Notice.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"

@@ -9,7 +9,7 @@
 #include "core/Handlers.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 void DoNextLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     if (!ReadyToMoveForward(ViewFile, BlockBuffer, BufferPos))

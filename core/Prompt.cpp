@@ -1,6 +1,6 @@
 #include "core/Prompt.h"
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 void ReadAnswer(const String80& prompt, char (&answer)[TextSize]) {
     SaveCursor();

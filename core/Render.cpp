@@ -2,7 +2,7 @@
 
 #include "core/FileList.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 // A row shows columns 0 to 80 of a line's visible part: characters go to the
 // terminal while OutColumn is at most this, and the terminal keeps those that

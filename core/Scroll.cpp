@@ -3,7 +3,7 @@
 #include "core/Handlers.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "core/Window.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"

@@ -7,7 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 void StartUp(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     Files.FileList = BuildFileList();

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 constexpr size_t TextSize = 80;
 

@@ -1,7 +1,7 @@
 // IBMKYBD: keys through the BIOS keyboard service. A key with a character
 // gives that character; a key without one gives 128 plus its scan code.
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Bios.h"
 
 void InitKeyboard() {}

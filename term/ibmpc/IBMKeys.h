@@ -3,7 +3,7 @@
 // Named here once for the key table and its tests.
 #pragma once
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 enum IBMKey : KeyCode {
     KeyCtrlC = 3,

@@ -5,7 +5,7 @@
 // Column 80 is never written, so that a row written to its end never makes
 // the display wrap: rows show at most 79 characters.
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Bios.h"
 #include "platform/Dos.h"
 

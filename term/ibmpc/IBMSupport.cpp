@@ -1,7 +1,7 @@
 // IBMSupport: which IBM PC key gives which command, and the help screen that
 // lists them.
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "term/ibmpc/IBMKeys.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Z100KYBD: the keyboard half of the terminal interface on the Zenith Z-100.
 // Keys come one byte each through DOS; the special keys have codes of their
 // own from 80h up, with no prefix byte.
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Dos.h"
 
 namespace {

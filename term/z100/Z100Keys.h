@@ -3,7 +3,7 @@
 // for the keys without one. Named here once for the key table and its tests.
 #pragma once
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 
 enum Z100Key : KeyCode {
     KeyCtrlC = 0x03,

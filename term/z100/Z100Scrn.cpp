@@ -6,7 +6,7 @@
 // clears and keeps its 25th line.
 #include "term/z100/Z100Scrn.h"
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Z100Rom.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The Z-100 screen's console controls beyond the terminal interface of
-// core/Vuer.h. The viewer core uses none of them; with the eleven of the
+// core/Terminal.h. The viewer core uses none of them; with the eleven of the
 // interface they make the module's full set of console controls.
 #pragma once
 

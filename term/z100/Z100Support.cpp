@@ -1,6 +1,6 @@
 // Z100Support: which Z-100 key gives which command, and the help screen that
 // lists those keys.
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "term/z100/Z100Keys.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "TestTerminal.h"
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"
 

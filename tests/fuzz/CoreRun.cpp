@@ -14,7 +14,7 @@
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "platform/Bios.h"
 #include "platform/Dos.h"
 #include "platform/host/EmulatedPc.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Z100LayerDouble.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "term/z100/Z100Keys.h"
 #include "term/z100/Z100Scrn.h"
 

@@ -1,5 +1,5 @@
-// The viewer core's chief header: the terminal interface that every terminal
-// layer provides, and the command codes that its key table yields.
+// The terminal interface that every terminal layer provides, and the command
+// codes that its key table yields.
 //
 // The core reaches the screen and the keyboard only through these operations;
 // each program links exactly one terminal layer that implements all of them.
