@@ -1,6 +1,9 @@
 // The command handlers that the command loop calls, and the start-up that
 // opens the first file. Each handler takes the three handler arguments by
-// reference, reports its own failures on the status row and returns nothing.
+// reference (ViewFile, the open file being viewed; BlockBuffer, the block of
+// it in memory; BufferPos, the index in that block of the next byte the line
+// engine reads), reports its own failures on the status row and returns
+// nothing.
 #pragma once
 
 #include "core/Window.h"

@@ -41,7 +41,8 @@ enum : Command {
 };
 
 // The layer's own start-up, run once when the program is loaded, before the
-// main sequence (the IBM PC layer chooses its video memory and mode here).
+// main sequence of core/Main.cpp runs (the IBM PC layer chooses its video
+// memory and mode here).
 void TerminalStartUp();
 
 // Screen operations. Output is never buffered: each returns with its effect

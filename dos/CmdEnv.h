@@ -15,7 +15,7 @@ extern uint16_t ArgCount;
 // command-line order, each NUL-terminated; the rest are null. Read only.
 extern char* ArgTable[MaxArgs + 1];
 
-// Module start-up: fills the table (from the platform's words where it has
+// The module's start-up, run once before the viewer starts: fills the table (from the platform's words where it has
 // them, else by splitting the DOS command tail) and finds the environment.
 void CmdEnvStartUp();
 

@@ -5,8 +5,9 @@
 // The size of the name arrays that the callers pass.
 constexpr int DirectoryNameSize = 80;
 
-// Module start-up: empties the module's transfer area, so that no search is
-// in progress (FindNext returns false until a FindFirst succeeds).
+// The module's start-up, run once before the viewer starts: empties the
+// module's transfer area, so that no search is in progress (FindNext returns
+// false until a FindFirst succeeds).
 void DirectoryStartUp();
 
 // Starts a search for the NUL-terminated pattern (drive, path and a name with

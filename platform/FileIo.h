@@ -44,9 +44,11 @@ void Rewind(FileRecord& file);
 // INT 21h, AH = 42h, AL = 2: the file's length in bytes.
 void FileLength(FileRecord& file, FilePosition& length);
 
-// INT 21h, AH = 48h: a block of size bytes from the heap, or nullptr when no
-// memory is left.
+// A block of size bytes from the program's heap, or nullptr when no memory
+// is left. On MS-DOS the heap is the program's own, the free memory between
+// its data and its stack in its one segment (platform/msdos/MsDosHeap.h),
+// not DOS's memory allocation; on the host it is the C library's.
 void* HeapAllocate(size_t size);
 
-// INT 21h, AH = 49h: gives a block from HeapAllocate back.
+// Gives a block from HeapAllocate back.
 void HeapFree(void* block);

@@ -1,8 +1,10 @@
 // The program proper, as the platform's start-up code calls it.
 #pragma once
 
-// Runs the module start-ups and the viewer's main sequence; returns the exit
-// status.
+// Runs the start-up of each module that has one (CmdEnvStartUp,
+// DirectoryStartUp, then the terminal layer's TerminalStartUp) and then the
+// viewer's main sequence (MainSequence in core/Main.cpp: the usage screen, or
+// the first file, the command loop and the quit); returns the exit status.
 int RunProgram();
 
 // The texts of the usage screen, for a platform that tells them in its own
