@@ -82,13 +82,6 @@ void CoreTest::ExpectInvariants() {
     EXPECT_TRUE(ViewFile.IsOpen);
 }
 
-std::string NumberedLines(int n, const std::string& end) {
-    std::string text;
-    for (int i = 1; i <= n; ++i)
-        text += "line " + std::to_string(i) + end;
-    return text;
-}
-
 std::string ScreenRow(int row) {
     return TestTerminal::Text(row);
 }

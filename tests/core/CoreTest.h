@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TestTerminal.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestTerminal.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Window.h"
@@ -44,9 +45,6 @@ protected:
     std::string OldDirectory;
     bool SawScanStopped = false;
 };
-
-// "line 1\r\n" to "line n\r\n".
-std::string NumberedLines(int n, const std::string& end = "\r\n");
 
 // The row of the screen as text, trailing blanks dropped.
 std::string ScreenRow(int row);

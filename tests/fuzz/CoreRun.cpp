@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/TestTerminal.h"
+#include "tests/support/TestTerminal.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Status.h"

@@ -15,6 +15,7 @@
 #include "platform/Program.h"
 #include "platform/host/EmulatedZ100.h"
 #include "platform/host/HostDos.h"
+#include "tests/support/TestFiles.h"
 
 // Continuous scroll's pause: not waited for here; and a clock that stands
 // still, so that no scan is ever long.
@@ -79,12 +80,6 @@ protected:
     std::vector<std::string> files_;
 };
 
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 // The status row names the viewed file.
 bool ShowsStatus(const Z100Console& screen) {
     return screen.RowText(25).find("Looking at: ") != std::string::npos;
@@ -112,7 +107,7 @@ TEST_F(Z100Program, CannotOpenWritesItsLineAndEnds) {
 }
 
 TEST_F(Z100Program, ViewsMovesShowsHelpAndQuits) {
-    const std::string file = MakeFile("sample.txt", Lines(30));
+    const std::string file = MakeFile("sample.txt", NumberedLines(30));
     const std::vector<Step> steps = {
         {[](const Z100Console& s) {
              EXPECT_EQ(s.RowText(1), "line 1");
