@@ -1,25 +1,15 @@
 #include "CoreTest.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/host/HostDos.h"
-#include "platform/host/HostDos.h"
 
 void CoreTest::SetUp() {
-    char pattern[] = "/tmp/vuer-core-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    OldDirectory = here;
-    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    Folder.emplace("core");
+    ASSERT_TRUE(Folder->Enter());
     TestTerminal::Reset();
     ResetWindow();
     SawScanStopped = false;
@@ -32,16 +22,12 @@ void CoreTest::TearDown() {
     if (ViewFile.IsOpen)
         CloseFile(ViewFile);
     ResetFileList();
-    EXPECT_EQ(chdir(OldDirectory.c_str()), 0);
-    std::string command = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_TRUE(Folder->Remove());
+    Folder.reset();
 }
 
 void CoreTest::MakeFile(const std::string& name, const std::string& bytes) {
-    FILE* file = fopen(name.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    fclose(file);
+    ASSERT_TRUE(WriteFile(name, bytes)) << name;
 }
 
 void CoreTest::StartOn(const std::vector<std::string>& names) {

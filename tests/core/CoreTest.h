@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes a file in the scratch folder (the current directory of the test).
+    // Makes a file in the scratch folder, the current directory of the test.
+    // The name is taken from there, so it may be longer than a path from the
+    // top of the tree can be.
     void MakeFile(const std::string& name, const std::string& bytes);
 
     // Starts the core on these command-line names: the table is filled, the
@@ -41,8 +44,9 @@ protected:
     BlockData BlockBuffer = {};
     uint16_t BufferPos = 0;
 
-    std::string Folder;
-    std::string OldDirectory;
+    // The scratch folder, the current directory while the test runs: a new
+    // one at each SetUp (a test may call TearDown and SetUp to start over).
+    std::optional<ScratchFolder> Folder;
     bool SawScanStopped = false;
 };
 

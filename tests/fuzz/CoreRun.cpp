@@ -1,15 +1,13 @@
 #include "CoreRun.h"
 
-#include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestTerminal.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
@@ -77,7 +75,11 @@ constexpr uint8_t LengthEscape = 0xFD;
 // More keys asked for than the script has: a loop that never ends.
 constexpr int MostMissingKeys = 1000;
 
-std::string Folder;
+// The scratch folder: made on the first run, removed when the process ends.
+ScratchFolder& Folder() {
+    static ScratchFolder folder("fuzz");
+    return folder;
+}
 
 // A change of a file's length while the core runs: before the key with this
 // index (counted from 0) is taken, the file is cut or extended with NULs.
@@ -99,27 +101,9 @@ void MakeChangesDue() {
     }
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
-}
-
-void RemoveFolder() {
-    if (!Folder.empty())
-        nftw(Folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 void WriteWhole(const char* name, const std::string& bytes) {
-    int handle = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (handle < 0)
-        return;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(handle, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += size_t(wrote);
-    }
-    close(handle);
+    if (!Folder().Write(name, bytes))
+        abort();
 }
 
 // Reads the input from the front; past its end every byte is 0.
@@ -221,21 +205,18 @@ const char* BrokenInvariant() {
 }  // namespace
 
 void CoreRunSetUp() {
-    if (!Folder.empty()) {
-        if (chdir(Folder.c_str()) != 0)
-            abort();
-        return;
-    }
-    char pattern[] = "/tmp/vuer-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0)
+    static bool filled = false;
+    if (!Folder().Enter())
         abort();
-    Folder = pattern;
-    atexit(RemoveFolder);
+    if (filled)
+        return;
+    filled = true;
     // Fixed names for the directory listing, and one more file to open.
     WriteWhole("notes.txt", "notes\r\n");
     WriteWhole("README", "");
     WriteWhole("a-name-of-forty-characters-for-the-list", "x\n");
-    mkdir("sub", 0755);
+    if (!Folder().MakeFolder("sub"))
+        abort();
     WriteWhole("sub/inner.txt", "inner\n");
 }
 

@@ -1,9 +1,11 @@
 #include "tests/support/TestFiles.h"
 
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +13,47 @@
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
+// Removes the entry at name in the folder open as parent, and for a folder
+// everything in it first. Names are taken relative to their folder, so that
+// a tree deeper than the longest path still goes; links are removed, never
+// followed.
+bool RemoveTree(int parent, const char* name) {
+    if (unlinkat(parent, name, 0) == 0)
+        return true;
+    if (errno != EISDIR)
+        return false;
+    int handle = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (handle < 0)
+        return false;
+    DIR* folder = fdopendir(handle);
+    if (folder == nullptr) {
+        close(handle);
+        return false;
+    }
+    bool emptied = true;
+    while (const dirent* entry = readdir(folder)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            emptied = RemoveTree(dirfd(folder), entry->d_name) && emptied;
+    }
+    closedir(folder);
+    return emptied && unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (handle < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = write(handle, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0)
+            break;
+        done += size_t(wrote);
+    }
+    return close(handle) == 0 && done == bytes.size();
+}
 
 ScratchFolder::ScratchFolder(const std::string& tag) {
     std::string pattern = "/tmp/vuer-" + tag + "-XXXXXX";
@@ -33,17 +71,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 bool ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
-    int handle = open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (handle < 0)
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(handle, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += size_t(wrote);
-    }
-    return close(handle) == 0 && done == bytes.size();
+    return WriteFile(Path(name), bytes);
 }
 
 bool ScratchFolder::MakeFolder(const std::string& name) const {
@@ -64,9 +92,7 @@ bool ScratchFolder::Remove() {
     if (removed_)
         return true;
     bool left = entered_from_.empty() || chdir(entered_from_.c_str()) == 0;
-    // Depth first, so that a folder is empty by the time it is removed; links
-    // are removed, never followed.
-    bool gone = nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+    bool gone = RemoveTree(AT_FDCWD, path_.c_str());
     removed_ = left && gone;
     return removed_;
 }

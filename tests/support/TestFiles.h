@@ -41,6 +41,10 @@ private:
     bool removed_ = false;
 };
 
+// Writes a file of exactly these bytes at the path (made or emptied first).
+// False when it cannot be written whole.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
 // Lines of the word and a number from 1 to n, each ended with CR LF:
 // "line 1\r\n" to "line n\r\n".
 std::string NumberedLines(int n, const std::string& word = "line");

@@ -1,10 +1,6 @@
 // vuer-z100 in one process: the viewer core, the Z-100 layer and the DOS
 // services over the emulated Z-100, whose host terminal is a script. Each
 // wait for a key is a point where the test looks at the console.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,23 +32,16 @@ struct Step {
 class Z100Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vuer-z100-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         EmulatedZ100Reset();
         hostdouble::Reset();
     }
 
-    void TearDown() override {
-        for (const std::string& file : files_) unlink(file.c_str());
-        rmdir(dir_.c_str());
-    }
+    void TearDown() override { EXPECT_TRUE(folder_.Remove()); }
 
+    // Makes the file in the scratch folder; its whole path.
     std::string MakeFile(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        files_.push_back(path);
-        return path;
+        EXPECT_TRUE(folder_.Write(name, bytes)) << name;
+        return folder_.Path(name);
     }
 
     // Runs the program with the arguments, answering its waits with steps.
@@ -76,8 +65,8 @@ protected:
         return status;
     }
 
-    std::string dir_;
-    std::vector<std::string> files_;
+    ScratchFolder folder_{"z100"};
+    const std::string dir_ = folder_.Path();
 };
 
 // The status row names the viewed file.
