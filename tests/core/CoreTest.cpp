@@ -50,22 +50,12 @@ void CoreTest::Run(void (*handler)(FileRecord&, BlockData&, uint16_t&)) {
 }
 
 void CoreTest::ExpectInvariants() {
-    EXPECT_GE(BufferPos, 1);
-    EXPECT_LE(BufferPos, Window.BytesInBuffer + 1);
-    EXPECT_GE(Window.BlockNumber, 1u);
-    EXPECT_LE(Window.BlockNumber, Window.LastBlock);
-    EXPECT_LE(Page.LinesShown, 24);
-    // Only the last page has fewer rows, or, once a key has stopped a scan,
-    // a page that ended before a line too long to read, and the pages moved
-    // to from there by lines.
+    // Once a key has stopped a scan in this test, short pages may follow.
     if (Watch.ScanStopped)
         SawScanStopped = true;
-    if (!Page.AtEnd && !SawScanStopped) {
-        EXPECT_EQ(Page.LinesShown, 24);
-    }
-    EXPECT_EQ(Page.ShiftColumns % 8, 0);
-    EXPECT_EQ(TestTerminal::LineFeedsOnStatusRow(), 0);
-    EXPECT_TRUE(ViewFile.IsOpen);
+    const char* broken = BrokenInvariant(
+        ViewFile, BufferPos, SawScanStopped ? ShortPage::AlsoAfterStoppedScan : ShortPage::OnlyAtEnd);
+    EXPECT_TRUE(broken == nullptr) << "broken invariant: " << broken << " (" << WindowFigures(BufferPos) << ")";
 }
 
 std::string ScreenRow(int row) {

@@ -11,6 +11,7 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestTerminal.h"
+#include "tests/support/WindowInvariants.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Window.h"

@@ -9,6 +9,7 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestTerminal.h"
+#include "tests/support/WindowInvariants.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Status.h"
@@ -177,31 +178,6 @@ const Handler Handlers[BadKey] = {
     DoEndFile, DoDirectory, nullptr, DoMoveLeft, DoMoveRight,
 };
 
-const char* BrokenInvariant() {
-    if (!ViewFile.IsOpen)
-        return "the viewed file is not open";
-    if (Window.BytesInBuffer > BlockSize + 1)
-        return "BytesInBuffer beyond the block buffer";
-    if (BufferPos < 1 || BufferPos > Window.BytesInBuffer + 1)
-        return "BufferPos outside 1 to BytesInBuffer + 1";
-    if (Window.BlockNumber < 1 || Window.BlockNumber > Window.LastBlock)
-        return "BlockNumber outside 1 to LastBlock";
-    if (Page.LinesShown > LastTextRow)
-        return "LinesShown above 24";
-    if (!Page.AtEnd && Page.LinesShown != LastTextRow)
-        return "a page of fewer than 24 lines without the end of the file";
-    if (Page.ShiftColumns % 8 != 0)
-        return "ShiftColumns not a multiple of 8";
-    uint16_t figure = StatusFigure(BufferPos);
-    if (figure < 1 || figure > 100)
-        return "status figure outside 1 to 100";
-    if (TestTerminal::LineFeedsOnStatusRow() != 0)
-        return "row 25 scrolled";
-    if (TestTerminal::Row(StatusRow).compare(0, 3, "-- ") != 0)
-        return "row 25 holds no framed message";
-    return nullptr;
-}
-
 }  // namespace
 
 void CoreRunSetUp() {
@@ -277,7 +253,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     const char* broken = nullptr;
     StartUp(ViewFile, BlockBuffer, BufferPos);
     if (Files.FileList != nullptr) {
-        broken = BrokenInvariant();
+        broken = BrokenInvariant(ViewFile, BufferPos);
         uint32_t columns = uint32_t(shift) * 256;
         Page.ShiftColumns = uint16_t(columns > LargestShift ? LargestShift : columns);
         while (broken == nullptr) {
@@ -288,7 +264,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
                 Handlers[command](ViewFile, BlockBuffer, BufferPos);
             else
                 Beep();
-            broken = BrokenInvariant();
+            broken = BrokenInvariant(ViewFile, BufferPos);
         }
         CloseFile(ViewFile);
     }
