@@ -107,7 +107,9 @@ bool MakeOneLine(int fd, const std::string& head, uint64_t size, uint64_t seed) 
 }
 
 bool MakeNoEol(int fd, uint64_t size) { return MakeOneLine(fd, "", size, 3); }
-bool MakeLongTail(int fd, uint64_t size) { return MakeOneLine(fd, NumberedLines(30, "head line"), size, 4); }
+bool MakeLongTail(int fd, uint64_t size) {
+    return MakeOneLine(fd, NumberedLines(30, "head line"), size, 4);
+}
 
 // A hole between a few lines at the start and a few at the end.
 bool MakeSparse(int fd, uint64_t size) {

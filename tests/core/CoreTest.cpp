@@ -55,7 +55,8 @@ void CoreTest::ExpectInvariants() {
         SawScanStopped = true;
     const char* broken = BrokenInvariant(
         ViewFile, BufferPos, SawScanStopped ? ShortPage::AlsoAfterStoppedScan : ShortPage::OnlyAtEnd);
-    EXPECT_TRUE(broken == nullptr) << "broken invariant: " << broken << " (" << WindowFigures(BufferPos) << ")";
+    EXPECT_TRUE(broken == nullptr)
+        << "broken invariant: " << broken << " (" << WindowFigures(BufferPos) << ")";
 }
 
 std::string ScreenRow(int row) {
