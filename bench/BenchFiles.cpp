@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 namespace {
 
 // splitmix64: small, fast and the same everywhere.
@@ -104,20 +106,15 @@ bool MakeOneLine(int fd, const std::string& head, uint64_t size, uint64_t seed) 
     return true;
 }
 
-std::string ShortLines(int count, const char* what) {
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += std::string(what) + " line " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 bool MakeNoEol(int fd, uint64_t size) { return MakeOneLine(fd, "", size, 3); }
-bool MakeLongTail(int fd, uint64_t size) { return MakeOneLine(fd, ShortLines(30, "head"), size, 4); }
+bool MakeLongTail(int fd, uint64_t size) {
+    return MakeOneLine(fd, NumberedLines(30, "head line"), size, 4);
+}
 
 // A hole between a few lines at the start and a few at the end.
 bool MakeSparse(int fd, uint64_t size) {
-    std::string head = ShortLines(40, "first");
-    std::string tail = ShortLines(40, "last");
+    std::string head = NumberedLines(40, "first line");
+    std::string tail = NumberedLines(40, "last line");
     if (ftruncate(fd, off_t(size)) != 0)
         return false;
     if (!WriteAll(fd, head.data(), head.size()))

@@ -1,25 +1,15 @@
 #include "CoreTest.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/host/HostDos.h"
-#include "platform/host/HostDos.h"
 
 void CoreTest::SetUp() {
-    char pattern[] = "/tmp/vuer-core-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    OldDirectory = here;
-    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    Folder.emplace("core");
+    ASSERT_TRUE(Folder->Enter());
     TestTerminal::Reset();
     ResetWindow();
     SawScanStopped = false;
@@ -32,16 +22,12 @@ void CoreTest::TearDown() {
     if (ViewFile.IsOpen)
         CloseFile(ViewFile);
     ResetFileList();
-    EXPECT_EQ(chdir(OldDirectory.c_str()), 0);
-    std::string command = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_TRUE(Folder->Remove());
+    Folder.reset();
 }
 
 void CoreTest::MakeFile(const std::string& name, const std::string& bytes) {
-    FILE* file = fopen(name.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    fclose(file);
+    ASSERT_TRUE(WriteFile(name, bytes)) << name;
 }
 
 void CoreTest::StartOn(const std::vector<std::string>& names) {
@@ -64,29 +50,13 @@ void CoreTest::Run(void (*handler)(FileRecord&, BlockData&, uint16_t&)) {
 }
 
 void CoreTest::ExpectInvariants() {
-    EXPECT_GE(BufferPos, 1);
-    EXPECT_LE(BufferPos, Window.BytesInBuffer + 1);
-    EXPECT_GE(Window.BlockNumber, 1u);
-    EXPECT_LE(Window.BlockNumber, Window.LastBlock);
-    EXPECT_LE(Page.LinesShown, 24);
-    // Only the last page has fewer rows, or, once a key has stopped a scan,
-    // a page that ended before a line too long to read, and the pages moved
-    // to from there by lines.
+    // Once a key has stopped a scan in this test, short pages may follow.
     if (Watch.ScanStopped)
         SawScanStopped = true;
-    if (!Page.AtEnd && !SawScanStopped) {
-        EXPECT_EQ(Page.LinesShown, 24);
-    }
-    EXPECT_EQ(Page.ShiftColumns % 8, 0);
-    EXPECT_EQ(TestTerminal::LineFeedsOnStatusRow(), 0);
-    EXPECT_TRUE(ViewFile.IsOpen);
-}
-
-std::string NumberedLines(int n, const std::string& end) {
-    std::string text;
-    for (int i = 1; i <= n; ++i)
-        text += "line " + std::to_string(i) + end;
-    return text;
+    const char* broken = BrokenInvariant(
+        ViewFile, BufferPos, SawScanStopped ? ShortPage::AlsoAfterStoppedScan : ShortPage::OnlyAtEnd);
+    EXPECT_TRUE(broken == nullptr)
+        << "broken invariant: " << broken << " (" << WindowFigures(BufferPos) << ")";
 }
 
 std::string ScreenRow(int row) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "TestTerminal.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestTerminal.h"
+#include "tests/support/WindowInvariants.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Window.h"
@@ -20,7 +23,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes a file in the scratch folder (the current directory of the test).
+    // Makes a file in the scratch folder, the current directory of the test.
+    // The name is taken from there, so it may be longer than a path from the
+    // top of the tree can be.
     void MakeFile(const std::string& name, const std::string& bytes);
 
     // Starts the core on these command-line names: the table is filled, the
@@ -40,13 +45,11 @@ protected:
     BlockData BlockBuffer = {};
     uint16_t BufferPos = 0;
 
-    std::string Folder;
-    std::string OldDirectory;
+    // The scratch folder, the current directory while the test runs: a new
+    // one at each SetUp (a test may call TearDown and SetUp to start over).
+    std::optional<ScratchFolder> Folder;
     bool SawScanStopped = false;
 };
-
-// "line 1\r\n" to "line n\r\n".
-std::string NumberedLines(int n, const std::string& end = "\r\n");
 
 // The row of the screen as text, trailing blanks dropped.
 std::string ScreenRow(int row);

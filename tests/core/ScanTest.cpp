@@ -21,13 +21,6 @@ namespace {
 
 constexpr off_t Gap = off_t(4) << 20;
 
-std::string TailLines(int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i)
-        text += "tail " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 // What the page and the window are between commands.
 struct View {
     std::vector<std::string> Rows;
@@ -85,7 +78,7 @@ protected:
 
     // 30 lines, a line of 4 MiB of NULs, 30 lines.
     void OpenGapFile() {
-        MakeGapFile("gap", NumberedLines(30), "\n" + TailLines(30));
+        MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(30, "tail"));
         StartOn({"gap"});
     }
 };
@@ -171,7 +164,7 @@ TEST_F(ScanTest, StoppedSearchBackLeavesEverythingAsItWas) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
-        MakeGapFile("gap", NumberedLines(30), "\n" + TailLines(c.TailLines));
+        MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(c.TailLines, "tail"));
         StartOn({"gap"});
         if (c.Before == DoBackLine)
             Run(DoEndFile);
@@ -309,7 +302,7 @@ TEST_F(ScanTest, StoppedSearchWhenLeavingAFileKeepsALineStart) {
         SCOPED_TRACE(c.HeadLines);
         TearDown();
         SetUp();
-        MakeGapFile("gap", NumberedLines(c.HeadLines), "\n" + TailLines(30));
+        MakeGapFile("gap", NumberedLines(c.HeadLines), "\n" + NumberedLines(30, "tail"));
         MakeFile("other", "other\r\n");
         StartOn({"gap", "other"});
         if (c.PageOn)

@@ -5,12 +5,10 @@
 #include "platform/Dos.h"
 #include "platform/host/HostDos.h"
 #include "platform/host/HostNames.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,17 +20,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-void MakeFile(const std::string& path, off_t size = 0) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(ftruncate(fd, size), 0);
-    close(fd);
-}
-
-void MakeFolder(const std::string& path) {
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-}
-
 // A name far longer than any DOS name.
 const std::string LongName(100, 'L');
 
@@ -42,28 +29,27 @@ const std::string LongName(100, 'L');
 class DirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/vuer-dos-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
         for (const char* name : {".hidden", "A1.TXT", "AB.TXT", "NOEXT", "README.TXT", "notes.txt"}) {
-            MakeFile(Path(name));
+            MakeFile(name);
         }
-        MakeFile(Path("Data.Bin"), 70000);
-        MakeFolder(Path("sub"));
-        MakeFile(Path("sub/inner.txt"));
-        MakeFolder(Path("odd"));
-        MakeFile(Path("odd/caf\xC3\xA9.txt"));
-        MakeFile(Path("odd/tab\tname"));
-        MakeFile(Path("odd/" + LongName));
+        MakeFile("Data.Bin", std::string(70000, '\0'));
+        MakeFolder("sub");
+        MakeFile("sub/inner.txt");
+        MakeFolder("odd");
+        MakeFile("odd/caf\xC3\xA9.txt");
+        MakeFile("odd/tab\tname");
+        MakeFile("odd/" + LongName);
         DirectoryStartUp();
         HostNamesReset();
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    void TearDown() override { EXPECT_TRUE(folder_.Remove()); }
 
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    void MakeFile(const std::string& name, const std::string& bytes = "") {
+        ASSERT_TRUE(folder_.Write(name, bytes)) << name;
+    }
+    void MakeFolder(const std::string& name) { ASSERT_TRUE(folder_.MakeFolder(name)) << name; }
+
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
     // The same path in DOS form: backslashes, drive C.
     std::string DosPath(const std::string& name) const {
@@ -72,7 +58,8 @@ protected:
         return path;
     }
 
-    std::string root_;
+    ScratchFolder folder_{"dos"};
+    const std::string root_ = folder_.Path();
 };
 
 // Every name a search yields; checks that FindNext stays false at the end.

@@ -3,6 +3,7 @@
 // open in their DOS forms; files that report no size show their bytes.
 #include "platform/FileIo.h"
 #include "platform/host/HostNames.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,16 @@ namespace {
 // A folder for the test's files, removed after it.
 class HostFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/vuer-files-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    void TearDown() override { EXPECT_TRUE(folder_.Remove()); }
 
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
     void Write(const std::string& name, const std::string& text) {
-        const int fd = open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
+        ASSERT_TRUE(folder_.Write(name, text)) << name;
     }
 
-    std::string root_;
+    ScratchFolder folder_{"files"};
+    const std::string root_ = folder_.Path();
 };
 
 std::string Read(FileRecord& file, uint16_t wanted) {

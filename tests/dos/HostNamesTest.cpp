@@ -2,12 +2,10 @@
 // names made for the others and their numbers, DOS pattern matching, and
 // DOS paths leading to host paths.
 #include "platform/host/HostNames.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -97,23 +95,11 @@ TEST(HostNames, MatchesPatternsAsDosDoes) {
 // A folder made for each test, removed after it; no name made before.
 class HostNamesFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/vuer-names-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
-        HostNamesReset();
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
-    void Make(const std::string& name) {
-        const int fd = open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0) << name;
-        close(fd);
-    }
-    void Folder(const std::string& name) { ASSERT_EQ(mkdir(Path(name).c_str(), 0755), 0) << name; }
+    void SetUp() override { HostNamesReset(); }
+    void TearDown() override { EXPECT_TRUE(folder_.Remove()); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
+    void Make(const std::string& name) { ASSERT_TRUE(folder_.Write(name, "")) << name; }
+    void Folder(const std::string& name) { ASSERT_TRUE(folder_.MakeFolder(name)) << name; }
 
     // The DOS names of the folder's entries, "." and ".." left out.
     Names DosNames(const std::string& folder = "") {
@@ -128,7 +114,8 @@ protected:
         return names;
     }
 
-    std::string root_;
+    ScratchFolder folder_{"names"};
+    const std::string root_ = folder_.Path();
 };
 
 TEST_F(HostNamesFolder, NumbersMadeNamesUniquelyAndKeepsThemForTheRun) {

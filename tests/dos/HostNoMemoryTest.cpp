@@ -7,13 +7,11 @@
 #include "platform/FileIo.h"
 #include "platform/host/HostDos.h"
 #include "platform/host/HostNames.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <new>
 #include <string>
@@ -70,9 +68,6 @@ using Names = std::vector<std::string>;
 class HostNoMemory : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/vuer-nomem-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
         for (int i = 0; i < 12; ++i) {
             Make("a-long-name-of-a-file-" + std::to_string(i) + ".text");
             Make("F" + std::to_string(i) + ".TXT");
@@ -82,15 +77,10 @@ protected:
     }
     void TearDown() override {
         DosSetDta(nullptr);
-        const std::string command = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(folder_.Remove());
     }
-    void Make(const std::string& name) {
-        const int fd = open((root_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, name.data(), name.size()), static_cast<ssize_t>(name.size()));
-        close(fd);
-    }
+    // A file that holds its own name.
+    void Make(const std::string& name) { ASSERT_TRUE(folder_.Write(name, name)) << name; }
     // The names of the search begun with a find first that gave found.
     Names Rest(bool found) {
         Names names;
@@ -100,7 +90,8 @@ protected:
         return names;
     }
 
-    std::string root_;
+    ScratchFolder folder_{"nomem"};
+    const std::string root_ = folder_.Path();
     uint8_t area_[DosDtaSize] = {};
 };
 

@@ -3,6 +3,7 @@
 // short by a signal (EINTR) is simply made again. The test links with the
 // read system call wrapped, so that it can say what each read answers.
 #include "platform/FileIo.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,11 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t size) {
 namespace {
 
 TEST(HostRead, AReadThatWouldWaitEndsTheBlockThere) {
-    char name[] = "/tmp/vuer-read-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    const std::string text(20000, 'x');
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
+    ScratchFolder folder("read");
+    ASSERT_TRUE(folder.Write("text", std::string(20000, 'x')));
 
     FileRecord file{};
-    OpenFile(file, name);
+    OpenFile(file, folder.Path("text").c_str());
     ASSERT_TRUE(file.IsOpen);
     WatchedHandle = file.Handle;
     struct Case {
@@ -74,7 +71,7 @@ TEST(HostRead, AReadThatWouldWaitEndsTheBlockThere) {
     }
     WatchedHandle = -1;
     CloseFile(file);
-    unlink(name);
+    EXPECT_TRUE(folder.Remove());
 }
 
 }  // namespace

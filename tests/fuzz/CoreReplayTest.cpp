@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/TestTerminal.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestTerminal.h"
 #include "CoreRun.h"
 
 namespace {
@@ -28,13 +29,6 @@ std::string Input(const std::string& a, const std::string& b, const std::string&
 
 const char* Replay(const std::string& input) {
     return CoreRun(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-}
-
-std::string Lines(int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i)
-        text += "line " + std::to_string(i) + "\r\n";
-    return text;
 }
 
 // Every command: lines and pages both ways, both ends, shifts, help, both
@@ -58,22 +52,22 @@ TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
     };
     const std::string block(8192, 'x');
     const std::vector<Case> cases = {
-        {"text files", Input(Lines(100), Lines(30), EveryCommand)},
+        {"text files", Input(NumberedLines(100), NumberedLines(30), EveryCommand)},
         {"empty files", Input("", "", EveryCommand)},
         {"line feeds only", Input(std::string(9000, '\n'), "\n", EveryCommand)},
         {"carriage returns only", Input(std::string(9000, '\r'), "\r", EveryCommand)},
-        {"end marks and bit 7", Input(std::string("\x1A\x9A\x8A\n\x1A", 5) + Lines(40),
+        {"end marks and bit 7", Input(std::string("\x1A\x9A\x8A\n\x1A", 5) + NumberedLines(40),
                                       std::string(20, '\x9A'), EveryCommand)},
         {"NUL bytes and tabs", Input(std::string(300, '\0') + std::string(300, '\t'),
                                      std::string(8193, '\t'), EveryCommand)},
         {"a line feed on a block's edge", Input(block.substr(1) + "\n" + block + "\n", "z",
                                                 EveryCommand)},
         {"the names in another order, a directory among them",
-         Input(Lines(30), Lines(60), EveryCommand, 0x0F)},
-        {"a file cut short while viewed", Input(Lines(3000), Lines(30), "  E\xFD\x02" + EveryCommand)},
+         Input(NumberedLines(30), NumberedLines(60), EveryCommand, 0x0F)},
+        {"a file cut short while viewed", Input(NumberedLines(3000), NumberedLines(30), "  E\xFD\x02" + EveryCommand)},
         {"files emptied and grown while viewed",
-         Input(Lines(3000), Lines(30), std::string("E\xFD\x00\x05\xFD\xFF\xFD\x01", 8) + EveryCommand + "\xFD\x80" "E")},
-        {"the largest shift", Input(std::string(9000, 'w'), Lines(5), EveryCommand, 0, 255)},
+         Input(NumberedLines(3000), NumberedLines(30), std::string("E\xFD\x00\x05\xFD\xFF\xFD\x01", 8) + EveryCommand + "\xFD\x80" "E")},
+        {"the largest shift", Input(std::string(9000, 'w'), NumberedLines(5), EveryCommand, 0, 255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,11 +100,11 @@ TEST(CoreReplay, ForwardMovesOverAFileCutShortUnderThePage) {
     };
     // The end, the file cut to 256 bytes, a line back.
     const std::string before = "E\xFD\x02\x05";
-    ASSERT_EQ(Replay(Input(Lines(3000), "b", before)), nullptr);
+    ASSERT_EQ(Replay(Input(NumberedLines(3000), "b", before)), nullptr);
     const std::vector<std::string> shown = page();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const char* broken = Replay(Input(Lines(3000), "b", before + c.move));
+        const char* broken = Replay(Input(NumberedLines(3000), "b", before + c.move));
         EXPECT_EQ(broken, nullptr) << broken;
         std::vector<std::string> status = TestTerminal::StatusHistory();
         ASSERT_FALSE(status.empty());

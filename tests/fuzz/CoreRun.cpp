@@ -1,16 +1,15 @@
 #include "CoreRun.h"
 
-#include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "../core/TestTerminal.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestTerminal.h"
+#include "tests/support/WindowInvariants.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Status.h"
@@ -77,7 +76,11 @@ constexpr uint8_t LengthEscape = 0xFD;
 // More keys asked for than the script has: a loop that never ends.
 constexpr int MostMissingKeys = 1000;
 
-std::string Folder;
+// The scratch folder: made on the first run, removed when the process ends.
+ScratchFolder& Folder() {
+    static ScratchFolder folder("fuzz");
+    return folder;
+}
 
 // A change of a file's length while the core runs: before the key with this
 // index (counted from 0) is taken, the file is cut or extended with NULs.
@@ -99,27 +102,9 @@ void MakeChangesDue() {
     }
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
-}
-
-void RemoveFolder() {
-    if (!Folder.empty())
-        nftw(Folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 void WriteWhole(const char* name, const std::string& bytes) {
-    int handle = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (handle < 0)
-        return;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(handle, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += size_t(wrote);
-    }
-    close(handle);
+    if (!Folder().Write(name, bytes))
+        abort();
 }
 
 // Reads the input from the front; past its end every byte is 0.
@@ -193,49 +178,21 @@ const Handler Handlers[BadKey] = {
     DoEndFile, DoDirectory, nullptr, DoMoveLeft, DoMoveRight,
 };
 
-const char* BrokenInvariant() {
-    if (!ViewFile.IsOpen)
-        return "the viewed file is not open";
-    if (Window.BytesInBuffer > BlockSize + 1)
-        return "BytesInBuffer beyond the block buffer";
-    if (BufferPos < 1 || BufferPos > Window.BytesInBuffer + 1)
-        return "BufferPos outside 1 to BytesInBuffer + 1";
-    if (Window.BlockNumber < 1 || Window.BlockNumber > Window.LastBlock)
-        return "BlockNumber outside 1 to LastBlock";
-    if (Page.LinesShown > LastTextRow)
-        return "LinesShown above 24";
-    if (!Page.AtEnd && Page.LinesShown != LastTextRow)
-        return "a page of fewer than 24 lines without the end of the file";
-    if (Page.ShiftColumns % 8 != 0)
-        return "ShiftColumns not a multiple of 8";
-    uint16_t figure = StatusFigure(BufferPos);
-    if (figure < 1 || figure > 100)
-        return "status figure outside 1 to 100";
-    if (TestTerminal::LineFeedsOnStatusRow() != 0)
-        return "row 25 scrolled";
-    if (TestTerminal::Row(StatusRow).compare(0, 3, "-- ") != 0)
-        return "row 25 holds no framed message";
-    return nullptr;
-}
-
 }  // namespace
 
 void CoreRunSetUp() {
-    if (!Folder.empty()) {
-        if (chdir(Folder.c_str()) != 0)
-            abort();
-        return;
-    }
-    char pattern[] = "/tmp/vuer-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0)
+    static bool filled = false;
+    if (!Folder().Enter())
         abort();
-    Folder = pattern;
-    atexit(RemoveFolder);
+    if (filled)
+        return;
+    filled = true;
     // Fixed names for the directory listing, and one more file to open.
     WriteWhole("notes.txt", "notes\r\n");
     WriteWhole("README", "");
     WriteWhole("a-name-of-forty-characters-for-the-list", "x\n");
-    mkdir("sub", 0755);
+    if (!Folder().MakeFolder("sub"))
+        abort();
     WriteWhole("sub/inner.txt", "inner\n");
 }
 
@@ -296,7 +253,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     const char* broken = nullptr;
     StartUp(ViewFile, BlockBuffer, BufferPos);
     if (Files.FileList != nullptr) {
-        broken = BrokenInvariant();
+        broken = BrokenInvariant(ViewFile, BufferPos);
         uint32_t columns = uint32_t(shift) * 256;
         Page.ShiftColumns = uint16_t(columns > LargestShift ? LargestShift : columns);
         while (broken == nullptr) {
@@ -307,7 +264,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
                 Handlers[command](ViewFile, BlockBuffer, BufferPos);
             else
                 Beep();
-            broken = BrokenInvariant();
+            broken = BrokenInvariant(ViewFile, BufferPos);
         }
         CloseFile(ViewFile);
     }

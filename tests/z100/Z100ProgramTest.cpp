@@ -1,10 +1,6 @@
 // vuer-z100 in one process: the viewer core, the Z-100 layer and the DOS
 // services over the emulated Z-100, whose host terminal is a script. Each
 // wait for a key is a point where the test looks at the console.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "platform/Program.h"
 #include "platform/host/EmulatedZ100.h"
 #include "platform/host/HostDos.h"
+#include "tests/support/TestFiles.h"
 
 // Continuous scroll's pause: not waited for here; and a clock that stands
 // still, so that no scan is ever long.
@@ -35,23 +32,16 @@ struct Step {
 class Z100Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vuer-z100-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         EmulatedZ100Reset();
         hostdouble::Reset();
     }
 
-    void TearDown() override {
-        for (const std::string& file : files_) unlink(file.c_str());
-        rmdir(dir_.c_str());
-    }
+    void TearDown() override { EXPECT_TRUE(folder_.Remove()); }
 
+    // Makes the file in the scratch folder; its whole path.
     std::string MakeFile(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        files_.push_back(path);
-        return path;
+        EXPECT_TRUE(folder_.Write(name, bytes)) << name;
+        return folder_.Path(name);
     }
 
     // Runs the program with the arguments, answering its waits with steps.
@@ -75,15 +65,9 @@ protected:
         return status;
     }
 
-    std::string dir_;
-    std::vector<std::string> files_;
+    ScratchFolder folder_{"z100"};
+    const std::string dir_ = folder_.Path();
 };
-
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-    return text;
-}
 
 // The status row names the viewed file.
 bool ShowsStatus(const Z100Console& screen) {
@@ -112,7 +96,7 @@ TEST_F(Z100Program, CannotOpenWritesItsLineAndEnds) {
 }
 
 TEST_F(Z100Program, ViewsMovesShowsHelpAndQuits) {
-    const std::string file = MakeFile("sample.txt", Lines(30));
+    const std::string file = MakeFile("sample.txt", NumberedLines(30));
     const std::vector<Step> steps = {
         {[](const Z100Console& s) {
              EXPECT_EQ(s.RowText(1), "line 1");

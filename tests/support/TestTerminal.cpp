@@ -1,4 +1,4 @@
-#include "TestTerminal.h"
+#include "tests/support/TestTerminal.h"
 
 #include "core/Terminal.h"
 #include "platform/Clock.h"
