@@ -1,4 +1,4 @@
-// A terminal layer that draws nothing: the sixteen terminal operations and
+// A terminal layer that draws nothing: the seventeen terminal operations and
 // the machine services the core calls besides them, each doing no more than
 // the core needs. The benchmarks measure the core's own work over the host's
 // file I/O, without the cost of any screen.

@@ -1,4 +1,4 @@
-// A terminal for testing the core: the sixteen terminal operations over an
+// A terminal for testing the core: the seventeen terminal operations over an
 // 80x25 grid of characters, with the contract the core relies on (row 25
 // never scrolls, a character past the last column never moves the cursor to
 // another row, one saved position), a bell counter, and keys from a script.

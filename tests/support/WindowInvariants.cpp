@@ -1,7 +1,7 @@
 #include "tests/support/WindowInvariants.h"
 
 #include "core/Status.h"
-#include "core/Vuer.h"
+#include "core/Terminal.h"
 #include "core/Window.h"
 #include "tests/support/TestTerminal.h"
 
