@@ -538,7 +538,7 @@ void HostScreen::Show(const HostFrame& frame) {
             State trial = Shown;
             Sink counter = {nullptr, 0, bestCost};
             Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
-                               &frame, lengths, TrialCells, &ShownCells[0][0], &ShownCells[Rows][0], 0};
+                               &frame, lengths, TrialCells, ShownCells[0], ShownCells[Rows - 1] + Columns, 0};
             painter.Paint(frame, plans[p]);
             if (counter.GivenUp()) continue;
             size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
