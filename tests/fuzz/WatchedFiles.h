@@ -1,0 +1,16 @@
+// The file I/O of the fuzz target and its replays (WatchedFiles.cpp): the
+// host's, with each read into the block buffer watched when AddressSanitizer
+// is on.
+#pragma once
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VUER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VUER_ASAN 1
+#endif
+
+// Makes the whole block buffer readable again, as it is between runs.
+void UnwatchBlockBuffer();
