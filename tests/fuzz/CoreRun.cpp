@@ -18,6 +18,7 @@
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/host/HostDos.h"
+#include "WatchedFiles.h"
 
 namespace {
 // The handler arguments, owned here as the command loop owns them in the
@@ -26,46 +27,6 @@ FileRecord ViewFile;
 BlockData BlockBuffer;
 uint16_t BufferPos;
 }  // namespace
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VUER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VUER_ASAN 1
-#endif
-#if defined(VUER_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
-
-// The host's ReadBlock, wrapped (the link replaces the core's calls to it with
-// calls to the wrapper): after each read into the block buffer, the cells
-// beyond the bytes read are made unreadable, so that AddressSanitizer reports
-// the line engine reading left-over bytes of an earlier block. The one cell
-// after them stays open where an end mark may go there: after the last block
-// of the file, or after a short read.
-extern "C" void __real__Z9ReadBlockR10FileRecordPctRt(FileRecord& file, char* buffer,
-                                                       uint16_t wanted, uint16_t& count);
-
-extern "C" void __wrap__Z9ReadBlockR10FileRecordPctRt(FileRecord& file, char* buffer,
-                                                       uint16_t wanted, uint16_t& count) {
-#if defined(VUER_ASAN)
-    const bool ours = buffer == &BlockBuffer[1];
-    if (ours)
-        ASAN_UNPOISON_MEMORY_REGION(&BlockBuffer[0], sizeof BlockBuffer);
-#endif
-    __real__Z9ReadBlockR10FileRecordPctRt(file, buffer, wanted, count);
-#if defined(VUER_ASAN)
-    if (!ours)
-        return;
-    off_t at = file.IsOpen ? lseek(file.Handle, 0, SEEK_CUR) : -1;
-    bool moreFollows = count == wanted && at >= 0 && FilePosition(at) < Window.FileBytes;
-    size_t firstStale = size_t(count) + (moreFollows ? 1 : 2);
-    if (firstStale < sizeof BlockBuffer)
-        ASAN_POISON_MEMORY_REGION(&BlockBuffer[firstStale], sizeof BlockBuffer - firstStale);
-#endif
-}
 
 namespace {
 
@@ -210,6 +171,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     WriteWhole("a", MakeBytes(shapeA, input));
     WriteWhole("b", MakeBytes(shapeB, input));
 
+    WatchBlockBuffer(BlockBuffer);
     TestTerminal::Reset();
     ResetWindow();
     ResetFileList();
@@ -271,8 +233,6 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     TestTerminal::OnKeyWait(nullptr);
     ResetFileList();
     CmdEnvReset();
-#if defined(VUER_ASAN)
-    ASAN_UNPOISON_MEMORY_REGION(&BlockBuffer[0], sizeof BlockBuffer);
-#endif
+    UnwatchBlockBuffer();
     return broken;
 }
