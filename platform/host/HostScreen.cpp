@@ -431,8 +431,9 @@ void HostScreen::Show(const HostFrame& frame) {
     // The region kept for later moves when it costs no more now: every row
     // but the last, which on a viewer's screen is its status row.
     const int band = rows - 2;
+    uint32_t keys[Rows];
+    for (int r = 0; r < rows; ++r) keys[r] = RowKey(frame.Cells[r], columns);
     if (Shown.Known && canScroll && rows >= 3) {
-        uint32_t newHash[Rows], oldHash[Rows];
         bool changed[Rows];
         int firstChanged = -1, lastChanged = -1;
         for (int r = 0; r < rows; ++r) {
@@ -447,37 +448,35 @@ void HostScreen::Show(const HostFrame& frame) {
         if (firstChanged < 0) {
             // Nothing moved: the plain plan only.
         } else {
-            int oldLength[Rows];
-            for (int r = 0; r < rows; ++r) {
-                newHash[r] = RowKey(frame.Cells[r], columns);
-                oldHash[r] = RowKey(Shown.Line[r], columns);
-                oldLength[r] = RowLength(Shown.Line[r], columns);
-            }
             // The shift that brings the most text back into place: new row r
-            // is old row r + shift.
-            int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
-            for (int shift = -(rows - 2); shift <= rows - 2; ++shift) {
-                if (shift == 0) continue;
-                int weight = 0, top = -1, bottom = -1;
-                for (int r = 0; r < rows; ++r) {
-                    int from = r + shift;
-                    if (from < 0 || from >= rows || !changed[r]) continue;
-                    int length = lengths[r];
-                    if (length == 0 || length != oldLength[from] || newHash[r] != oldHash[from]) continue;
+            // is old row r + shift. Each changed row is matched with the old
+            // rows of the same key and length.
+            int weights[2 * Rows] = {}, tops[2 * Rows], bottoms[2 * Rows];
+            for (int r = 0; r < rows; ++r) {
+                int length = lengths[r];
+                if (!changed[r] || length == 0) continue;
+                for (int from = 0; from < rows; ++from) {
+                    int shift = from - r;
+                    if (shift == 0 || shift < -(rows - 2) || shift > rows - 2) continue;
+                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r]) continue;
                     if (!SameBytes(frame.Cells[r], Shown.Line[from], length) &&
                         !SameRow(frame.Cells[r], Shown.Line[from], length)) {
                         continue;
                     }
-                    weight += length;
                     int low = r < from ? r : from, high = r < from ? from : r;
-                    if (top < 0 || low < top) top = low;
-                    if (high > bottom) bottom = high;
+                    int& weight = weights[shift + Rows];
+                    if (weight == 0 || low < tops[shift + Rows]) tops[shift + Rows] = low;
+                    if (weight == 0 || high > bottoms[shift + Rows]) bottoms[shift + Rows] = high;
+                    weight += length;
                 }
-                if (weight > bestWeight) {
-                    bestWeight = weight;
+            }
+            int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
+            for (int shift = -(rows - 2); shift <= rows - 2; ++shift) {
+                if (weights[shift + Rows] > bestWeight) {
+                    bestWeight = weights[shift + Rows];
                     bestShift = shift;
-                    bestTop = top;
-                    bestBottom = bottom;
+                    bestTop = tops[shift + Rows];
+                    bestBottom = bottoms[shift + Rows];
                 }
             }
             if (bestWeight > 0) {
@@ -553,6 +552,12 @@ void HostScreen::Show(const HostFrame& frame) {
                        &frame, lengths, nullptr, nullptr, nullptr, 0};
     painter.Paint(frame, plans[best]);
     Flush();
+    // The rows now show the frame's: their keys and lengths are the frame's,
+    // for the next search for rows that moved.
+    for (int r = 0; r < rows; ++r) {
+        ShownKeys[r] = keys[r];
+        ShownLengths[r] = lengths[r];
+    }
 }
 
 void HostScreen::Bell() {

@@ -104,6 +104,8 @@ private:
     State Shown = {};
     HostCell ShownCells[Rows][Columns] = {};
     HostCell TrialCells[Rows][Columns] = {};  // rows that a plan tried for its cost changed
+    uint32_t ShownKeys[Rows] = {};  // of the rows shown, as the last Show left them
+    int ShownLengths[Rows] = {};
     char Buffer[4096];
     size_t Used = 0;
 };
