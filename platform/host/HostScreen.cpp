@@ -8,12 +8,9 @@
 
 namespace {
 
-bool SameCell(const HostCell& a, const HostCell& b) {
-    return a.Glyph == b.Glyph && a.Reverse == b.Reverse;
-}
+// A cell's four bytes are its value, so cells and rows compare as memory.
+bool SameCell(const HostCell& a, const HostCell& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-// Cells whose bytes are the same are the same cells (the converse need not
-// hold: padding), so this is the quick check before the cell by cell one.
 bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
     return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
 }
@@ -363,13 +360,6 @@ uint32_t RowKey(const HostCell* cells, int columns) {
     return key;
 }
 
-bool SameRow(const HostCell* a, const HostCell* b, int columns) {
-    for (int c = 0; c < columns; ++c) {
-        if (!SameCell(a[c], b[c])) return false;
-    }
-    return true;
-}
-
 
 }  // namespace
 
@@ -438,8 +428,7 @@ void HostScreen::Show(const HostFrame& frame) {
         int firstChanged = -1, lastChanged = -1;
         for (int r = 0; r < rows; ++r) {
             const HostCell* shown = Shown.Line[r];
-            changed[r] = !SameBytes(frame.Cells[r], shown, columns) &&
-                         !SameRow(frame.Cells[r], shown, columns);
+            changed[r] = !SameBytes(frame.Cells[r], shown, columns);
             if (changed[r]) {
                 if (firstChanged < 0) firstChanged = r;
                 lastChanged = r;
@@ -459,10 +448,7 @@ void HostScreen::Show(const HostFrame& frame) {
                     int shift = from - r;
                     if (shift == 0 || shift < -(rows - 2) || shift > rows - 2) continue;
                     if (ShownLengths[from] != length || ShownKeys[from] != keys[r]) continue;
-                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length) &&
-                        !SameRow(frame.Cells[r], Shown.Line[from], length)) {
-                        continue;
-                    }
+                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length)) continue;
                     int low = r < from ? r : from, high = r < from ? from : r;
                     int& weight = weights[shift + Rows];
                     if (weight == 0 || low < tops[shift + Rows]) tops[shift + Rows] = low;
