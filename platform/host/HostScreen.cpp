@@ -8,14 +8,22 @@
 
 namespace {
 
-// A cell's four bytes are its value, so cells and rows compare as memory.
-bool SameCell(const HostCell& a, const HostCell& b) { return memcmp(&a, &b, sizeof a) == 0; }
+// A cell's four bytes are its value, so cells and rows compare as memory,
+// and the loops over cells work on those bytes as one number.
+uint32_t Bits(const HostCell& cell) {
+    uint32_t bits;
+    memcpy(&bits, &cell, sizeof bits);
+    return bits;
+}
+uint32_t ReverseBit() { return Bits(HostCell{0, true}); }
+uint32_t GlyphBits() { return Bits(HostCell{0x7FFFFFFF, false}); }
+uint32_t BlankBits() { return Bits(HostCell{U' ', false}); }
+
+bool SameCell(const HostCell& a, const HostCell& b) { return Bits(a) == Bits(b); }
 
 bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
     return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
 }
-
-bool BlankCell(const HostCell& cell) { return cell.Glyph == U' ' && !cell.Reverse; }
 
 // Each glyph's UTF-8 form, worked out the first time it is shown: a screen
 // holds few distinct glyphs, and the width check is the costly part.
@@ -41,6 +49,36 @@ const GlyphBytes& EncodedGlyph(char32_t glyph) {
         entry.Length = static_cast<uint8_t>(EncodeUtf8(ShowableGlyph(glyph), entry.Bytes));
     }
     return entry;
+}
+
+// A control string with its numbers filled in. Filling in works through the
+// string's little stack language each time, and a screen asks again and
+// again for the same few (the bottom row's address, the status row's, the
+// region of every row but the last), so the strings made are kept, a few
+// per number, until another takes their place.
+struct FilledString {
+    const char* Capability;
+    int First, Second;
+    char Text[28];  // empty: none kept here
+};
+FilledString FilledStrings[64];
+
+const char* Filled(const char* capability, int first, int second = 0) {
+    unsigned index = (static_cast<unsigned>(first) * 31u + static_cast<unsigned>(second) * 7u +
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(capability) >> 3)) % 64u;
+    FilledString& kept = FilledStrings[index];
+    if (kept.Capability == capability && kept.First == first && kept.Second == second && kept.Text[0] != '\0') {
+        return kept.Text;
+    }
+    const char* text = tiparm(capability, first, second);
+    if (text == nullptr) return nullptr;
+    size_t length = strlen(text);
+    if (length == 0 || length >= sizeof kept.Text) return text;  // too long to keep: made each time
+    memcpy(kept.Text, text, length + 1);
+    kept.Capability = capability;
+    kept.First = first;
+    kept.Second = second;
+    return kept.Text;
 }
 
 // Collects bytes, or only counts them when a plan is tried for its cost.
@@ -93,11 +131,9 @@ struct Painter {
 
     void Put(const char* text) { Out.Put(text); }
 
-    char* Address(int row, int column) const {
-        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) {
-            return const_cast<char*>(Strings.CursorHome);
-        }
-        return tiparm(Strings.CursorAddress, row, column);
+    const char* Address(int row, int column) const {
+        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) return Strings.CursorHome;
+        return Filled(Strings.CursorAddress, row, column);
     }
 
     const HostCell* Shown(int row) const { return State.Line[row]; }
@@ -124,7 +160,7 @@ struct Painter {
             if (column == 0 && Strings.CarriageReturn != nullptr) {
                 sent = Strings.CarriageReturn;
             } else if (Strings.ColumnAddress != nullptr) {
-                sent = tiparm(Strings.ColumnAddress, column);
+                sent = Filled(Strings.ColumnAddress, column);
             }
         } else if (State.Row >= 0 && row == State.Row + 1 && State.Row != State.Bottom &&
                    State.Row < Lines - 1 && column == 0 && Strings.CursorDown != nullptr &&
@@ -146,7 +182,7 @@ struct Painter {
     // csr: most terminals put the cursor home, some leave it.
     void SetRegion(int top, int bottom) {
         if (State.Top == top && State.Bottom == bottom) return;
-        Put(tiparm(Strings.ScrollRegion, top, bottom));
+        Put(Filled(Strings.ScrollRegion, top, bottom));
         State.Top = top;
         State.Bottom = bottom;
         State.Row = -1;
@@ -181,27 +217,29 @@ struct Painter {
     // column, as one string.
     void WriteRun(int row, int from, int to, const HostCell* cells) {
         Move(row, from);
-        char text[Columns * 16];
+        char text[HostScreen::Columns * 4];
         size_t length = 0;
-        HostCell* shown = Writable(row);
+        const uint32_t reverseBit = ReverseBit(), glyphBits = GlyphBits();
+        uint32_t reverse = State.Reverse ? reverseBit : 0;
         for (int c = from; c < to; ++c) {
-            const HostCell& cell = cells[c];
-            if (cell.Reverse != State.Reverse) {
+            uint32_t bits = Bits(cells[c]);
+            if ((bits & reverseBit) != reverse) {
                 Out.Put(text, length);
                 length = 0;
-                SetReverse(cell.Reverse);
+                reverse = bits & reverseBit;
+                SetReverse(reverse != 0);
             }
-            char32_t glyph = cell.Glyph;
-            if (glyph >= 0x20 && glyph < 0x7F) {
+            uint32_t glyph = bits & glyphBits;
+            if (glyph - 0x20u < 0x5Fu) {  // printable ASCII
                 text[length++] = static_cast<char>(glyph);
             } else {
                 const GlyphBytes& encoded = EncodedGlyph(glyph);
                 memcpy(text + length, encoded.Bytes, encoded.Length);
                 length += encoded.Length;
             }
-            shown[c] = cell;
         }
         Out.Put(text, length);
+        memcpy(Writable(row) + from, cells + from, sizeof(HostCell) * static_cast<size_t>(to - from));
         State.Column = to;
     }
 
@@ -257,8 +295,8 @@ struct Painter {
             Move(row, eraseFrom);
             SetReverse(false);
             Put(Strings.ClearToEnd);
-            HostCell* line = Writable(row);
-            for (int c = eraseFrom; c < Columns; ++c) line[c] = HostCell{U' ', false};
+            memcpy(Writable(row) + eraseFrom, BlankRow.Cells,
+                   sizeof(HostCell) * static_cast<size_t>(Columns - eraseFrom));
         }
     }
 
@@ -312,7 +350,7 @@ struct Painter {
             // scroll, and blank.
             Put(Strings.ExitAttributes);
             State.Reverse = false;
-            if (Strings.ScrollRegion != nullptr) Put(tiparm(Strings.ScrollRegion, 0, Lines - 1));
+            if (Strings.ScrollRegion != nullptr) Put(Filled(Strings.ScrollRegion, 0, Lines - 1));
             State.Top = 0;
             State.Bottom = Lines - 1;
             // Without a way to clear, every cell is written: the cells are
@@ -345,8 +383,11 @@ struct Painter {
 
 // The cells of a row that are not in its blank tail.
 int RowLength(const HostCell* cells, int columns) {
+    // Eight cells at a time while they are all blank, then one by one.
     int end = columns;
-    while (end > 0 && BlankCell(cells[end - 1])) --end;
+    while (end >= 8 && memcmp(cells + end - 8, BlankRow.Cells, 8 * sizeof(HostCell)) == 0) end -= 8;
+    const uint32_t blank = BlankBits();
+    while (end > 0 && Bits(cells[end - 1]) == blank) --end;
     return end;
 }
 
@@ -354,9 +395,7 @@ int RowLength(const HostCell* cells, int columns) {
 // same key are compared cell by cell.
 uint32_t RowKey(const HostCell* cells, int columns) {
     uint32_t key = 2166136261u;
-    for (int c = 0; c < columns && c < 16; ++c) {
-        key = (key ^ (cells[c].Glyph * 2 + (cells[c].Reverse ? 1 : 0))) * 16777619u;
-    }
+    for (int c = 0; c < columns && c < 16; ++c) key = (key ^ Bits(cells[c])) * 16777619u;
     return key;
 }
 
@@ -372,6 +411,7 @@ void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
     Strings = strings;
     Write = write;
     Used = 0;
+    memset(FilledStrings, 0, sizeof FilledStrings);  // another terminal's strings may sit where these were
     Forget(lines, columns);
 }
 
@@ -444,10 +484,12 @@ void HostScreen::Show(const HostFrame& frame) {
             for (int r = 0; r < rows; ++r) {
                 int length = lengths[r];
                 if (!changed[r] || length == 0) continue;
-                for (int from = 0; from < rows; ++from) {
+                // Rows move by at most rows - 2, and never by none.
+                const int lowest = r - (rows - 2) > 0 ? r - (rows - 2) : 0;
+                const int highest = r + (rows - 2) < rows - 1 ? r + (rows - 2) : rows - 1;
+                for (int from = lowest; from <= highest; ++from) {
+                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r] || from == r) continue;
                     int shift = from - r;
-                    if (shift == 0 || shift < -(rows - 2) || shift > rows - 2) continue;
-                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r]) continue;
                     if (!SameBytes(frame.Cells[r], Shown.Line[from], length)) continue;
                     int low = r < from ? r : from, high = r < from ? from : r;
                     int& weight = weights[shift + Rows];
