@@ -82,16 +82,25 @@ const char* Filled(const char* capability, int first, int second = 0) {
 }
 
 // Collects bytes, or only counts them when a plan is tried for its cost.
+// A plan tried is also kept, as far as its bytes fit, so that the one
+// chosen need not be painted a second time.
 struct Sink {
     HostScreen* Owner;  // null: count only
     size_t Count;
     size_t Limit;       // when counting: a plan that costs more is given up
+    char* Kept;         // when counting: where the bytes are kept, if anywhere
+    size_t KeptSize;
 
     bool GivenUp() const { return Owner == nullptr && Count > Limit; }
+    bool AllKept() const { return Kept != nullptr && Count <= KeptSize; }
 
     void Put(const char* bytes, size_t length) {
+        if (Owner != nullptr) {
+            Owner->Append(bytes, length);
+        } else if (Kept != nullptr && Count + length <= KeptSize) {
+            memcpy(Kept + Count, bytes, length);
+        }
         Count += length;
-        if (Owner != nullptr) Owner->Append(bytes, length);
     }
     // A control string, without its padding marks ("$<5>"), which only
     // tputs understands.
@@ -126,7 +135,7 @@ struct Painter {
     // before they change.
     HostCell (*Spare)[HostScreen::Columns];
     const HostCell* SharedBegin;
-    const HostCell* SharedEnd;
+    size_t SharedBytes;
     int SpareUsed;
 
     void Put(const char* text) { Out.Put(text); }
@@ -140,7 +149,8 @@ struct Painter {
 
     HostCell* Writable(int row) {
         HostCell* line = State.Line[row];
-        if (Spare != nullptr && line >= SharedBegin && line < SharedEnd) {
+        uintptr_t offset = reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(SharedBegin);
+        if (Spare != nullptr && offset < SharedBytes) {
             HostCell* copy = Spare[SpareUsed++];
             memcpy(copy, line, sizeof(HostCell) * HostScreen::Columns);
             State.Line[row] = copy;
@@ -551,9 +561,17 @@ void HostScreen::Show(const HostFrame& frame) {
     // best so far is given up. The plans that scroll go first (they are
     // usually the cheapest when they exist), the plain one last. A plan that
     // leaves every row but the last as the region is worth a few bytes more.
+    //
+    // Each try works on its own set of spare rows and keeps its bytes; the
+    // best so far keeps its set while the next try takes the other.
     int best = 0;
+    bool bestKept = false;
+    State bestState = {};
+    size_t bestLength = 0;
+    int bestSet = 0;
     if (planCount > 1) {
         size_t bestCost = static_cast<size_t>(-1);
+        int set = 0;
         for (int n = 1; n <= planCount; ++n) {
             int p = n % planCount;
             bool tried = false;
@@ -563,22 +581,53 @@ void HostScreen::Show(const HostFrame& frame) {
             }
             if (tried) continue;
             State trial = Shown;
-            Sink counter = {nullptr, 0, bestCost};
+            Sink counter = {nullptr, 0, bestCost, TrialBytes[set], sizeof TrialBytes[set]};
             Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
-                               &frame, lengths, TrialCells, &ShownCells[0][0], &ShownCells[Rows][0], 0};
+                               &frame, lengths, TrialCells[set], ShownCells[0], sizeof ShownCells, 0};
             painter.Paint(frame, plans[p]);
             if (counter.GivenUp()) continue;
             size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
             if (cost < bestCost || (cost == bestCost && p == 0)) {
                 best = p;
                 bestCost = cost;
+                bestKept = counter.AllKept();
+                bestState = trial;
+                bestLength = counter.Count;
+                bestSet = set;
+                set = 1 - set;
             }
         }
     }
-    Sink out = {this, 0, 0};
-    Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       &frame, lengths, nullptr, nullptr, nullptr, 0};
-    painter.Paint(frame, plans[best]);
+    if (bestKept) {
+        // The best try's bytes go out, and the screen it left becomes the
+        // screen shown: each spare row it wrote is copied into one of the
+        // rows of the screen it no longer uses.
+        Append(TrialBytes[bestSet], bestLength);
+        auto shownRow = [this](const HostCell* line) {
+            uintptr_t offset = reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(ShownCells);
+            return offset < sizeof ShownCells ? static_cast<int>(offset / sizeof ShownCells[0]) : -1;
+        };
+        bool used[Rows] = {};
+        for (int r = 0; r < Rows; ++r) {
+            int shown = shownRow(bestState.Line[r]);
+            if (shown >= 0) used[shown] = true;
+        }
+        int free = 0;
+        for (int r = 0; r < Rows; ++r) {
+            HostCell* line = bestState.Line[r];
+            if (shownRow(line) >= 0) continue;
+            while (used[free]) ++free;
+            used[free] = true;
+            memcpy(ShownCells[free], line, sizeof ShownCells[free]);
+            bestState.Line[r] = ShownCells[free];
+        }
+        Shown = bestState;
+    } else {
+        Sink out = {this, 0, 0, nullptr, 0};
+        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
+                           &frame, lengths, nullptr, nullptr, 0, 0};
+        painter.Paint(frame, plans[best]);
+    }
     Flush();
     // The rows now show the frame's: their keys and lengths are the frame's,
     // for the next search for rows that moved.
@@ -595,11 +644,11 @@ void HostScreen::Bell() {
 
 void HostScreen::Leave() {
     if (Lines > 0) {
-        Sink out = {this, 0, 0};
+        Sink out = {this, 0, 0, nullptr, 0};
         const int rows = Lines < Rows ? Lines : Rows;
         const int columns = RealColumns < Columns ? RealColumns : Columns;
         Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+                       nullptr, nullptr, nullptr, nullptr, 0, 0};
         painter.SetReverse(false);
         if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
             painter.SetRegion(0, Lines - 1);

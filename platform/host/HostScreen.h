@@ -103,7 +103,10 @@ private:
     int RealColumns = 0;
     State Shown = {};
     HostCell ShownCells[Rows][Columns] = {};
-    HostCell TrialCells[Rows][Columns] = {};  // rows that a plan tried for its cost changed
+    // The rows that plans tried for their cost changed, and the bytes they
+    // would send: two sets, the best plan's so far and the one being tried.
+    HostCell TrialCells[2][Rows][Columns] = {};
+    char TrialBytes[2][2048];
     uint32_t ShownKeys[Rows] = {};  // of the rows shown, as the last Show left them
     int ShownLengths[Rows] = {};
     char Buffer[4096];
