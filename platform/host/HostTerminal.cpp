@@ -369,9 +369,12 @@ void LoadKeyStrings() {
 }
 
 // The glyphs are shown as UTF-8; a terminal set up for another character set
-// gets UTF-8 all the same, which every current terminal shows.
+// gets UTF-8 all the same, which every current terminal shows. Of the locale
+// only the character set matters (the width of each glyph, the case of
+// names): the other categories are never loaded, so their files are never
+// mapped in.
 void ChooseUtf8Locale() {
-    setlocale(LC_ALL, "");
+    setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
