@@ -453,7 +453,7 @@ void HostScreen::Flush() {
     Used = 0;
 }
 
-void HostScreen::Show(const HostFrame& frame) {
+void HostScreen::Show(const HostFrame& frame, bool send) {
     if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr) return;
     const int rows = Lines < Rows ? Lines : Rows;
     const int columns = RealColumns < Columns ? RealColumns : Columns;
@@ -628,7 +628,7 @@ void HostScreen::Show(const HostFrame& frame) {
                            &frame, lengths, nullptr, nullptr, 0, 0};
         painter.Paint(frame, plans[best]);
     }
-    Flush();
+    if (send) Flush();
     // The rows now show the frame's: their keys and lengths are the frame's,
     // for the next search for rows that moved.
     for (int r = 0; r < rows; ++r) {
@@ -642,7 +642,7 @@ void HostScreen::Bell() {
     Flush();
 }
 
-void HostScreen::Leave() {
+void HostScreen::Leave(const char* after, size_t length) {
     if (Lines > 0) {
         Sink out = {this, 0, 0, nullptr, 0};
         const int rows = Lines < Rows ? Lines : Rows;
@@ -657,6 +657,7 @@ void HostScreen::Leave() {
         if (Shown.CursorShown != 1) painter.Put(Strings.CursorNormal);
         Shown.CursorShown = 1;
     }
+    if (after != nullptr) Append(after, length);
     Flush();
 }
 

@@ -64,15 +64,18 @@ public:
     void Forget(int lines, int columns);
 
     // Brings the real screen up to date with the frame: the top left 80x25
-    // cells, or as many as the terminal has.
-    void Show(const HostFrame& frame);
+    // cells, or as many as the terminal has. The bytes go to the terminal at
+    // once, unless send is false: then they wait for the next Show, Bell or
+    // Leave.
+    void Show(const HostFrame& frame, bool send = true);
 
     // Sounds the bell, after what the screen shows so far.
     void Bell();
 
     // Gives the terminal its whole screen as scrolling region, normal
-    // attributes and a visible cursor, on its last line.
-    void Leave();
+    // attributes and a visible cursor, on its last line; then the given
+    // bytes (the terminal's own end of full-screen mode), all in one write.
+    void Leave(const char* after = nullptr, size_t length = 0);
 
     // The state of the real terminal, as far as the host knows it.
     struct State {

@@ -91,13 +91,6 @@ void RealSize(int& lines, int& columns) {
     }
 }
 
-// Before the terminal leaves full-screen mode: the whole screen scrolls again
-// and the cursor shows, on the last line.
-void LeaveScreen() {
-    if (!RealScreenStarted) return;
-    RealScreen.Leave();
-    RealScreenStarted = false;
-}
 
 // What a signal handler needs to give the terminal back, prepared while the
 // program may still call anything: the settings as they were, and the bytes
@@ -309,16 +302,15 @@ void InstallSignalHandlers() {
     if (StopHandled) Catch(SIGTSTP, OnStop, true);
 }
 
-// Whatever way the program leaves (exit from anywhere), the terminal does not
-// stay raw.
-// Leaves full-screen mode at the end of the program: the screen as a shell
-// expects it, then the keypad's normal mode and the normal screen, and the
-// settings as they were.
+// Leaves full-screen mode at the end of the program: the whole screen
+// scrolls again and the cursor shows, on the last line, then the keypad's
+// normal mode and the normal screen, in one write with what the screen still
+// holds to draw; then the settings as they were.
 void EndFullScreen() {
     Ending = true;
     if (RealScreenStarted) {
-        LeaveScreen();
-        WriteToTerminal(EndBytes, EndLength);
+        RealScreen.Leave(EndBytes, EndLength);
+        RealScreenStarted = false;
     } else {
         WriteToTerminal(RestoreBytes, RestoreLength);
     }
@@ -327,6 +319,8 @@ void EndFullScreen() {
     GiveTerminalBack();
 }
 
+// Whatever way the program leaves (exit from anywhere), the terminal does not
+// stay raw.
 struct TerminalGuard {
     ~TerminalGuard() {
         if (Taken) EndFullScreen();
@@ -389,8 +383,10 @@ void LeaveLines() {
     }
     static char text[25 * (80 * 4 + 1)];
     size_t length = HostFrameLines(Frame, text, sizeof text);
-    fwrite(text, 1, length, stdout);
+    // In one write, after whatever standard output holds: through stdio a
+    // terminal would take them a line at a time.
     fflush(stdout);
+    WriteAll(text, length);
 }
 
 // The program cannot show its screen here: the lines the machine wrote so
@@ -456,8 +452,9 @@ void TakeOver() {
 }
 
 // Brings the real terminal up to date with the emulated screen, drawn by the
-// host itself over the terminal's control strings.
-void Draw() {
+// host itself over the terminal's control strings; with send false the bytes
+// wait for what comes next.
+void Draw(bool send = true) {
     if (!Taken) return;
     if (Paint != nullptr) {
         Paint(Frame);
@@ -470,7 +467,7 @@ void Draw() {
         RealScreen.Start(HostScreenStringsOfTerminal(), lines, columns, WriteToTerminal);
         RealScreenStarted = true;
     }
-    RealScreen.Show(Frame);
+    RealScreen.Show(Frame, send);
 }
 
 // After a resize the whole real screen is drawn again.
@@ -661,7 +658,7 @@ void HostBell() {
 
 void HostTerminalEnd() {
     if (Taken) {
-        Draw();
+        Draw(false);
         EndFullScreen();
     }
     LeaveLines();
