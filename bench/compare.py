@@ -42,8 +42,11 @@ figures are then the profiler's. In the command, {program} and {session} are
 replaced by the program's label without spaces (vuer-ibm, less-n, ...) and the
 session's name.
 
+--only takes a comma-separated list of those labels and leaves the other
+programs out (the ratios need less and less -n).
+
     bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
-                     [--repeat N] [--log FOLDER] [--wrap COMMAND]
+                     [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
@@ -389,7 +392,8 @@ def report(title, results, per_key):
     less -n's)."""
     print()
     print(title)
-    less, less_n = results["less"], results["less -n"]
+    missing = {"bytes": 0, "user": 0, "sys": 0, "peak": 0, "per_key": {}}  # left out: no ratios
+    less, less_n = results.get("less", missing), results.get("less -n", missing)
     header = "%-10s %8s %7s %8s %8s %8s %8s %10s" % (
         "program", "bytes", "status", "user s", "sys s", "cpu s", "peak KiB", "")
     for what in per_key:
@@ -468,6 +472,8 @@ def main():
                         help="keep what each program wrote, one file each (of the first run)")
     parser.add_argument("--wrap", metavar="COMMAND",
                         help="run each program under COMMAND ({program} and {session} replaced)")
+    parser.add_argument("--only", metavar="LABELS",
+                        help="only these programs (vuer-ibm,vuer-z100,less,less-n)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -502,6 +508,9 @@ def main():
     # whole file on the way to the end: the CPU figures are compared with it.
     programs.append(("less -n", [less, "-n"], "less"))
 
+    if args.only:
+        wanted = args.only.split(",")
+        programs = [p for p in programs if p[0].replace(" ", "") in wanted]
     print("%dx%d pty, TERM=xterm-256color; settle %g ms; %d cores; %d run%s of each program"
           % (COLUMNS, ROWS, args.quiet_ms, os.cpu_count(), args.repeat,
              "" if args.repeat == 1 else "s"))
