@@ -116,5 +116,5 @@ private:
     size_t Used = 0;
 };
 
-// The control strings of the terminal that curses (or setupterm) has set up.
+// The control strings of the terminal whose description setupterm has loaded.
 HostScreenStrings HostScreenStringsOfTerminal();
