@@ -12,16 +12,41 @@ drives, in two sessions:
   one line up.
 
 After each key the script reads the terminal until its output has been quiet
-for a moment, so that no key is typed ahead of the screen (both ncurses and
-less skip drawing when input is already waiting). Per program and session it
-reports the bytes written to the terminal, the CPU time of the child (user +
-sys, from wait4) and its peak memory, and the ratio of each figure to less's
-(CPU against `less -n`, which does not count line numbers through the file on
-the way to its end; plain less is shown for reference). The peak is the
-program's own VmHWM, read while it waits for each key: ru_maxrss of a child
-forked from this script would keep the script's own peak across exec.
+for a moment, so that no key is typed ahead of the screen (less skips drawing
+when input is already waiting). Per program and session it reports the bytes
+written to the terminal, the CPU time of the child (user + sys, from wait4)
+and its peak memory, and the ratio of each figure to less's (CPU against
+`less -n`, which does not count line numbers through the file on the way to
+its end; plain less is shown for reference). The peak is the program's own
+VmHWM, read while it waits for each key: ru_maxrss of a child forked from
+this script would keep the script's own peak across exec.
 
-    bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30] [--log FOLDER]
+Beside the figures it reports what explains them: where the resident memory
+is when the program is largest while waiting for a key (its mappings from
+/proc/PID/smaps, by kind), and on the text of words what the bytes of one
+page down, one line down and one line up are made of (text, cursor moves,
+line feeds and reverse index, erasing, scrolling regions, attributes, modes).
+
+With --repeat N each program runs each session N times, in turn with the
+others; the CPU time and the peak are the medians of the N runs (the bytes do
+not vary), and the memory at the peak is that of the run with the median
+peak. Times of a few tens of milliseconds vary by 10 to 20 % from run to run
+on a shared machine, and the peak by some 100 KiB (the places where the
+shared libraries are mapped differ from run to run, and with them how many
+of their pages the kernel maps in around each one touched), so one run is a
+sample, five are a figure.
+
+With --wrap each program runs under another command, a profiler such as
+`perf record` or `valgrind --tool=callgrind`, whose output is the point: the
+figures are then the profiler's. In the command, {program} and {session} are
+replaced by the program's label without spaces (vuer-ibm, less-n, ...) and the
+session's name.
+
+--only takes a comma-separated list of those labels and leaves the other
+programs out (the ratios need less and less -n).
+
+    bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
+                     [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
@@ -119,42 +144,93 @@ def running(pid):
     return state in ("R", "D")
 
 
-def peak_memory(pid):
-    """The high-water mark of the process's resident memory in KiB (VmHWM),
-    0 when it cannot be read. Unlike ru_maxrss, which keeps the peak of the
-    forking Python across exec, this is the program's own."""
+def memory(pid):
+    """(VmHWM, VmRSS) of the process in KiB, zeros when they cannot be read."""
+    hwm = rss = 0
     try:
         with open("/proc/%d/status" % pid) as f:
             for line in f:
                 if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
+                    hwm = int(line.split()[1])
+                elif line.startswith("VmRSS:"):
+                    rss = int(line.split()[1])
     except OSError:
         pass
-    return 0
+    return hwm, rss
+
+
+MEMORY_KINDS = ("program", "libc", "ld.so", "terminfo", "other libs", "locale",
+                "heap", "stack", "data+bss", "other")
+
+
+def memory_kind(name, program):
+    """The kind of a mapping, from its name in smaps ("" for anonymous)."""
+    base = os.path.basename(name)
+    if name == program:
+        return "program"
+    if base.startswith("libc.so"):
+        return "libc"
+    if base.startswith("ld-linux"):
+        return "ld.so"
+    if base.startswith(("libtinfo", "libncurses")):
+        return "terminfo"
+    if name.startswith("/usr/lib/locale/") or "gconv" in name:
+        return "locale"
+    if ".so" in base:
+        return "other libs"
+    if name == "[heap]":
+        return "heap"
+    if name == "[stack]":
+        return "stack"
+    if name == "":
+        return "data+bss"  # the zero-filled data of the program and the libraries
+    return "other"
+
+
+def smaps_breakdown(pid, program):
+    """Resident KiB of the process by kind of mapping, and "anonymous": the
+    pages backed by no file (heap, stack, zero-filled data, the libraries'
+    data once written), the memory that is the process's own."""
+    kinds = dict.fromkeys(MEMORY_KINDS + ("anonymous",), 0)
+    name = ""
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            for line in f:
+                fields = line.split()
+                if "-" in fields[0] and not fields[0].endswith(":"):
+                    name = fields[5] if len(fields) > 5 else ""
+                elif fields[0] == "Rss:":
+                    kinds[memory_kind(name, program)] += int(fields[1])
+                elif fields[0] == "Anonymous:":
+                    kinds["anonymous"] += int(fields[1])
+    except (OSError, IndexError):
+        pass
+    return kinds
 
 
 def settle(master, pid, quiet, log, limit=300.0):
     """Reads what the program writes until it has written nothing for `quiet`
     seconds and is not busy (a long command may compute in silence); bounded
-    by `limit` in all. Returns (bytes read, whether the output has ended)."""
-    count = 0
+    by `limit` in all. Returns (the bytes read, whether the output has
+    ended)."""
+    data = bytearray()
     started = time.monotonic()
     while time.monotonic() - started < limit:
         ready, _, _ = select.select([master], [], [], quiet)
         if not ready:
             if running(pid):
                 continue
-            return count, False
+            return bytes(data), False
         try:
             chunk = os.read(master, 65536)
         except OSError:  # EIO: the program has closed the terminal
-            return count, True
+            return bytes(data), True
         if not chunk:
-            return count, True
-        count += len(chunk)
+            return bytes(data), True
+        data += chunk
         if log is not None:
             log.write(chunk)
-    return count, False
+    return bytes(data), False
 
 
 def run(argv, keys, env, cwd, quiet, log=None):
@@ -169,21 +245,25 @@ def run(argv, keys, env, cwd, quiet, log=None):
     written = 0
     ended = False
     peak = 0
-    per_key = {}  # what the key is: bytes written after each one
+    largest, at_largest = 0, {}  # the resident memory while waiting, at its largest
+    per_key = {}  # what the key is: the bytes written after each one
     try:
         got, ended = settle(master, pid, quiet, log)
-        written += got
+        written += len(got)
         for what, key in keys:
             if ended:
                 break
-            peak = max(peak, peak_memory(pid))
+            hwm, rss = memory(pid)
+            peak = max(peak, hwm)
+            if rss > largest:
+                largest, at_largest = rss, smaps_breakdown(pid, os.path.realpath(argv[0]))
             os.write(master, key)
             got, ended = settle(master, pid, quiet, log)
-            written += got
+            written += len(got)
             per_key.setdefault(what, []).append(got)
         if not ended:  # after quit: the rest, up to the end of the output
             got, ended = settle(master, pid, 2.0, log, limit=10.0)
-            written += got
+            written += len(got)
     finally:
         if not ended:
             os.kill(pid, signal.SIGKILL)
@@ -195,6 +275,7 @@ def run(argv, keys, env, cwd, quiet, log=None):
         "user": usage.ru_utime,
         "sys": usage.ru_stime,
         "peak": peak,               # KiB, read while the program waited for each key
+        "memory": at_largest,       # KiB by kind of mapping, when VmRSS was largest
         "maxrss": usage.ru_maxrss,  # KiB; includes the forking Python's own peak
         "status": os.waitstatus_to_exitcode(status),
         "clean": ended,
@@ -203,6 +284,102 @@ def run(argv, keys, env, cwd, quiet, log=None):
 
 def mean(values):
     return sum(values) / len(values) if values else float("nan")
+
+
+def mean_bytes(outputs):
+    """The mean length of the outputs of one kind of key."""
+    return mean([len(out) for out in outputs])
+
+
+def median_run(runs, key):
+    """Of several runs of the same program and session, the one whose figure
+    is the median (the lower middle one of an even number)."""
+    ordered = sorted(runs, key=key)
+    return ordered[(len(ordered) - 1) // 2]
+
+
+def aggregate(runs):
+    """One result from the runs of a program: the bytes of the first run (they
+    do not vary), the CPU times of the run with the median CPU time, the peak
+    and the memory by kind of the run with the median peak."""
+    result = dict(runs[0])
+    by_cpu = median_run(runs, lambda r: r["user"] + r["sys"])
+    result["user"], result["sys"] = by_cpu["user"], by_cpu["sys"]
+    by_peak = median_run(runs, lambda r: r["peak"])
+    result["peak"], result["memory"] = by_peak["peak"], by_peak["memory"]
+    result["runs"] = len(runs)
+    result["varied"] = any(r["bytes"] != runs[0]["bytes"] for r in runs)
+    return result
+
+
+MAKEUP = ("text", "moves", "line feeds", "erase", "region", "attributes", "modes", "other")
+
+
+def makeup(data):
+    """The bytes of a terminal's output by what they do: text (printable
+    characters and UTF-8); cursor moves (addressing, column address, carriage
+    return, relative moves); line feeds and reverse index (each scrolls at
+    the edge of the scrolling region, else moves a row); erasing (to the end
+    of the line or screen); scrolling regions; attributes (SGR and the
+    character set choice of sgr0); modes (private modes such as the cursor's
+    visibility, the keypad); other."""
+    kinds = dict.fromkeys(MAKEUP, 0)
+    i, n = 0, len(data)
+    while i < n:
+        b = data[i]
+        start = i
+        if b == 0x1B and i + 1 < n:
+            following = data[i + 1]
+            if following == ord("["):
+                j = i + 2
+                private = j < n and data[j] in b"?<=>"
+                while j < n and 0x30 <= data[j] <= 0x3F:
+                    j += 1
+                while j < n and 0x20 <= data[j] <= 0x2F:
+                    j += 1
+                final = chr(data[j]) if j < n else ""
+                i = j + 1
+                if private or final in "hlt":
+                    kind = "modes"
+                elif final in "HfGABCDde`":
+                    kind = "moves"
+                elif final in "JKX":
+                    kind = "erase"
+                elif final == "r":
+                    kind = "region"
+                elif final == "m":
+                    kind = "attributes"
+                else:
+                    kind = "other"
+            elif following in b"()":
+                i += 3
+                kind = "attributes"
+            elif following in b"MDE":
+                i += 2
+                kind = "line feeds"
+            elif following in b"=>":
+                i += 2
+                kind = "modes"
+            elif following in b"78":
+                i += 2
+                kind = "moves"
+            else:
+                i += 2
+                kind = "other"
+        elif b == 0x0D or b == 0x08:
+            i += 1
+            kind = "moves"
+        elif b == 0x0A:
+            i += 1
+            kind = "line feeds"
+        elif b < 0x20 or b == 0x7F:
+            i += 1
+            kind = "other"
+        else:
+            i += 1
+            kind = "text"
+        kinds[kind] += min(i, n) - start
+    return kinds
 
 
 def ratio(mine, theirs):
@@ -215,7 +392,8 @@ def report(title, results, per_key):
     less -n's)."""
     print()
     print(title)
-    less, less_n = results["less"], results["less -n"]
+    missing = {"bytes": 0, "user": 0, "sys": 0, "peak": 0, "per_key": {}}  # left out: no ratios
+    less, less_n = results.get("less", missing), results.get("less -n", missing)
     header = "%-10s %8s %7s %8s %8s %8s %8s %10s" % (
         "program", "bytes", "status", "user s", "sys s", "cpu s", "peak KiB", "")
     for what in per_key:
@@ -228,7 +406,9 @@ def report(title, results, per_key):
             label, r["bytes"], r["status"] if r["clean"] else "killed",
             r["user"], r["sys"], cpu, r["peak"], "")
         for what in per_key:
-            line += " %12.1f" % mean(r["per_key"].get(what, []))
+            line += " %12.1f" % mean_bytes(r["per_key"].get(what, []))
+        if r.get("varied"):
+            line += "  (bytes varied between runs)"
         print(line)
         if label in ("less", "less -n"):
             continue
@@ -237,9 +417,42 @@ def report(title, results, per_key):
             ratio(cpu, less_n["user"] + less_n["sys"]), ratio(r["peak"], less["peak"]),
             "(cpu: -n)")
         for what in per_key:
-            line += " %12.2f" % ratio(mean(r["per_key"].get(what, [])),
-                                      mean(less["per_key"].get(what, [])))
+            line += " %12.2f" % ratio(mean_bytes(r["per_key"].get(what, [])),
+                                      mean_bytes(less["per_key"].get(what, [])))
         print(line)
+
+    print()
+    print("resident KiB by kind of mapping, when the program was largest waiting for a key")
+    header = "%-10s" % "program" + "".join(" %9s" % kind for kind in MEMORY_KINDS) + " %9s %9s" % (
+        "total", "anonymous")
+    print(header)
+    print("-" * len(header))
+    for label, r in results.items():
+        kinds = r["memory"]
+        total = sum(kinds.get(kind, 0) for kind in MEMORY_KINDS)
+        print("%-10s" % label + "".join(" %9d" % kinds.get(kind, 0) for kind in MEMORY_KINDS)
+              + " %9d %9d" % (total, kinds.get("anonymous", 0)))
+
+
+def report_makeup(results, per_key):
+    """What the bytes of each kind of key are, per program: the mean bytes
+    of one key, by what they do."""
+    print()
+    print("the bytes of one key, by what they do (means)")
+    header = "%-10s %-6s %8s" % ("program", "key", "bytes") + "".join(" %10s" % kind for kind in MAKEUP)
+    print(header)
+    print("-" * len(header))
+    for label, r in results.items():
+        for what in per_key:
+            outputs = r["per_key"].get(what, [])
+            if not outputs:
+                continue
+            sums = dict.fromkeys(MAKEUP, 0)
+            for out in outputs:
+                for kind, count in makeup(out).items():
+                    sums[kind] += count
+            print("%-10s %-6s %8.1f" % (label, what, mean_bytes(outputs))
+                  + "".join(" %10.1f" % (sums[kind] / len(outputs)) for kind in MAKEUP))
 
 
 def main():
@@ -253,8 +466,14 @@ def main():
                         help="the text of words (made when missing)")
     parser.add_argument("--quiet-ms", type=float, default=30.0,
                         help="silence that counts as settled after a key")
+    parser.add_argument("--repeat", type=int, default=1, metavar="N",
+                        help="run each program N times per session; CPU and peak are medians")
     parser.add_argument("--log", metavar="FOLDER",
-                        help="keep what each program wrote, one file each")
+                        help="keep what each program wrote, one file each (of the first run)")
+    parser.add_argument("--wrap", metavar="COMMAND",
+                        help="run each program under COMMAND ({program} and {session} replaced)")
+    parser.add_argument("--only", metavar="LABELS",
+                        help="only these programs (vuer-ibm,vuer-z100,less,less-n)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -289,27 +508,37 @@ def main():
     # whole file on the way to the end: the CPU figures are compared with it.
     programs.append(("less -n", [less, "-n"], "less"))
 
-    print("%dx%d pty, TERM=xterm-256color; settle %g ms; %d cores"
-          % (COLUMNS, ROWS, args.quiet_ms, os.cpu_count()))
+    if args.only:
+        wanted = args.only.split(",")
+        programs = [p for p in programs if p[0].replace(" ", "") in wanted]
+    print("%dx%d pty, TERM=xterm-256color; settle %g ms; %d cores; %d run%s of each program"
+          % (COLUMNS, ROWS, args.quiet_ms, os.cpu_count(), args.repeat,
+             "" if args.repeat == 1 else "s"))
     sessions = [
         ("big", big, big_session, ("down", "page")),
         ("words", words, words_session, ("page", "down", "up")),
     ]
     for session, path, keys_of, per_key in sessions:
         folder, name = os.path.split(path)
-        results = {}
-        for label, argv, kind in programs:
-            log = None
-            if log_folder:
-                os.makedirs(log_folder, exist_ok=True)
-                log = open(os.path.join(log_folder, "%s-%s.out" % (
-                    session, label.replace(" ", ""))), "wb")
-            try:
-                results[label] = run(argv + [name], keys_of(kind), env, folder,
-                                     args.quiet_ms / 1000.0, log)
-            finally:
-                if log is not None:
-                    log.close()
+        runs = {label: [] for label, _, _ in programs}
+        for repetition in range(max(1, args.repeat)):
+            for label, argv, kind in programs:
+                log = None
+                if log_folder and repetition == 0:
+                    os.makedirs(log_folder, exist_ok=True)
+                    log = open(os.path.join(log_folder, "%s-%s.out" % (
+                        session, label.replace(" ", ""))), "wb")
+                wrapper = []
+                if args.wrap:
+                    wrapper = [word.replace("{program}", label.replace(" ", ""))
+                               .replace("{session}", session) for word in args.wrap.split()]
+                try:
+                    runs[label].append(run(wrapper + argv + [name], keys_of(kind), env, folder,
+                                           args.quiet_ms / 1000.0, log))
+                finally:
+                    if log is not None:
+                        log.close()
+        results = {label: aggregate(runs[label]) for label in runs}
         keys = keys_of("vuer")
         counts = {}
         for what, _ in keys:
@@ -318,11 +547,14 @@ def main():
             session, path, os.path.getsize(path),
             ", ".join("%d x %s" % (n, what) if n > 1 else what for what, n in counts.items())),
             results, per_key)
+        if session == "words":
+            report_makeup(results, per_key)
     print()
     print("(bytes: the whole session; B/page, B/down, B/up: the mean bytes written after")
     print(" one page down, line down, line up; / less: the figure divided by less's,")
     print(" cpu by less -n's; peak: VmHWM read while the program waited for each key,")
-    print(" since ru_maxrss of a child forked from Python keeps Python's own peak)")
+    print(" since ru_maxrss of a child forked from Python keeps Python's own peak;")
+    print(" with --repeat, cpu and peak are the medians of the runs)")
 
 
 if __name__ == "__main__":

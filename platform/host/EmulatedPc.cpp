@@ -38,16 +38,22 @@ int Bells = 0;
 
 // How each attribute byte shows: dark on light is reverse video, and a
 // foreground the same as the background (without intensity) hides the
-// character.
-constexpr uint8_t Hidden = 1, Reversed = 2;
+// character. Each attribute leads to the host cells of the 256 characters
+// in its look: normal, reverse, or hidden (all blank).
 struct AttributeLooks {
-    uint8_t Of[256];
+    HostCell Normal[256], Reverse[256], Hidden[256];
+    const HostCell* Of[256];
     AttributeLooks() {
+        for (int character = 0; character < 256; ++character) {
+            Normal[character] = HostCell{Cp437Glyphs[character], false};
+            Reverse[character] = HostCell{Cp437Glyphs[character], true};
+            Hidden[character] = HostCell{U' ', false};
+        }
         for (int attribute = 0; attribute < 256; ++attribute) {
             int foreground = attribute & 0x07;
             int background = (attribute >> 4) & 0x07;
             bool hidden = foreground == background && (attribute & 0x08) == 0;
-            Of[attribute] = hidden ? Hidden : background > foreground ? Reversed : 0;
+            Of[attribute] = hidden ? Hidden : background > foreground ? Reverse : Normal;
         }
     }
 } const Looks;
@@ -263,11 +269,10 @@ void EmulatedPcPaint(HostFrame& frame) {
         memcpy(PaintedVideo, Video, sizeof Video);
         PaintedFrame = &frame;
         for (int r = 0; r < Rows; ++r) {
+            HostCell* cells = frame.Cells[r];
             for (int c = 0; c < Columns; ++c) {
                 const uint8_t* cell = Cell(r, c);
-                uint8_t look = Looks.Of[cell[1]];
-                frame.Cells[r][c].Glyph = (look & Hidden) ? U' ' : Cp437Glyphs[cell[0]];
-                frame.Cells[r][c].Reverse = (look & Reversed) != 0;
+                cells[c] = Looks.Of[cell[1]][cell[0]];
             }
         }
     }

@@ -153,7 +153,27 @@ Z100Cell PaintedCells[Z100Console::StatusLine * Z100Console::Columns];
 const HostFrame* PaintedFrame = nullptr;
 }  // namespace
 
+// The host cell of every console cell, by its graphics mode, reverse video
+// and character, worked out once.
+struct ConsoleLooks {
+    HostCell Of[2][2][256];
+    ConsoleLooks() {
+        for (int graphics = 0; graphics < 2; ++graphics) {
+            for (int reverse = 0; reverse < 2; ++reverse) {
+                for (int ch = 0; ch < 256; ++ch) {
+                    Z100Cell cell;
+                    cell.Char = static_cast<uint8_t>(ch);
+                    cell.Reverse = reverse != 0;
+                    cell.Graphics = graphics != 0;
+                    Of[graphics][reverse][ch] = HostCell{Z100Glyph(cell), cell.Reverse};
+                }
+            }
+        }
+    }
+};
+
 void Z100Paint(HostFrame& frame) {
+    static const ConsoleLooks looks;
     if (&frame != PaintedFrame ||
         memcmp(PaintedCells, Console.AllCells(), sizeof PaintedCells) != 0) {
         memcpy(PaintedCells, Console.AllCells(), sizeof PaintedCells);
@@ -161,7 +181,7 @@ void Z100Paint(HostFrame& frame) {
         for (int row = 1; row <= Z100Console::StatusLine; ++row) {
             for (int column = 1; column <= Z100Console::Columns; ++column) {
                 const Z100Cell& cell = Console.Cell(row, column);
-                frame.Cells[row - 1][column - 1] = HostCell{Z100Glyph(cell), cell.Reverse};
+                frame.Cells[row - 1][column - 1] = looks.Of[cell.Graphics][cell.Reverse][cell.Char];
             }
         }
     }

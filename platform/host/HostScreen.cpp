@@ -8,17 +8,22 @@
 
 namespace {
 
-bool SameCell(const HostCell& a, const HostCell& b) {
-    return a.Glyph == b.Glyph && a.Reverse == b.Reverse;
+// A cell's four bytes are its value, so cells and rows compare as memory,
+// and the loops over cells work on those bytes as one number.
+uint32_t Bits(const HostCell& cell) {
+    uint32_t bits;
+    memcpy(&bits, &cell, sizeof bits);
+    return bits;
 }
+uint32_t ReverseBit() { return Bits(HostCell{0, true}); }
+uint32_t GlyphBits() { return Bits(HostCell{0x7FFFFFFF, false}); }
+uint32_t BlankBits() { return Bits(HostCell{U' ', false}); }
 
-// Cells whose bytes are the same are the same cells (the converse need not
-// hold: padding), so this is the quick check before the cell by cell one.
+bool SameCell(const HostCell& a, const HostCell& b) { return Bits(a) == Bits(b); }
+
 bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
     return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
 }
-
-bool BlankCell(const HostCell& cell) { return cell.Glyph == U' ' && !cell.Reverse; }
 
 // Each glyph's UTF-8 form, worked out the first time it is shown: a screen
 // holds few distinct glyphs, and the width check is the costly part.
@@ -46,17 +51,56 @@ const GlyphBytes& EncodedGlyph(char32_t glyph) {
     return entry;
 }
 
+// A control string with its numbers filled in. Filling in works through the
+// string's little stack language each time, and a screen asks again and
+// again for the same few (the bottom row's address, the status row's, the
+// region of every row but the last), so the strings made are kept, a few
+// per number, until another takes their place.
+struct FilledString {
+    const char* Capability;
+    int First, Second;
+    char Text[28];  // empty: none kept here
+};
+FilledString FilledStrings[64];
+
+const char* Filled(const char* capability, int first, int second = 0) {
+    unsigned index = (static_cast<unsigned>(first) * 31u + static_cast<unsigned>(second) * 7u +
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(capability) >> 3)) % 64u;
+    FilledString& kept = FilledStrings[index];
+    if (kept.Capability == capability && kept.First == first && kept.Second == second && kept.Text[0] != '\0') {
+        return kept.Text;
+    }
+    const char* text = tiparm(capability, first, second);
+    if (text == nullptr) return nullptr;
+    size_t length = strlen(text);
+    if (length == 0 || length >= sizeof kept.Text) return text;  // too long to keep: made each time
+    memcpy(kept.Text, text, length + 1);
+    kept.Capability = capability;
+    kept.First = first;
+    kept.Second = second;
+    return kept.Text;
+}
+
 // Collects bytes, or only counts them when a plan is tried for its cost.
+// A plan tried is also kept, as far as its bytes fit, so that the one
+// chosen need not be painted a second time.
 struct Sink {
     HostScreen* Owner;  // null: count only
     size_t Count;
     size_t Limit;       // when counting: a plan that costs more is given up
+    char* Kept;         // when counting: where the bytes are kept, if anywhere
+    size_t KeptSize;
 
     bool GivenUp() const { return Owner == nullptr && Count > Limit; }
+    bool AllKept() const { return Kept != nullptr && Count <= KeptSize; }
 
     void Put(const char* bytes, size_t length) {
+        if (Owner != nullptr) {
+            Owner->Append(bytes, length);
+        } else if (Kept != nullptr && Count + length <= KeptSize) {
+            memcpy(Kept + Count, bytes, length);
+        }
         Count += length;
-        if (Owner != nullptr) Owner->Append(bytes, length);
     }
     // A control string, without its padding marks ("$<5>"), which only
     // tputs understands.
@@ -91,23 +135,22 @@ struct Painter {
     // before they change.
     HostCell (*Spare)[HostScreen::Columns];
     const HostCell* SharedBegin;
-    const HostCell* SharedEnd;
+    size_t SharedBytes;
     int SpareUsed;
 
     void Put(const char* text) { Out.Put(text); }
 
-    char* Address(int row, int column) const {
-        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) {
-            return const_cast<char*>(Strings.CursorHome);
-        }
-        return tiparm(Strings.CursorAddress, row, column);
+    const char* Address(int row, int column) const {
+        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) return Strings.CursorHome;
+        return Filled(Strings.CursorAddress, row, column);
     }
 
     const HostCell* Shown(int row) const { return State.Line[row]; }
 
     HostCell* Writable(int row) {
         HostCell* line = State.Line[row];
-        if (Spare != nullptr && line >= SharedBegin && line < SharedEnd) {
+        uintptr_t offset = reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(SharedBegin);
+        if (Spare != nullptr && offset < SharedBytes) {
             HostCell* copy = Spare[SpareUsed++];
             memcpy(copy, line, sizeof(HostCell) * HostScreen::Columns);
             State.Line[row] = copy;
@@ -127,7 +170,7 @@ struct Painter {
             if (column == 0 && Strings.CarriageReturn != nullptr) {
                 sent = Strings.CarriageReturn;
             } else if (Strings.ColumnAddress != nullptr) {
-                sent = tiparm(Strings.ColumnAddress, column);
+                sent = Filled(Strings.ColumnAddress, column);
             }
         } else if (State.Row >= 0 && row == State.Row + 1 && State.Row != State.Bottom &&
                    State.Row < Lines - 1 && column == 0 && Strings.CursorDown != nullptr &&
@@ -149,7 +192,7 @@ struct Painter {
     // csr: most terminals put the cursor home, some leave it.
     void SetRegion(int top, int bottom) {
         if (State.Top == top && State.Bottom == bottom) return;
-        Put(tiparm(Strings.ScrollRegion, top, bottom));
+        Put(Filled(Strings.ScrollRegion, top, bottom));
         State.Top = top;
         State.Bottom = bottom;
         State.Row = -1;
@@ -184,27 +227,29 @@ struct Painter {
     // column, as one string.
     void WriteRun(int row, int from, int to, const HostCell* cells) {
         Move(row, from);
-        char text[Columns * 16];
+        char text[HostScreen::Columns * 4];
         size_t length = 0;
-        HostCell* shown = Writable(row);
+        const uint32_t reverseBit = ReverseBit(), glyphBits = GlyphBits();
+        uint32_t reverse = State.Reverse ? reverseBit : 0;
         for (int c = from; c < to; ++c) {
-            const HostCell& cell = cells[c];
-            if (cell.Reverse != State.Reverse) {
+            uint32_t bits = Bits(cells[c]);
+            if ((bits & reverseBit) != reverse) {
                 Out.Put(text, length);
                 length = 0;
-                SetReverse(cell.Reverse);
+                reverse = bits & reverseBit;
+                SetReverse(reverse != 0);
             }
-            char32_t glyph = cell.Glyph;
-            if (glyph >= 0x20 && glyph < 0x7F) {
+            uint32_t glyph = bits & glyphBits;
+            if (glyph - 0x20u < 0x5Fu) {  // printable ASCII
                 text[length++] = static_cast<char>(glyph);
             } else {
                 const GlyphBytes& encoded = EncodedGlyph(glyph);
                 memcpy(text + length, encoded.Bytes, encoded.Length);
                 length += encoded.Length;
             }
-            shown[c] = cell;
         }
         Out.Put(text, length);
+        memcpy(Writable(row) + from, cells + from, sizeof(HostCell) * static_cast<size_t>(to - from));
         State.Column = to;
     }
 
@@ -260,8 +305,8 @@ struct Painter {
             Move(row, eraseFrom);
             SetReverse(false);
             Put(Strings.ClearToEnd);
-            HostCell* line = Writable(row);
-            for (int c = eraseFrom; c < Columns; ++c) line[c] = HostCell{U' ', false};
+            memcpy(Writable(row) + eraseFrom, BlankRow.Cells,
+                   sizeof(HostCell) * static_cast<size_t>(Columns - eraseFrom));
         }
     }
 
@@ -315,7 +360,7 @@ struct Painter {
             // scroll, and blank.
             Put(Strings.ExitAttributes);
             State.Reverse = false;
-            if (Strings.ScrollRegion != nullptr) Put(tiparm(Strings.ScrollRegion, 0, Lines - 1));
+            if (Strings.ScrollRegion != nullptr) Put(Filled(Strings.ScrollRegion, 0, Lines - 1));
             State.Top = 0;
             State.Bottom = Lines - 1;
             // Without a way to clear, every cell is written: the cells are
@@ -348,8 +393,11 @@ struct Painter {
 
 // The cells of a row that are not in its blank tail.
 int RowLength(const HostCell* cells, int columns) {
+    // Eight cells at a time while they are all blank, then one by one.
     int end = columns;
-    while (end > 0 && BlankCell(cells[end - 1])) --end;
+    while (end >= 8 && memcmp(cells + end - 8, BlankRow.Cells, 8 * sizeof(HostCell)) == 0) end -= 8;
+    const uint32_t blank = BlankBits();
+    while (end > 0 && Bits(cells[end - 1]) == blank) --end;
     return end;
 }
 
@@ -357,17 +405,8 @@ int RowLength(const HostCell* cells, int columns) {
 // same key are compared cell by cell.
 uint32_t RowKey(const HostCell* cells, int columns) {
     uint32_t key = 2166136261u;
-    for (int c = 0; c < columns && c < 16; ++c) {
-        key = (key ^ (cells[c].Glyph * 2 + (cells[c].Reverse ? 1 : 0))) * 16777619u;
-    }
+    for (int c = 0; c < columns && c < 16; ++c) key = (key ^ Bits(cells[c])) * 16777619u;
     return key;
-}
-
-bool SameRow(const HostCell* a, const HostCell* b, int columns) {
-    for (int c = 0; c < columns; ++c) {
-        if (!SameCell(a[c], b[c])) return false;
-    }
-    return true;
 }
 
 
@@ -382,6 +421,7 @@ void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
     Strings = strings;
     Write = write;
     Used = 0;
+    memset(FilledStrings, 0, sizeof FilledStrings);  // another terminal's strings may sit where these were
     Forget(lines, columns);
 }
 
@@ -413,7 +453,7 @@ void HostScreen::Flush() {
     Used = 0;
 }
 
-void HostScreen::Show(const HostFrame& frame) {
+void HostScreen::Show(const HostFrame& frame, bool send) {
     if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr) return;
     const int rows = Lines < Rows ? Lines : Rows;
     const int columns = RealColumns < Columns ? RealColumns : Columns;
@@ -431,14 +471,14 @@ void HostScreen::Show(const HostFrame& frame) {
     // The region kept for later moves when it costs no more now: every row
     // but the last, which on a viewer's screen is its status row.
     const int band = rows - 2;
+    uint32_t keys[Rows];
+    for (int r = 0; r < rows; ++r) keys[r] = RowKey(frame.Cells[r], columns);
     if (Shown.Known && canScroll && rows >= 3) {
-        uint32_t newHash[Rows], oldHash[Rows];
         bool changed[Rows];
         int firstChanged = -1, lastChanged = -1;
         for (int r = 0; r < rows; ++r) {
             const HostCell* shown = Shown.Line[r];
-            changed[r] = !SameBytes(frame.Cells[r], shown, columns) &&
-                         !SameRow(frame.Cells[r], shown, columns);
+            changed[r] = !SameBytes(frame.Cells[r], shown, columns);
             if (changed[r]) {
                 if (firstChanged < 0) firstChanged = r;
                 lastChanged = r;
@@ -447,37 +487,34 @@ void HostScreen::Show(const HostFrame& frame) {
         if (firstChanged < 0) {
             // Nothing moved: the plain plan only.
         } else {
-            int oldLength[Rows];
-            for (int r = 0; r < rows; ++r) {
-                newHash[r] = RowKey(frame.Cells[r], columns);
-                oldHash[r] = RowKey(Shown.Line[r], columns);
-                oldLength[r] = RowLength(Shown.Line[r], columns);
-            }
             // The shift that brings the most text back into place: new row r
-            // is old row r + shift.
+            // is old row r + shift. Each changed row is matched with the old
+            // rows of the same key and length.
+            int weights[2 * Rows] = {}, tops[2 * Rows], bottoms[2 * Rows];
+            for (int r = 0; r < rows; ++r) {
+                int length = lengths[r];
+                if (!changed[r] || length == 0) continue;
+                // Rows move by at most rows - 2, and never by none.
+                const int lowest = r - (rows - 2) > 0 ? r - (rows - 2) : 0;
+                const int highest = r + (rows - 2) < rows - 1 ? r + (rows - 2) : rows - 1;
+                for (int from = lowest; from <= highest; ++from) {
+                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r] || from == r) continue;
+                    int shift = from - r;
+                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length)) continue;
+                    int low = r < from ? r : from, high = r < from ? from : r;
+                    int& weight = weights[shift + Rows];
+                    if (weight == 0 || low < tops[shift + Rows]) tops[shift + Rows] = low;
+                    if (weight == 0 || high > bottoms[shift + Rows]) bottoms[shift + Rows] = high;
+                    weight += length;
+                }
+            }
             int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
             for (int shift = -(rows - 2); shift <= rows - 2; ++shift) {
-                if (shift == 0) continue;
-                int weight = 0, top = -1, bottom = -1;
-                for (int r = 0; r < rows; ++r) {
-                    int from = r + shift;
-                    if (from < 0 || from >= rows || !changed[r]) continue;
-                    int length = lengths[r];
-                    if (length == 0 || length != oldLength[from] || newHash[r] != oldHash[from]) continue;
-                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length) &&
-                        !SameRow(frame.Cells[r], Shown.Line[from], length)) {
-                        continue;
-                    }
-                    weight += length;
-                    int low = r < from ? r : from, high = r < from ? from : r;
-                    if (top < 0 || low < top) top = low;
-                    if (high > bottom) bottom = high;
-                }
-                if (weight > bestWeight) {
-                    bestWeight = weight;
+                if (weights[shift + Rows] > bestWeight) {
+                    bestWeight = weights[shift + Rows];
                     bestShift = shift;
-                    bestTop = top;
-                    bestBottom = bottom;
+                    bestTop = tops[shift + Rows];
+                    bestBottom = bottoms[shift + Rows];
                 }
             }
             if (bestWeight > 0) {
@@ -524,9 +561,17 @@ void HostScreen::Show(const HostFrame& frame) {
     // best so far is given up. The plans that scroll go first (they are
     // usually the cheapest when they exist), the plain one last. A plan that
     // leaves every row but the last as the region is worth a few bytes more.
+    //
+    // Each try works on its own set of spare rows and keeps its bytes; the
+    // best so far keeps its set while the next try takes the other.
     int best = 0;
+    bool bestKept = false;
+    State bestState = {};
+    size_t bestLength = 0;
+    int bestSet = 0;
     if (planCount > 1) {
         size_t bestCost = static_cast<size_t>(-1);
+        int set = 0;
         for (int n = 1; n <= planCount; ++n) {
             int p = n % planCount;
             bool tried = false;
@@ -536,23 +581,60 @@ void HostScreen::Show(const HostFrame& frame) {
             }
             if (tried) continue;
             State trial = Shown;
-            Sink counter = {nullptr, 0, bestCost};
+            Sink counter = {nullptr, 0, bestCost, TrialBytes[set], sizeof TrialBytes[set]};
             Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
-                               &frame, lengths, TrialCells, &ShownCells[0][0], reinterpret_cast<const HostCell*>(ShownCells + Rows), 0};
+                               &frame, lengths, TrialCells[set], ShownCells[0], sizeof ShownCells, 0};
             painter.Paint(frame, plans[p]);
             if (counter.GivenUp()) continue;
             size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
             if (cost < bestCost || (cost == bestCost && p == 0)) {
                 best = p;
                 bestCost = cost;
+                bestKept = counter.AllKept();
+                bestState = trial;
+                bestLength = counter.Count;
+                bestSet = set;
+                set = 1 - set;
             }
         }
     }
-    Sink out = {this, 0, 0};
-    Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       &frame, lengths, nullptr, nullptr, nullptr, 0};
-    painter.Paint(frame, plans[best]);
-    Flush();
+    if (bestKept) {
+        // The best try's bytes go out, and the screen it left becomes the
+        // screen shown: each spare row it wrote is copied into one of the
+        // rows of the screen it no longer uses.
+        Append(TrialBytes[bestSet], bestLength);
+        auto shownRow = [this](const HostCell* line) {
+            uintptr_t offset = reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(ShownCells);
+            return offset < sizeof ShownCells ? static_cast<int>(offset / sizeof ShownCells[0]) : -1;
+        };
+        bool used[Rows] = {};
+        for (int r = 0; r < Rows; ++r) {
+            int shown = shownRow(bestState.Line[r]);
+            if (shown >= 0) used[shown] = true;
+        }
+        int free = 0;
+        for (int r = 0; r < Rows; ++r) {
+            HostCell* line = bestState.Line[r];
+            if (shownRow(line) >= 0) continue;
+            while (used[free]) ++free;
+            used[free] = true;
+            memcpy(ShownCells[free], line, sizeof ShownCells[free]);
+            bestState.Line[r] = ShownCells[free];
+        }
+        Shown = bestState;
+    } else {
+        Sink out = {this, 0, 0, nullptr, 0};
+        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
+                           &frame, lengths, nullptr, nullptr, 0, 0};
+        painter.Paint(frame, plans[best]);
+    }
+    if (send) Flush();
+    // The rows now show the frame's: their keys and lengths are the frame's,
+    // for the next search for rows that moved.
+    for (int r = 0; r < rows; ++r) {
+        ShownKeys[r] = keys[r];
+        ShownLengths[r] = lengths[r];
+    }
 }
 
 void HostScreen::Bell() {
@@ -560,13 +642,13 @@ void HostScreen::Bell() {
     Flush();
 }
 
-void HostScreen::Leave() {
+void HostScreen::Leave(const char* after, size_t length) {
     if (Lines > 0) {
-        Sink out = {this, 0, 0};
+        Sink out = {this, 0, 0, nullptr, 0};
         const int rows = Lines < Rows ? Lines : Rows;
         const int columns = RealColumns < Columns ? RealColumns : Columns;
         Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+                       nullptr, nullptr, nullptr, nullptr, 0, 0};
         painter.SetReverse(false);
         if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
             painter.SetRegion(0, Lines - 1);
@@ -575,6 +657,7 @@ void HostScreen::Leave() {
         if (Shown.CursorShown != 1) painter.Put(Strings.CursorNormal);
         Shown.CursorShown = 1;
     }
+    if (after != nullptr) Append(after, length);
     Flush();
 }
 

@@ -64,15 +64,18 @@ public:
     void Forget(int lines, int columns);
 
     // Brings the real screen up to date with the frame: the top left 80x25
-    // cells, or as many as the terminal has.
-    void Show(const HostFrame& frame);
+    // cells, or as many as the terminal has. The bytes go to the terminal at
+    // once, unless send is false: then they wait for the next Show, Bell or
+    // Leave.
+    void Show(const HostFrame& frame, bool send = true);
 
     // Sounds the bell, after what the screen shows so far.
     void Bell();
 
     // Gives the terminal its whole screen as scrolling region, normal
-    // attributes and a visible cursor, on its last line.
-    void Leave();
+    // attributes and a visible cursor, on its last line; then the given
+    // bytes (the terminal's own end of full-screen mode), all in one write.
+    void Leave(const char* after = nullptr, size_t length = 0);
 
     // The state of the real terminal, as far as the host knows it.
     struct State {
@@ -103,10 +106,15 @@ private:
     int RealColumns = 0;
     State Shown = {};
     HostCell ShownCells[Rows][Columns] = {};
-    HostCell TrialCells[Rows][Columns] = {};  // rows that a plan tried for its cost changed
+    // The rows that plans tried for their cost changed, and the bytes they
+    // would send: two sets, the best plan's so far and the one being tried.
+    HostCell TrialCells[2][Rows][Columns] = {};
+    char TrialBytes[2][2048];
+    uint32_t ShownKeys[Rows] = {};  // of the rows shown, as the last Show left them
+    int ShownLengths[Rows] = {};
     char Buffer[4096];
     size_t Used = 0;
 };
 
-// The control strings of the terminal that curses (or setupterm) has set up.
+// The control strings of the terminal whose description setupterm has loaded.
 HostScreenStrings HostScreenStringsOfTerminal();

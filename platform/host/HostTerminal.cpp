@@ -1,5 +1,6 @@
-// The host terminal on ncursesw: shows the emulated 80x25 screen at the top
-// left of the real terminal and names the keys of the real keyboard.
+// The host terminal: shows the emulated 80x25 screen at the top left of the
+// real terminal and names the keys of the real keyboard, with the control
+// strings and key strings of the terminal's terminfo description.
 //
 // The real terminal is left alone until the program first waits for a key or
 // asks whether one is waiting. From then on its settings as they were are
@@ -9,7 +10,7 @@
 
 #include "platform/host/HostTerminal.h"
 
-#include <curses.h>
+#include <curses.h>  // terminfo: tigetstr, tiparm, LINES, COLS
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,7 +39,6 @@ const char* ProgramName = "vuer";
 
 // The real terminal is ours (full screen, raw keys) between TakeOver and End.
 bool Taken = false;
-SCREEN* Screen = nullptr;
 
 // One key read ahead by HostKeyWaiting, handed out by HostTakeKey.
 bool HaveWaitingKey = false;
@@ -78,7 +78,8 @@ void WriteToTerminal(const char* bytes, size_t length) {
     }
 }
 
-// The real terminal's size as the terminal reports it, else as curses has it.
+// The real terminal's size as the terminal reports it, else as terminfo had
+// it when the description was loaded.
 void RealSize(int& lines, int& columns) {
     struct winsize window;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
@@ -90,13 +91,6 @@ void RealSize(int& lines, int& columns) {
     }
 }
 
-// Before curses leaves full-screen mode: the whole screen scrolls again and
-// the cursor shows, on the last line.
-void LeaveScreen() {
-    if (!RealScreenStarted) return;
-    RealScreen.Leave();
-    RealScreenStarted = false;
-}
 
 // What a signal handler needs to give the terminal back, prepared while the
 // program may still call anything: the settings as they were, and the bytes
@@ -107,14 +101,20 @@ volatile sig_atomic_t TerminalIsOurs = 0;
 char RestoreBytes[256];
 size_t RestoreLength = 0;
 
-// The bytes that take the terminal back into full-screen mode after the
-// program was stopped: the alternate screen and the keypad's application
-// mode, as when it was first taken.
+// The bytes that take the terminal into full-screen mode, when it is first
+// taken and again after the program was stopped: the alternate screen and
+// the keypad's application mode.
 char TakeBackBytes[256];
 size_t TakeBackLength = 0;
 
-// The terminal settings of the program's own modes (raw, no echo), taken
-// once curses has set them, to put them back after a stop.
+// The bytes that leave full-screen mode once the screen has been left as it
+// should (whole scrolling region, normal attributes, the cursor shown on the
+// last line): the keypad back in its normal mode and the normal screen.
+char EndBytes[64];
+size_t EndLength = 0;
+
+// The terminal settings of the program's own modes (raw, no echo), to put
+// them back after a stop.
 struct termios OurSettings;
 bool OurSettingsSaved = false;
 
@@ -167,6 +167,25 @@ void PrepareRestoreBytes(int lines) {
 
 void AddTakeBackString(const char* capability) {
     AddTerminfoString(capability, TakeBackBytes, sizeof TakeBackBytes, TakeBackLength);
+}
+
+void AddEndString(const char* capability) {
+    AddTerminfoString(capability, EndBytes, sizeof EndBytes, EndLength);
+}
+
+// The program's own modes, from the terminal's settings as they were: keys
+// arrive byte by byte as typed (no line editing, no echo, no signals from
+// Ctrl-C, Ctrl-Z or Ctrl-\, no flow control from Ctrl-S and Ctrl-Q, Enter as
+// 13), and a line feed that the screen sends moves down without returning
+// the carriage.
+struct termios ProgramSettings(const struct termios& shell) {
+    struct termios settings = shell;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK);
+    settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
 }
 
 // Writes all of a buffer, as far as the terminal takes it. Async-signal-safe.
@@ -283,17 +302,28 @@ void InstallSignalHandlers() {
     if (StopHandled) Catch(SIGTSTP, OnStop, true);
 }
 
+// Leaves full-screen mode at the end of the program: the whole screen
+// scrolls again and the cursor shows, on the last line, then the keypad's
+// normal mode and the normal screen, in one write with what the screen still
+// holds to draw; then the settings as they were.
+void EndFullScreen() {
+    Ending = true;
+    if (RealScreenStarted) {
+        RealScreen.Leave(EndBytes, EndLength);
+        RealScreenStarted = false;
+    } else {
+        WriteToTerminal(RestoreBytes, RestoreLength);
+    }
+    Taken = false;
+    TerminalIsOurs = 0;
+    GiveTerminalBack();
+}
+
 // Whatever way the program leaves (exit from anywhere), the terminal does not
 // stay raw.
 struct TerminalGuard {
     ~TerminalGuard() {
-        if (Taken) {
-            Ending = true;
-            LeaveScreen();
-            endwin();  // leaves full-screen mode itself
-            Taken = false;
-            TerminalIsOurs = 0;
-        }
+        if (Taken) EndFullScreen();
         GiveTerminalBack();
     }
 } Guard;
@@ -333,9 +363,12 @@ void LoadKeyStrings() {
 }
 
 // The glyphs are shown as UTF-8; a terminal set up for another character set
-// gets UTF-8 all the same, which every current terminal shows.
+// gets UTF-8 all the same, which every current terminal shows. Of the locale
+// only the character set matters (the width of each glyph, the case of
+// names): the other categories are never loaded, so their files are never
+// mapped in.
 void ChooseUtf8Locale() {
-    setlocale(LC_ALL, "");
+    setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
@@ -350,8 +383,10 @@ void LeaveLines() {
     }
     static char text[25 * (80 * 4 + 1)];
     size_t length = HostFrameLines(Frame, text, sizeof text);
-    fwrite(text, 1, length, stdout);
+    // In one write, after whatever standard output holds: through stdio a
+    // terminal would take them a line at a time.
     fflush(stdout);
+    WriteAll(text, length);
 }
 
 // The program cannot show its screen here: the lines the machine wrote so
@@ -388,44 +423,38 @@ void CheckTerminal() {
     TerminalChecked = true;
 }
 
+// Takes the terminal: the program's own modes, the alternate screen and the
+// keypad's application mode (whose strings the decoder knows). The screen
+// itself is blanked and drawn by the first Draw.
 void TakeOver() {
     if (Taken) return;
     CheckTerminal();
     if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0) SettingsSaved = 1;
     InstallSignalHandlers();
-    errno = 0;
-    Screen = newterm(nullptr, stdout, stdin);
-    if (Screen == nullptr) {
-        char why[256];
-        snprintf(why, sizeof why, "cannot start the screen on this terminal%s%s", errno ? ": " : "",
-                 errno ? strerror(errno) : "");
-        Refuse(why);
-    }
-    set_term(Screen);
     int lines, columns;
     RealSize(lines, columns);
     PrepareRestoreBytes(lines);
     TakeBackLength = 0;
     AddTakeBackString("smcup");
     AddTakeBackString("smkx");
+    EndLength = 0;
+    AddEndString("rmkx");
+    AddEndString("rmcup");
     LoadKeyStrings();
+    if (SettingsSaved) {
+        OurSettings = ProgramSettings(SavedSettings);
+        OurSettingsSaved = true;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
+    }
     TerminalIsOurs = 1;
     Taken = true;
-
-    raw();     // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q arrive as bytes
-    noecho();
-    nonl();    // Enter arrives as 13
-    keypad(stdscr, TRUE);  // the keypad's application mode, whose strings the decoder knows
-    meta(stdscr, TRUE);    // eight bits a byte: UTF-8 arrives whole
-    typeahead(-1);         // keys are read here, never by the screen library
-    OurSettingsSaved = tcgetattr(STDIN_FILENO, &OurSettings) == 0;
+    WriteToTerminal(TakeBackBytes, TakeBackLength);
 }
 
-// Brings the real terminal up to date with the emulated screen. The screen
-// is drawn by the host itself over the terminal's control strings, not
-// through curses' windows: curses' own screen stays untouched, so that
-// reading a key never makes it repaint.
-void Draw() {
+// Brings the real terminal up to date with the emulated screen, drawn by the
+// host itself over the terminal's control strings; with send false the bytes
+// wait for what comes next.
+void Draw(bool send = true) {
     if (!Taken) return;
     if (Paint != nullptr) {
         Paint(Frame);
@@ -433,19 +462,17 @@ void Draw() {
         memset(&Frame, 0, sizeof Frame);
     }
     if (!RealScreenStarted) {
-        untouchwin(stdscr);
         int lines, columns;
         RealSize(lines, columns);
         RealScreen.Start(HostScreenStringsOfTerminal(), lines, columns, WriteToTerminal);
         RealScreenStarted = true;
     }
-    RealScreen.Show(Frame);
+    RealScreen.Show(Frame, send);
 }
 
 // After a resize the whole real screen is drawn again.
 void Redraw() {
     if (!Taken) return;
-    untouchwin(stdscr);
     int lines, columns;
     RealSize(lines, columns);
     RealScreen.Forget(lines, columns);
@@ -492,16 +519,10 @@ void TakeBack() {
     Redraw();  // the screen, the cursor and the attributes are unknown again
 }
 
-// The terminal changed its size: the screen library learns the new size
-// (within the largest the program takes on) and the screen is drawn again.
+// The terminal changed its size: the bytes that give it back follow the new
+// size, and the screen is drawn again.
 void Resize() {
     if (!Taken) return;
-    struct winsize window;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-        int height = window.ws_row < HostLargestSide ? window.ws_row : HostLargestSide;
-        int width = window.ws_col < HostLargestSide ? window.ws_col : HostLargestSide;
-        resizeterm(height, width);
-    }
     int lines, columns;
     RealSize(lines, columns);
     PrepareRestoreBytes(lines);
@@ -637,15 +658,8 @@ void HostBell() {
 
 void HostTerminalEnd() {
     if (Taken) {
-        Draw();
-        Ending = true;
-        LeaveScreen();
-        endwin();  // leaves full-screen mode itself
-        Taken = false;
-        TerminalIsOurs = 0;
-        GiveTerminalBack();
-        delscreen(Screen);
-        Screen = nullptr;
+        Draw(false);
+        EndFullScreen();
     }
     LeaveLines();
 }

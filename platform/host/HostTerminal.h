@@ -1,5 +1,6 @@
 // The host terminal: shows the emulated machine's 80x25 screen on the real
-// terminal (ncursesw) and turns the real keyboard into named host keys.
+// terminal (over its terminfo description) and turns the real keyboard into
+// named host keys.
 //
 // It takes over the real terminal the first time the program waits for a key
 // or asks whether one is waiting, and gives it back exactly as it was when the
@@ -8,11 +9,14 @@
 
 #include <stdint.h>
 
-// One cell of the emulated screen as the host shows it.
+// One cell of the emulated screen as the host shows it, in four bytes that
+// are all its value: cells compare, and rows are copied and compared, as
+// plain memory.
 struct HostCell {
-    char32_t Glyph;   // the Unicode character to show
-    bool Reverse;     // shown in reverse video
+    char32_t Glyph : 31;  // the Unicode character to show
+    bool Reverse : 1;     // shown in reverse video
 };
+static_assert(sizeof(HostCell) == 4, "a cell is four bytes without padding");
 
 // A picture of the emulated screen: rows 1 to 25, columns 1 to 80 (stored
 // from index 0), and where its cursor stands, counted from 1.

@@ -1,5 +1,5 @@
 // Whether the real terminal can show the emulated screen, checked before the
-// screen library takes it, so that a refusal can say what is wrong.
+// host takes it, so that a refusal can say what is wrong.
 
 #include <curses.h>
 #include <errno.h>
@@ -70,13 +70,17 @@ bool HostTerminalUsable(char* why, size_t size) {
     }
     char* cup = tigetstr(const_cast<char*>("cup"));
     const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
-    del_curterm(cur_term);
     if (!addressable) {
         snprintf(why, size, "the terminal type '%s' has no cursor addressing (cup)", type);
+        del_curterm(cur_term);
         return false;
     }
     struct winsize window;
     memset(&window, 0, sizeof window);
     ioctl(STDOUT_FILENO, TIOCGWINSZ, &window);
-    return HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why, size);
+    if (!HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why, size)) {
+        del_curterm(cur_term);
+        return false;
+    }
+    return true;  // the description stays loaded: the host draws and decodes keys with it
 }

@@ -13,8 +13,7 @@
 // never cut inside a line's glyph. Returns the number of bytes written.
 size_t HostFrameLines(const HostFrame& frame, char* out, size_t size);
 
-// The largest terminal the program takes on, in rows and in columns: the
-// screen library keeps several copies of the whole terminal in memory.
+// The largest terminal the program takes on, in rows and in columns.
 constexpr int HostLargestSide = 1000;
 
 // Whether a terminal of the given size can be taken on, given the values of
@@ -28,4 +27,6 @@ bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVa
 // size is usable. When not, why says what is wrong (TERM unset, the type
 // unknown, no descriptor left to read its description, no cursor
 // addressing, too large).
+// When it can, the type's description stays loaded as the current terminal
+// (terminfo's setupterm), for its control strings and key strings.
 bool HostTerminalUsable(char* why, size_t size);

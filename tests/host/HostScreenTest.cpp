@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <string.h>
+
 #include <random>
 #include <string>
 
@@ -157,6 +159,7 @@ private:
         Pending = final == 'm' ? Pending : false;
         switch (final) {
             case 'H':  // CUP
+            case 'f':  // HVP
                 Row = std::min(first, Lines) - 1;
                 Column = std::min(second, Columns) - 1;
                 break;
@@ -445,6 +448,30 @@ TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
     Sent.clear();
     Screen.Bell();
     EXPECT_EQ(Sent, "\a");
+}
+
+TEST_F(HostScreenTest, AnotherTerminalGetsItsOwnAddresses) {
+    // Filled-in strings are kept by the string they were made from: a new
+    // start, with another terminal's string where the last one's was, must
+    // not hand out the addresses made for the last one.
+    static char address[32];
+    strcpy(address, "\033[%i%p1%d;%p2%dH");
+    HostScreenStrings strings = XtermStrings();
+    strings.CursorAddress = address;
+    HostFrame edited = Page(1);
+    SetRow(edited, 4, "a row edited");
+    SetRow(edited, 9, "another row edited");
+    Model = new TerminalModel(25, 80, true);
+    Screen.Start(strings, 25, 80, Capture);
+    Show(Page(1));
+    Show(edited);
+    EXPECT_NE(Sent.find("\033[5;1H"), std::string::npos) << testing::PrintToString(Sent);
+    strcpy(address, "\033[%i%p1%d;%p2%df");
+    Screen.Start(strings, 25, 80, Capture);
+    Show(Page(1));
+    Show(edited);
+    EXPECT_NE(Sent.find("\033[5;1f"), std::string::npos) << testing::PrintToString(Sent);
+    EXPECT_EQ(Sent.find("\033[5;1H"), std::string::npos) << testing::PrintToString(Sent);
 }
 
 TEST_F(HostScreenTest, PaddingMarksNeverReachTheTerminal) {
