@@ -1,4 +1,4 @@
-// Stands in for the host terminal (ncurses) under the emulated Z-100: each
+// Stands in for the host terminal (the real terminal) under the emulated Z-100: each
 // wait for a key asks the test's script for the next key, and bells are
 // counted.
 #pragma once
