@@ -57,8 +57,10 @@ void AppendLines(std::string& out, Random& random, const std::vector<char>& pool
         uint64_t r = random.Next();
         size_t length;
         switch (r % 10) {
-        case 0: length = 0; break;                              // empty lines
-        case 7: case 8: case 9: length = 80 + (r >> 8) % 121; break;  // longer than a row
+        case 0: length = 0; break;  // empty lines
+        case 7:
+        case 8:
+        case 9: length = 80 + (r >> 8) % 121; break;  // longer than a row
         default: length = (r >> 8) % 80; break;
         }
         size_t from = (r >> 24) % (pool.size() - 256);
@@ -88,8 +90,12 @@ bool MakeLines(int fd, uint64_t size, uint64_t seed) {
     return true;
 }
 
-bool MakeText1G(int fd, uint64_t size) { return MakeLines(fd, size, 1); }
-bool MakeText100M(int fd, uint64_t size) { return MakeLines(fd, size, 2); }
+bool MakeText1G(int fd, uint64_t size) {
+    return MakeLines(fd, size, 1);
+}
+bool MakeText100M(int fd, uint64_t size) {
+    return MakeLines(fd, size, 2);
+}
 
 // One line of size bytes after the head, with no line end at all.
 bool MakeOneLine(int fd, const std::string& head, uint64_t size, uint64_t seed) {
@@ -106,7 +112,9 @@ bool MakeOneLine(int fd, const std::string& head, uint64_t size, uint64_t seed) 
     return true;
 }
 
-bool MakeNoEol(int fd, uint64_t size) { return MakeOneLine(fd, "", size, 3); }
+bool MakeNoEol(int fd, uint64_t size) {
+    return MakeOneLine(fd, "", size, 3);
+}
 bool MakeLongTail(int fd, uint64_t size) {
     return MakeOneLine(fd, NumberedLines(30, "head line"), size, 4);
 }
@@ -131,10 +139,8 @@ struct FileKind {
 };
 
 const FileKind Files[] = {
-    {Text1G, GiB, MakeText1G},
-    {Text100M, 100 * MiB, MakeText100M},
-    {NoEol100M, 100 * MiB, MakeNoEol},
-    {LongTail100M, 100 * MiB, MakeLongTail},
+    {Text1G, GiB, MakeText1G},         {Text100M, 100 * MiB, MakeText100M},
+    {NoEol100M, 100 * MiB, MakeNoEol}, {LongTail100M, 100 * MiB, MakeLongTail},
     {Sparse64G, 64 * GiB, MakeSparse},
 };
 
@@ -165,7 +171,8 @@ bool Ensure(const FileKind& kind) {
 
 bool PrepareBenchFiles() {
     const char* base = std::getenv("VUER_BENCH_DIR");
-    std::string folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vuer-bench";
+    std::string folder =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vuer-bench";
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "cannot make %s: %s\n", folder.c_str(), std::strerror(errno));
         return false;

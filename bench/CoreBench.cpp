@@ -152,7 +152,9 @@ void BM_FirstPage(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_FirstPage, text_1g, Text1G)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // Without a line end the first line runs to the end of the file, and the
 // first page reads all of it.
-BENCHMARK_CAPTURE(BM_FirstPage, noeol_100m, NoEol100M)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPage, noeol_100m, NoEol100M)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // EndFile from the first page; BeginFile takes it back, unmeasured.
 void BM_EndFile(benchmark::State& state, const char* name) {
@@ -165,10 +167,14 @@ void BM_EndFile(benchmark::State& state, const char* name) {
     work.Report(state);
 }
 BENCHMARK_CAPTURE(BM_EndFile, text_1g, Text1G)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_EndFile, sparse_64g, Sparse64G)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EndFile, sparse_64g, Sparse64G)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 // The last line has no line end and fills the file after its 30 short lines:
 // the backward search crosses it all, and drawing it crosses it again.
-BENCHMARK_CAPTURE(BM_EndFile, longtail_100m, LongTail100M)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EndFile, longtail_100m, LongTail100M)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // BeginFile from the last page; EndFile goes there, unmeasured.
 void BM_BeginFile(benchmark::State& state, const char* name) {
@@ -181,7 +187,9 @@ void BM_BeginFile(benchmark::State& state, const char* name) {
     work.Report(state);
 }
 BENCHMARK_CAPTURE(BM_BeginFile, text_1g, Text1G)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_BeginFile, sparse_64g, Sparse64G)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BeginFile, sparse_64g, Sparse64G)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Whole passes over the file, one an iteration: forward from the first page
 // to the last with NextScreen, or back from the last to the first with
@@ -195,12 +203,14 @@ void PagePass(benchmark::State& state, const char* name, bool forward) {
     for (auto _ : state) {
         if (forward ? !Page.AtTop : !Page.AtEnd)
             RunCommand(forward ? DoBeginFile : DoEndFile);
-        double seconds = Measure([&pages, forward] {
-            while (forward ? !Page.AtEnd : !Page.AtTop) {
-                RunCommand(forward ? DoNextScreen : DoBackScreen);
-                ++pages;
-            }
-        }, work);
+        double seconds = Measure(
+            [&pages, forward] {
+                while (forward ? !Page.AtEnd : !Page.AtTop) {
+                    RunCommand(forward ? DoNextScreen : DoBackScreen);
+                    ++pages;
+                }
+            },
+            work);
         state.SetIterationTime(seconds);
         viewerSeconds += seconds;
         plainSeconds += PlainLineCount(name, lines);
@@ -214,7 +224,9 @@ void PagePass(benchmark::State& state, const char* name, bool forward) {
 void BM_PageForward(benchmark::State& state, const char* name) {
     PagePass(state, name, true);
 }
-BENCHMARK_CAPTURE(BM_PageForward, text_100m, Text100M)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageForward, text_100m, Text100M)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PageBack(benchmark::State& state, const char* name) {
     PagePass(state, name, false);

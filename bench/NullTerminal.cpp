@@ -28,14 +28,22 @@ void ResetKeyboard() {}
 
 // The benchmarks call the command handlers themselves and never wait for a
 // key; should anything ask, the answer ends the run.
-KeyCode ReadKey() { return 'Q'; }
-Command GetCommand() { return Quit; }
+KeyCode ReadKey() {
+    return 'Q';
+}
+Command GetCommand() {
+    return Quit;
+}
 void ShowHelp() {}
 
 // No key is ever waiting: a long scan runs to its end, so that the figures
 // are of the whole of it.
-uint8_t DosInputStatus() { return 0; }
-uint8_t DosDirectConsoleInput() { return 'Q'; }
+uint8_t DosInputStatus() {
+    return 0;
+}
+uint8_t DosDirectConsoleInput() {
+    return 'Q';
+}
 void DosDirectConsoleOutput(uint8_t) {}
 
 void WaitMilliseconds(uint16_t) {}

@@ -14,8 +14,8 @@ constexpr size_t EntryNameSize = LongestFileName + 1;
 
 struct FileEntry {
     char name[EntryNameSize];  // NUL-terminated, or cut when it fills the array
-    BlockIndex savedBlock;   // the block that holds the page's top line
-    uint16_t savedPos;       // the top line's first character in that block
+    BlockIndex savedBlock;     // the block that holds the page's top line
+    uint16_t savedPos;         // the top line's first character in that block
     bool savedAtTop;
     FileEntry* next;
 };

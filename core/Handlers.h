@@ -8,7 +8,8 @@
 
 #include "core/Window.h"
 
-#define VUER_HANDLER(name) void name(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos)
+#define VUER_HANDLER(name) \
+    void name(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos)
 
 // Movement.
 VUER_HANDLER(DoNextLine);

@@ -32,6 +32,7 @@ static void ShowUsage() {
 }
 
 static void Dispatch(Command command) {
+    // clang-format off
     switch (command) {
     case NextLine:         DoNextLine(ViewFile, BlockBuffer, BufferPos); break;
     case BackLine:         DoBackLine(ViewFile, BlockBuffer, BufferPos); break;
@@ -49,6 +50,7 @@ static void Dispatch(Command command) {
     case MoveRight:        DoMoveRight(ViewFile, BlockBuffer, BufferPos); break;
     default:               Beep(); break;  // BadKey and every code above it
     }
+    // clang-format on
 }
 
 void MainSequence() {

@@ -70,9 +70,9 @@ void DoBackScreen(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         ReportMoveError(PastTop);
         return;
     }
-    bool found = Page.PosAfterTopLine
-                     ? BackLines(ViewFile, BlockBuffer, BufferPos, 25)
-                     : BackLines(ViewFile, BlockBuffer, BufferPos, uint16_t(LastTextRow + Page.LinesShown));
+    bool found = Page.PosAfterTopLine ? BackLines(ViewFile, BlockBuffer, BufferPos, 25)
+                                      : BackLines(ViewFile, BlockBuffer, BufferPos,
+                                                  uint16_t(LastTextRow + Page.LinesShown));
     if (!found) {
         ShowStatus(BufferPos);
         return;

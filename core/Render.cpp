@@ -51,17 +51,11 @@ enum class LineByte { End, Ignored, TabStop, Character };
 
 static inline LineByte Classify(char ch) {
     switch (ch) {
-    case LineFeed:
-        return LineByte::End;
-    case EndMark:
-        Page.AtEnd = true;
-        return LineByte::End;
-    case CarriageReturn:
-        return LineByte::Ignored;
-    case Tab:
-        return LineByte::TabStop;
-    default:
-        return LineByte::Character;
+    case LineFeed: return LineByte::End;
+    case EndMark: Page.AtEnd = true; return LineByte::End;
+    case CarriageReturn: return LineByte::Ignored;
+    case Tab: return LineByte::TabStop;
+    default: return LineByte::Character;
     }
 }
 
@@ -81,10 +75,8 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
         const char ch = SevenBit(BlockBuffer[BufferPos++]);
         switch (Classify(ch)) {
-        case LineByte::End:
-            return true;
-        case LineByte::Ignored:
-            break;
+        case LineByte::End: return true;
+        case LineByte::Ignored: break;
         case LineByte::TabStop: {
             if (!shown) {
                 hidden = hidden / 8 * 8 + 8;

@@ -50,7 +50,8 @@ uint16_t StatusFigure(uint16_t BufferPos) {
     // An empty file has nothing to divide by; it is always wholly shown.
     if (Page.AtEnd || Window.FileBytes == 0)
         return 100;
-    FilePosition position = Window.BlockNumber <= 1 ? 0 : FilePosition(BlockSize) * (Window.BlockNumber - 1);
+    FilePosition position =
+        Window.BlockNumber <= 1 ? 0 : FilePosition(BlockSize) * (Window.BlockNumber - 1);
     position += BufferPos;
     uint16_t whole = PercentOf(position, Window.FileBytes);
     return whole == 0 ? 1 : whole;

@@ -47,16 +47,16 @@ void TerminalStartUp();
 
 // Screen operations. Output is never buffered: each returns with its effect
 // visible.
-void InitScreen();     // row 25 addressable and outside the scrolling area
-void ResetScreen();    // back to what the operating system's console expects
-void ClearScreen();    // blanks rows 1 to 24 (the IBM PC: all 25); cursor (1, 1)
+void InitScreen();   // row 25 addressable and outside the scrolling area
+void ResetScreen();  // back to what the operating system's console expects
+void ClearScreen();  // blanks rows 1 to 24 (the IBM PC: all 25); cursor (1, 1)
 void GotoXY(uint16_t column, uint16_t row);
-void ClearEOL();       // blanks from the cursor to the end of its row
-void InsertLine();     // opens a blank row at the cursor's row; row 25 untouched
-void SaveCursor();     // one slot, not a stack
+void ClearEOL();    // blanks from the cursor to the end of its row
+void InsertLine();  // opens a blank row at the cursor's row; row 25 untouched
+void SaveCursor();  // one slot, not a stack
 void RestoreCursor();
 void WriteChar(uint8_t ch);
-void WriteLn();        // carriage return, line feed
+void WriteLn();  // carriage return, line feed
 
 // Writes the characters of an array of size characters up to, not including,
 // its first NUL, or all of them when it holds none.
@@ -70,7 +70,7 @@ inline void WriteString(const char (&text)[N]) {
 // Keyboard operations.
 void InitKeyboard();
 void ResetKeyboard();
-KeyCode ReadKey();     // waits for a key; nothing is echoed
+KeyCode ReadKey();  // waits for a key; nothing is echoed
 
 // Support operations.
 Command GetCommand();  // one ReadKey, letters folded to upper case, the key table

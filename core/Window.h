@@ -39,25 +39,25 @@ typedef char BlockData[BlockSize + 2];
 // BytesInBuffer + 1. The measures are set by MeasureFile when a file is
 // opened.
 struct FileWindow {
-    BlockIndex BlockNumber;      // the block in BlockBuffer
-    uint16_t BytesInBuffer;      // its valid cells
-    FilePosition FileBytes;      // the file's length in bytes
-    BlockIndex LastBlock;        // the block that holds the last byte
-    uint16_t BytesInLastBlock;   // bytes in the last block (0 if empty)
+    BlockIndex BlockNumber;     // the block in BlockBuffer
+    uint16_t BytesInBuffer;     // its valid cells
+    FilePosition FileBytes;     // the file's length in bytes
+    BlockIndex LastBlock;       // the block that holds the last byte
+    uint16_t BytesInLastBlock;  // bytes in the last block (0 if empty)
 };
 extern FileWindow Window;
 
 // The page: what rows 1 to 24 show, and how the line engine's position
 // relates to it.
 struct PageState {
-    uint16_t LinesShown;      // rows the page fills, 0 to 24
-    bool AtTop;               // the page's top line is the file's first
-    bool AtEnd;               // the line holding the end mark is shown
-    bool PosAfterTopLine;     // BufferPos stands after the top line, not
-                              // after the bottom line
-    uint16_t ShiftColumns;    // hidden leading columns, a multiple of 8
-    uint16_t OutColumn;       // the renderer's column count of the current
-                              // line's visible part
+    uint16_t LinesShown;    // rows the page fills, 0 to 24
+    bool AtTop;             // the page's top line is the file's first
+    bool AtEnd;             // the line holding the end mark is shown
+    bool PosAfterTopLine;   // BufferPos stands after the top line, not
+                            // after the bottom line
+    uint16_t ShiftColumns;  // hidden leading columns, a multiple of 8
+    uint16_t OutColumn;     // the renderer's column count of the current
+                            // line's visible part
 };
 extern PageState Page;
 constexpr uint16_t LargestShift = 65528;
@@ -78,11 +78,11 @@ constexpr uint16_t ScanCheckBlocks = 8;
 constexpr uint32_t ScanQuietMilliseconds = 250;
 constexpr uint32_t ScanPollMilliseconds = 100;
 struct ScanWatch {
-    bool ScanStopped;           // a key stopped the command's reading
-    uint16_t BlocksUnwatched;   // blocks loaded since the clock was last read
-    uint32_t WatchStarted;      // when the command started reading
-    uint32_t LastPolled;        // when the keyboard was last asked
-    bool Polled;                // whether it was asked (and progress shown)
+    bool ScanStopped;          // a key stopped the command's reading
+    uint16_t BlocksUnwatched;  // blocks loaded since the clock was last read
+    uint32_t WatchStarted;     // when the command started reading
+    uint32_t LastPolled;       // when the keyboard was last asked
+    bool Polled;               // whether it was asked (and progress shown)
 };
 extern ScanWatch Watch;
 

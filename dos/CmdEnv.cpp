@@ -175,8 +175,7 @@ void GetEnvVar(const char* name, char* value, size_t valueSize) {
             ++entryNameLength;
             ++at;
         }
-        if (same && entryNameLength == nameLength && at < MaxEnvironmentSize &&
-            block[at] == '=') {
+        if (same && entryNameLength == nameLength && at < MaxEnvironmentSize && block[at] == '=') {
             // A value longer than the caller's array is cut to fit.
             ++at;
             size_t copied = 0;

@@ -15,12 +15,12 @@ void BiosReadCursor(uint8_t page, uint8_t& row, uint8_t& column);
 
 // INT 10h, AH = 06h: scroll a window up by AL lines (0 blanks the window),
 // filling the exposed rows with blanks of attribute BH; CH,CL to DH,DL.
-void BiosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                  uint8_t bottom, uint8_t right);
+void BiosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right);
 
 // INT 10h, AH = 07h: scroll a window down; arguments as BiosScrollUp.
-void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                    uint8_t bottom, uint8_t right);
+void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right);
 
 // INT 16h, AH = 00h: wait for a key and take it from the keyboard buffer.
 // The scan code is in the high byte (AH), the character in the low byte (AL).

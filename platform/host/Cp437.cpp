@@ -1,5 +1,7 @@
 #include "platform/host/Cp437.h"
 
+// A table laid out by hand, sixteen glyphs a row.
+// clang-format off
 const char32_t Cp437Glyphs[256] = {
     // 00h-0Fh: blank, faces, card suits, bullet, circles, male/female, notes, sun
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -34,17 +36,20 @@ const char32_t Cp437Glyphs[256] = {
     // F0h-FFh: mathematics, degree, square root, superscripts, square, no-break space
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 int Cp437HighByteFor(char32_t glyph) {
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        if (Cp437Glyphs[byte] == glyph) return byte;
+        if (Cp437Glyphs[byte] == glyph)
+            return byte;
     }
     return -1;
 }
 
 size_t EncodeUtf8(char32_t glyph, char* out) {
     uint32_t c = glyph;
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
     if (c < 0x80) {
         out[0] = static_cast<char>(c);
         return 1;

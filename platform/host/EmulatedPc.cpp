@@ -19,8 +19,8 @@ constexpr uint16_t MonochromeSegment = 0xB000;
 constexpr uint16_t ColourSegment = 0xB800;
 
 uint8_t Video[PcVideoBytes];
-uint8_t VideoMode = 3;                          // 0040h:0049h
-uint8_t CursorRow[8], CursorColumn[8];          // 0040h:0050h, one per display page
+uint8_t VideoMode = 3;                  // 0040h:0049h
+uint8_t CursorRow[8], CursorColumn[8];  // 0040h:0050h, one per display page
 
 // The keyboard buffer: BIOS key words, taken oldest first. (The BIOS holds
 // 15; the host holds more so that a test can queue a long sequence.)
@@ -62,7 +62,9 @@ struct AttributeLooks {
 uint8_t PaintedVideo[PcVideoBytes];
 const HostFrame* PaintedFrame = nullptr;
 
-uint8_t* Cell(int row, int column) { return &Video[(row * Columns + column) * 2]; }
+uint8_t* Cell(int row, int column) {
+    return &Video[(row * Columns + column) * 2];
+}
 
 void BlankCells(int top, int left, int bottom, int right, uint8_t attribute) {
     for (int r = top; r <= bottom; ++r) {
@@ -81,30 +83,37 @@ void CopyRow(int from, int to, int left, int right) {
 // screen; 0 lines, or as many lines as the window has rows or more, blank it.
 enum class Direction { Up, Down };
 
-void ScrollWindow(Direction direction, uint8_t lines, uint8_t attribute, uint8_t top,
-                  uint8_t left, uint8_t bottom, uint8_t right) {
+void ScrollWindow(Direction direction, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                  uint8_t bottom, uint8_t right) {
     int b = bottom < Rows ? bottom : Rows - 1;
     int r = right < Columns ? right : Columns - 1;
-    if (top > b || left > r) return;
+    if (top > b || left > r)
+        return;
     int height = b - top + 1;
     if (lines == 0 || lines >= height) {
-        if (HostAttached) HostScreenClearing();
+        if (HostAttached)
+            HostScreenClearing();
         BlankCells(top, left, b, r, attribute);
         return;
     }
     if (direction == Direction::Up) {
-        for (int row = top; row + lines <= b; ++row) CopyRow(row + lines, row, left, r);
+        for (int row = top; row + lines <= b; ++row)
+            CopyRow(row + lines, row, left, r);
         BlankCells(b - lines + 1, left, b, r, attribute);
     } else {
-        for (int row = b; row - lines >= top; --row) CopyRow(row - lines, row, left, r);
+        for (int row = b; row - lines >= top; --row)
+            CopyRow(row - lines, row, left, r);
         BlankCells(top, left, top + lines - 1, r, attribute);
     }
 }
 
-uint16_t ActiveSegment() { return VideoMode == 7 ? MonochromeSegment : ColourSegment; }
+uint16_t ActiveSegment() {
+    return VideoMode == 7 ? MonochromeSegment : ColourSegment;
+}
 
 void PushKey(uint16_t word) {
-    if (KeyCount == static_cast<int>(sizeof KeyBuffer / sizeof KeyBuffer[0])) return;
+    if (KeyCount == static_cast<int>(sizeof KeyBuffer / sizeof KeyBuffer[0]))
+        return;
     KeyBuffer[(KeyHead + KeyCount) % 64] = word;
     ++KeyCount;
 }
@@ -118,28 +127,45 @@ uint16_t PopKey() {
 
 void SoundBell() {
     ++Bells;
-    if (HostAttached) HostBell();
+    if (HostAttached)
+        HostBell();
 }
 
 // Scan codes of the US keyboard for each ASCII character: the key that
 // types it (with Shift or Ctrl as needed).
 const uint8_t AsciiScanCodes[128] = {
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // Ctrl-2 (NUL), Ctrl-A .. Ctrl-G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // Ctrl-H .. Ctrl-O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // Ctrl-P .. Ctrl-W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // Ctrl-X Ctrl-Y Ctrl-Z Ctrl-[ Ctrl-\ Ctrl-] Ctrl-6 Ctrl--
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  // space ! " # $ % & '
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,  // x y z { | } ~ Ctrl-Backspace (DEL)
+    0x03, 0x1E, 0x30, 0x2E,
+    0x20, 0x12, 0x21, 0x22,  // Ctrl-2 (NUL), Ctrl-A .. Ctrl-G
+    0x23, 0x17, 0x24, 0x25,
+    0x26, 0x32, 0x31, 0x18,  // Ctrl-H .. Ctrl-O
+    0x19, 0x10, 0x13, 0x1F,
+    0x14, 0x16, 0x2F, 0x11,  // Ctrl-P .. Ctrl-W
+    0x2D, 0x15, 0x2C, 0x1A,
+    0x2B, 0x1B, 0x07, 0x0C,  // Ctrl-X Ctrl-Y Ctrl-Z Ctrl-[ Ctrl-\ Ctrl-] Ctrl-6 Ctrl--
+    0x39, 0x02, 0x28, 0x04,
+    0x05, 0x06, 0x08, 0x28,  // space ! " # $ % & '
+    0x0A, 0x0B, 0x09, 0x0D,
+    0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
+    0x0B, 0x02, 0x03, 0x04,
+    0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
+    0x09, 0x0A, 0x27, 0x27,
+    0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
+    0x03, 0x1E, 0x30, 0x2E,
+    0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
+    0x23, 0x17, 0x24, 0x25,
+    0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
+    0x19, 0x10, 0x13, 0x1F,
+    0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
+    0x2D, 0x15, 0x2C, 0x1A,
+    0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
+    0x29, 0x1E, 0x30, 0x2E,
+    0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
+    0x23, 0x17, 0x24, 0x25,
+    0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
+    0x19, 0x10, 0x13, 0x1F,
+    0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
+    0x2D, 0x15, 0x2C, 0x1A,
+    0x2B, 0x1B, 0x29, 0x0E,  // x y z { | } ~ Ctrl-Backspace (DEL)
 };
 
 // The keys that are not characters of the table above.
@@ -196,14 +222,19 @@ void TeletypeLineFeed() {
 void TeletypeOutput(uint8_t ch) {
     uint8_t& row = CursorRow[0];
     uint8_t& column = CursorColumn[0];
-    if (row >= Rows) row = Rows - 1;
-    if (column >= Columns) column = Columns - 1;
+    if (row >= Rows)
+        row = Rows - 1;
+    if (column >= Columns)
+        column = Columns - 1;
     switch (ch) {
-        case 7: SoundBell(); return;
-        case 8: if (column > 0) --column; return;
-        case 10: TeletypeLineFeed(); return;
-        case 13: column = 0; return;
-        default: break;
+    case 7: SoundBell(); return;
+    case 8:
+        if (column > 0)
+            --column;
+        return;
+    case 10: TeletypeLineFeed(); return;
+    case 13: column = 0; return;
+    default: break;
     }
     Cell(row, column)[0] = ch;
     if (++column == Columns) {
@@ -229,37 +260,48 @@ void EmulatedPcReset(uint8_t mode, uint8_t row, uint8_t column) {
     PaintedFrame = nullptr;
 }
 
-void EmulatedPcStartUp() { EmulatedPcReset(3, 0, 0); }
+void EmulatedPcStartUp() {
+    EmulatedPcReset(3, 0, 0);
+}
 
 void EmulatedPcAttachHost(const char* programName) {
     HostAttached = true;
     HostTerminalAttach(EmulatedPcPaint, programName);
 }
 
-const uint8_t* EmulatedPcVideo() { return Video; }
+const uint8_t* EmulatedPcVideo() {
+    return Video;
+}
 
 uint16_t PcKeyWord(HostKey key) {
     if (key.Name == HostKeyName::Char) {
         // Alt with the keypad types any byte from 128 up, with no scan code.
-        if (key.Char >= 0x80) return KeyWord(key.Char, 0);
+        if (key.Char >= 0x80)
+            return KeyWord(key.Char, 0);
         return KeyWord(key.Char, AsciiScanCodes[key.Char]);
     }
     for (const NamedKey& named : NamedKeys) {
-        if (named.Name == key.Name) return KeyWord(named.Character, named.ScanCode);
+        if (named.Name == key.Name)
+            return KeyWord(named.Character, named.ScanCode);
     }
     return PcNoSuchKey;
 }
 
 bool EmulatedPcQueueKey(HostKey key) {
     uint16_t word = PcKeyWord(key);
-    if (word == 0) return false;
+    if (word == 0)
+        return false;
     PushKey(word);
     return true;
 }
 
-void EmulatedPcQueueBiosKey(uint16_t word) { PushKey(word); }
+void EmulatedPcQueueBiosKey(uint16_t word) {
+    PushKey(word);
+}
 
-int EmulatedPcBells() { return Bells; }
+int EmulatedPcBells() {
+    return Bells;
+}
 
 void EmulatedPcPaint(HostFrame& frame) {
     // The host asks for a frame every time it waits for a key, mostly with
@@ -284,7 +326,8 @@ void EmulatedPcPaint(HostFrame& frame) {
 // INT 10h, AH = 00h: set the video mode; the screen is blanked and every
 // page's cursor goes to the top left.
 void BiosSetVideoMode(uint8_t mode) {
-    if (HostAttached) HostScreenClearing();
+    if (HostAttached)
+        HostScreenClearing();
     VideoMode = mode;
     BlankCells(0, 0, Rows - 1, Columns - 1, Normal);
     memset(CursorRow, 0, sizeof CursorRow);
@@ -319,23 +362,31 @@ void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
 // host when the buffer is empty. Without a host an empty buffer gives 0.
 uint16_t BiosReadKey() {
     for (;;) {
-        if (KeyCount > 0) return PopKey();
-        if (!HostAttached) return 0;
+        if (KeyCount > 0)
+            return PopKey();
+        if (!HostAttached)
+            return 0;
         uint16_t word = PcKeyWord(HostTakeKey());
-        if (word != 0) return word;
+        if (word != 0)
+            return word;
     }
 }
 
 // 0040h:0049h: the current video mode.
-uint8_t BiosVideoMode() { return VideoMode; }
+uint8_t BiosVideoMode() {
+    return VideoMode;
+}
 
 // Text video memory at B000h (mode 7) or B800h (the other modes).
 void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
-    if (segment == ActiveSegment() && offset < PcVideoBytes) Video[offset] = value;
+    if (segment == ActiveSegment() && offset < PcVideoBytes)
+        Video[offset] = value;
 }
 
 // INT 21h, AH = 06h: direct console output; 07h rings the bell.
-void DosDirectConsoleOutput(uint8_t ch) { TeletypeOutput(ch); }
+void DosDirectConsoleOutput(uint8_t ch) {
+    TeletypeOutput(ch);
+}
 
 // INT 21h, AH = 07h: direct console input: the key's character, or for a key
 // without one 0 and then, on the next call, its scan code.
@@ -356,8 +407,10 @@ uint8_t DosDirectConsoleInput() {
 // INT 21h, AH = 0Bh: FFh when a key waits in the keyboard buffer, which
 // takes in what the host terminal has waiting.
 uint8_t DosInputStatus() {
-    if (HaveScanCode || KeyCount > 0) return 0xFF;
-    if (!HostAttached) return 0;
+    if (HaveScanCode || KeyCount > 0)
+        return 0xFF;
+    if (!HostAttached)
+        return 0;
     while (HostKeyWaiting()) {
         uint16_t word = PcKeyWord(HostTakeKey());
         if (word != 0) {

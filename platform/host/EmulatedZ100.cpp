@@ -118,10 +118,10 @@ char32_t Z100Glyph(const Z100Cell& cell) {
         return U'\u2400' + ch;  // the control pictures: NUL, SOH, ... US
     }
     if (ch == 0x7F) {
-        return U'\u2421';       // DEL
+        return U'\u2421';  // DEL
     }
     if (ch > 0x7F) {
-        return U'\uFFFD';       // the console's character set has 7 bits
+        return U'\uFFFD';  // the console's character set has 7 bits
     }
     return ch;
 }

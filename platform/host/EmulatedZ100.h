@@ -31,6 +31,6 @@ bool Z100KeyCode(const HostKey& key, uint8_t& code);
 constexpr uint8_t Z100NoSuchKey = 0xFF;
 
 // Test hooks.
-void EmulatedZ100Reset();                  // power-up console, empty key queue
-const Z100Console& EmulatedZ100Screen();   // grid, cursor, 25th line, bells
-void EmulatedZ100QueueKey(uint8_t code);   // as if the key had been pressed
+void EmulatedZ100Reset();                 // power-up console, empty key queue
+const Z100Console& EmulatedZ100Screen();  // grid, cursor, 25th line, bells
+void EmulatedZ100QueueKey(uint8_t code);  // as if the key had been pressed

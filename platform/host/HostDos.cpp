@@ -129,8 +129,10 @@ void PackTime(time_t when, uint16_t& dosTime, uint16_t& dosDate) {
     } else if (year > 2107) {
         year = 2107;
     }
-    dosTime = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    dosDate = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    dosTime =
+        static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    dosDate =
+        static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
 // The entry of the Linux name in the folder, under its DOS name.

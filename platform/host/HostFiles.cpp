@@ -1,8 +1,8 @@
 // The platform's file I/O and heap on Linux. Files are opened read-only and
 // only when they are regular files; nothing here ever writes to a file, no
 // read ever waits, and nothing lets an exception out.
-#include "platform/FileIo.h"
 #include "platform/host/HostFiles.h"
+#include "platform/FileIo.h"
 #include "platform/host/HostNames.h"
 
 #include <errno.h>
@@ -36,8 +36,10 @@ struct KeptFile {
     size_t Length;
     size_t Position;
 };
-KeptFile Kept[4] = {{NoHandle, nullptr, 0, 0}, {NoHandle, nullptr, 0, 0},
-                    {NoHandle, nullptr, 0, 0}, {NoHandle, nullptr, 0, 0}};
+KeptFile Kept[4] = {{NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0}};
 
 HostFileCounters Counters;
 

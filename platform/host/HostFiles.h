@@ -5,9 +5,9 @@
 #include <stdint.h>
 
 struct HostFileCounters {
-    uint64_t Reads;       // ReadBlock calls
-    uint64_t BytesRead;   // bytes they returned
-    uint64_t Positions;   // SetPos and Rewind calls
+    uint64_t Reads;      // ReadBlock calls
+    uint64_t BytesRead;  // bytes they returned
+    uint64_t Positions;  // SetPos and Rewind calls
 };
 
 // The counters; a caller may zero them.

@@ -15,43 +15,70 @@ struct CommonKey {
     HostKeyName Name;
 };
 const CommonKey CommonKeys[] = {
-    {"\033[A", HostKeyName::Up},        {"\033OA", HostKeyName::Up},         // Up
-    {"\033[B", HostKeyName::Down},      {"\033OB", HostKeyName::Down},       // Down
-    {"\033[C", HostKeyName::Right},     {"\033OC", HostKeyName::Right},      // Right
-    {"\033[D", HostKeyName::Left},      {"\033OD", HostKeyName::Left},       // Left
-    {"\033[1;2A", HostKeyName::ShiftUp},   {"\033[a", HostKeyName::ShiftUp},    // Shift-Up (xterm, rxvt)
-    {"\033[1;2B", HostKeyName::ShiftDown}, {"\033[b", HostKeyName::ShiftDown},  // Shift-Down (xterm, rxvt)
-    {"\033[H", HostKeyName::Home},      {"\033OH", HostKeyName::Home},       // Home
-    {"\033[1~", HostKeyName::Home},     {"\033[7~", HostKeyName::Home},      // Home (vt220, rxvt)
-    {"\033[F", HostKeyName::End},       {"\033OF", HostKeyName::End},        // End
-    {"\033[4~", HostKeyName::End},      {"\033[8~", HostKeyName::End},       // End (vt220, rxvt)
-    {"\033[2~", HostKeyName::Insert},   {"\033[3~", HostKeyName::Delete},    // Insert, Delete
-    {"\033[5~", HostKeyName::PageUp},   {"\033[6~", HostKeyName::PageDown},  // PgUp, PgDn
-    {"\033OM", HostKeyName::Enter},                                          // keypad Enter
-    {"\033OP", HostKeyName::F1},        {"\033[11~", HostKeyName::F1},       // F1
-    {"\033OQ", HostKeyName::F2},        {"\033[12~", HostKeyName::F2},       // F2
-    {"\033OR", HostKeyName::F3},        {"\033[13~", HostKeyName::F3},       // F3
-    {"\033OS", HostKeyName::F4},        {"\033[14~", HostKeyName::F4},       // F4
-    {"\033[[A", HostKeyName::F1},       {"\033[[B", HostKeyName::F2},        // F1, F2 (Linux console)
-    {"\033[[C", HostKeyName::F3},       {"\033[[D", HostKeyName::F4},        // F3, F4 (Linux console)
-    {"\033[[E", HostKeyName::F5},       {"\033[15~", HostKeyName::F5},       // F5
-    {"\033[17~", HostKeyName::F6},      {"\033[18~", HostKeyName::F7},       // F6, F7
-    {"\033[19~", HostKeyName::F8},      {"\033[20~", HostKeyName::F9},       // F8, F9
-    {"\033[21~", HostKeyName::F10},     {"\033[23~", HostKeyName::F11},      // F10, F11
-    {"\033[24~", HostKeyName::F12},                                          // F12
+    {"\033[A", HostKeyName::Up},
+    {"\033OA", HostKeyName::Up},  // Up
+    {"\033[B", HostKeyName::Down},
+    {"\033OB", HostKeyName::Down},  // Down
+    {"\033[C", HostKeyName::Right},
+    {"\033OC", HostKeyName::Right},  // Right
+    {"\033[D", HostKeyName::Left},
+    {"\033OD", HostKeyName::Left},  // Left
+    {"\033[1;2A", HostKeyName::ShiftUp},
+    {"\033[a", HostKeyName::ShiftUp},  // Shift-Up (xterm, rxvt)
+    {"\033[1;2B", HostKeyName::ShiftDown},
+    {"\033[b", HostKeyName::ShiftDown},  // Shift-Down (xterm, rxvt)
+    {"\033[H", HostKeyName::Home},
+    {"\033OH", HostKeyName::Home},  // Home
+    {"\033[1~", HostKeyName::Home},
+    {"\033[7~", HostKeyName::Home},  // Home (vt220, rxvt)
+    {"\033[F", HostKeyName::End},
+    {"\033OF", HostKeyName::End},  // End
+    {"\033[4~", HostKeyName::End},
+    {"\033[8~", HostKeyName::End},  // End (vt220, rxvt)
+    {"\033[2~", HostKeyName::Insert},
+    {"\033[3~", HostKeyName::Delete},  // Insert, Delete
+    {"\033[5~", HostKeyName::PageUp},
+    {"\033[6~", HostKeyName::PageDown},  // PgUp, PgDn
+    {"\033OM", HostKeyName::Enter},      // keypad Enter
+    {"\033OP", HostKeyName::F1},
+    {"\033[11~", HostKeyName::F1},  // F1
+    {"\033OQ", HostKeyName::F2},
+    {"\033[12~", HostKeyName::F2},  // F2
+    {"\033OR", HostKeyName::F3},
+    {"\033[13~", HostKeyName::F3},  // F3
+    {"\033OS", HostKeyName::F4},
+    {"\033[14~", HostKeyName::F4},  // F4
+    {"\033[[A", HostKeyName::F1},
+    {"\033[[B", HostKeyName::F2},  // F1, F2 (Linux console)
+    {"\033[[C", HostKeyName::F3},
+    {"\033[[D", HostKeyName::F4},  // F3, F4 (Linux console)
+    {"\033[[E", HostKeyName::F5},
+    {"\033[15~", HostKeyName::F5},  // F5
+    {"\033[17~", HostKeyName::F6},
+    {"\033[18~", HostKeyName::F7},  // F6, F7
+    {"\033[19~", HostKeyName::F8},
+    {"\033[20~", HostKeyName::F9},  // F8, F9
+    {"\033[21~", HostKeyName::F10},
+    {"\033[23~", HostKeyName::F11},  // F10, F11
+    {"\033[24~", HostKeyName::F12},  // F12
 };
 
 // Bytes of a control sequence after ESC [: parameters and intermediates
 // (20h-3Fh) go on, a final byte (40h-7Eh) ends it.
-bool GoesOn(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
-bool Ends(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool GoesOn(uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+bool Ends(uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
 
 }  // namespace
 
 HostKeyDecoder::HostKeyDecoder() = default;
 
 bool HostKeyDecoder::AddKeyString(const char* bytes, HostKeyName name) {
-    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return false;
+    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1))
+        return false;
     size_t length = strlen(bytes);
     const uint8_t* text = reinterpret_cast<const uint8_t*>(bytes);
     if (length == 1 && name == HostKeyName::Backspace && (text[0] == 0x08 || text[0] == 0x7F)) {
@@ -63,7 +90,8 @@ bool HostKeyDecoder::AddKeyString(const char* bytes, HostKeyName name) {
         return false;
     }
     for (size_t i = 0; i < StringCount; ++i) {
-        if (Strings[i].Length == length && memcmp(Strings[i].Bytes, text, length) == 0) return false;
+        if (Strings[i].Length == length && memcmp(Strings[i].Bytes, text, length) == 0)
+            return false;
     }
     KeyString& added = Strings[StringCount++];
     memcpy(added.Bytes, text, length);
@@ -73,17 +101,20 @@ bool HostKeyDecoder::AddKeyString(const char* bytes, HostKeyName name) {
 }
 
 void HostKeyDecoder::AddCommonKeyStrings() {
-    for (const CommonKey& key : CommonKeys) AddKeyString(key.Sequence, key.Name);
+    for (const CommonKey& key : CommonKeys)
+        AddKeyString(key.Sequence, key.Name);
 }
 
 void HostKeyDecoder::Push(HostKeyName name, uint8_t ch) {
-    if (KeyCount == KeyRing) return;  // the caller takes keys long before
+    if (KeyCount == KeyRing)
+        return;  // the caller takes keys long before
     Keys[(KeyHead + KeyCount) % KeyRing] = HostKey{name, ch};
     ++KeyCount;
 }
 
 bool HostKeyDecoder::Take(HostKey& key) {
-    if (KeyCount == 0) return false;
+    if (KeyCount == 0)
+        return false;
     key = Keys[KeyHead];
     KeyHead = (KeyHead + 1) % KeyRing;
     --KeyCount;
@@ -93,7 +124,8 @@ bool HostKeyDecoder::Take(HostKey& key) {
 const HostKeyDecoder::KeyString* HostKeyDecoder::ExactMatch() const {
     for (size_t i = 0; i < StringCount; ++i) {
         const KeyString& s = Strings[i];
-        if (s.Length == PendingLength && memcmp(s.Bytes, Pending, PendingLength) == 0) return &s;
+        if (s.Length == PendingLength && memcmp(s.Bytes, Pending, PendingLength) == 0)
+            return &s;
     }
     return nullptr;
 }
@@ -101,7 +133,8 @@ const HostKeyDecoder::KeyString* HostKeyDecoder::ExactMatch() const {
 bool HostKeyDecoder::PrefixOfLonger() const {
     for (size_t i = 0; i < StringCount; ++i) {
         const KeyString& s = Strings[i];
-        if (s.Length > PendingLength && memcmp(s.Bytes, Pending, PendingLength) == 0) return true;
+        if (s.Length > PendingLength && memcmp(s.Bytes, Pending, PendingLength) == 0)
+            return true;
     }
     return false;
 }
@@ -120,10 +153,10 @@ void HostKeyDecoder::Undecodable(uint8_t breaker) {
 // A byte below 80h on its own.
 void HostKeyDecoder::Plain(uint8_t byte) {
     switch (byte) {
-        case 13: Push(HostKeyName::Enter); return;
-        case 9: Push(HostKeyName::Tab); return;
-        case 0x7F: Push(HostKeyName::Backspace); return;
-        default: break;
+    case 13: Push(HostKeyName::Enter); return;
+    case 9: Push(HostKeyName::Tab); return;
+    case 0x7F: Push(HostKeyName::Backspace); return;
+    default: break;
     }
     if (byte == BackspaceByte) {
         Push(HostKeyName::Backspace);
@@ -163,19 +196,25 @@ void HostKeyDecoder::FeedUtf8(uint8_t byte) {
     // values past U+10FFFF.
     uint8_t low = 0x80, high = 0xBF;
     if (PendingLength == 1) {
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
     }
     if (byte < low || byte > high) {
         Undecodable(byte);
         return;
     }
     Pending[PendingLength++] = byte;
-    if (PendingLength < Utf8Length) return;
+    if (PendingLength < Utf8Length)
+        return;
     char32_t glyph = lead & (0x7F >> Utf8Length);
-    for (size_t i = 1; i < Utf8Length; ++i) glyph = glyph << 6 | (Pending[i] & 0x3F);
+    for (size_t i = 1; i < Utf8Length; ++i)
+        glyph = glyph << 6 | (Pending[i] & 0x3F);
     PendingLength = 0;
     Utf8Length = 0;
     int pcByte = Cp437HighByteFor(glyph);
@@ -194,7 +233,8 @@ void HostKeyDecoder::FeedSequence(uint8_t byte) {
     Pending[PendingLength++] = byte;
     const KeyString* exact = ExactMatch();
     const bool longer = PrefixOfLonger();
-    if (longer) return;  // a longer key string may follow; TimeOut decides otherwise
+    if (longer)
+        return;  // a longer key string may follow; TimeOut decides otherwise
     if (exact != nullptr) {
         PendingLength = 0;
         Push(exact->Name);
@@ -212,7 +252,8 @@ void HostKeyDecoder::FeedSequence(uint8_t byte) {
     }
     ++PendingLength;
     if (PendingLength == 2) {
-        if (byte == '[' || byte == 'O') return;  // CSI or SS3 begun
+        if (byte == '[' || byte == 'O')
+            return;  // CSI or SS3 begun
         // Escape, then another key typed at once.
         PendingLength = 0;
         Push(HostKeyName::Escape);
@@ -244,9 +285,11 @@ void HostKeyDecoder::FeedSequence(uint8_t byte) {
 
 void HostKeyDecoder::Feed(uint8_t byte) {
     if (Swallowing) {
-        if (GoesOn(byte)) return;
+        if (GoesOn(byte))
+            return;
         Swallowing = false;
-        if (Ends(byte)) return;
+        if (Ends(byte))
+            return;
     }
     if (PendingLength == 0) {
         Start(byte);
@@ -262,7 +305,8 @@ void HostKeyDecoder::TimeOut() {
         Swallowing = false;
         return;
     }
-    if (PendingLength == 0) return;
+    if (PendingLength == 0)
+        return;
     if (Utf8Length == 0) {
         const KeyString* exact = ExactMatch();
         if (exact != nullptr) {
@@ -276,7 +320,8 @@ void HostKeyDecoder::TimeOut() {
             const bool two = PendingLength == 2;
             PendingLength = 0;
             Push(HostKeyName::Escape);
-            if (two) Plain(second);
+            if (two)
+                Plain(second);
             return;
         }
     }

@@ -78,7 +78,7 @@ private:
 
     uint8_t Pending[MaxSequence];
     size_t PendingLength = 0;
-    size_t Utf8Length = 0;  // the whole length of the character begun, 0 for a sequence
+    size_t Utf8Length = 0;    // the whole length of the character begun, 0 for a sequence
     bool Swallowing = false;  // dropping the rest of a control sequence too long to hold
 
     HostKey Keys[KeyRing];

@@ -33,11 +33,23 @@ bool IsDosCharacter(char ch) {
         return true;
     }
     switch (ch) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
-        return true;
-    default:
-        return false;
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '-':
+    case '@':
+    case '^':
+    case '_':
+    case '`':
+    case '{':
+    case '}':
+    case '~': return true;
+    default: return false;
     }
 }
 
@@ -103,9 +115,9 @@ bool EightThreeForm(const std::string& text, char (&form)[NamePartSize + Extensi
 // The names made so far for one folder, kept for the whole run so that a
 // name keeps its DOS name however the folder changes.
 struct FolderNames {
-    std::map<std::string, std::string> MadeFor;   // Linux name -> DOS name
-    std::set<std::string> Made;                   // the DOS names made, upper case
-    std::map<std::string, unsigned> NextNumber;   // by the name made with 1
+    std::map<std::string, std::string> MadeFor;  // Linux name -> DOS name
+    std::set<std::string> Made;                  // the DOS names made, upper case
+    std::map<std::string, unsigned> NextNumber;  // by the name made with 1
 };
 
 // Folders by device and inode, so that every path to a folder shares them.
@@ -260,8 +272,9 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
 
 bool ResolveDosPath(const std::string& dosPath, std::string& resolved) {
     std::string path = dosPath;
-    const bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool hasDrive =
+        path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     if (hasDrive) {
         if (Upper(path[0]) != 'C') {
             return false;

@@ -15,11 +15,19 @@ uint32_t Bits(const HostCell& cell) {
     memcpy(&bits, &cell, sizeof bits);
     return bits;
 }
-uint32_t ReverseBit() { return Bits(HostCell{0, true}); }
-uint32_t GlyphBits() { return Bits(HostCell{0x7FFFFFFF, false}); }
-uint32_t BlankBits() { return Bits(HostCell{U' ', false}); }
+uint32_t ReverseBit() {
+    return Bits(HostCell{0, true});
+}
+uint32_t GlyphBits() {
+    return Bits(HostCell{0x7FFFFFFF, false});
+}
+uint32_t BlankBits() {
+    return Bits(HostCell{U' ', false});
+}
 
-bool SameCell(const HostCell& a, const HostCell& b) { return Bits(a) == Bits(b); }
+bool SameCell(const HostCell& a, const HostCell& b) {
+    return Bits(a) == Bits(b);
+}
 
 bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
     return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
@@ -38,7 +46,8 @@ GlyphBytes GlyphCache[512];
 struct BlankCells {
     HostCell Cells[HostScreen::Columns];
     BlankCells() {
-        for (HostCell& cell : Cells) cell = HostCell{U' ', false};
+        for (HostCell& cell : Cells)
+            cell = HostCell{U' ', false};
     }
 } const BlankRow;
 
@@ -65,15 +74,19 @@ FilledString FilledStrings[64];
 
 const char* Filled(const char* capability, int first, int second = 0) {
     unsigned index = (static_cast<unsigned>(first) * 31u + static_cast<unsigned>(second) * 7u +
-                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(capability) >> 3)) % 64u;
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(capability) >> 3)) %
+                     64u;
     FilledString& kept = FilledStrings[index];
-    if (kept.Capability == capability && kept.First == first && kept.Second == second && kept.Text[0] != '\0') {
+    if (kept.Capability == capability && kept.First == first && kept.Second == second &&
+        kept.Text[0] != '\0') {
         return kept.Text;
     }
     const char* text = tiparm(capability, first, second);
-    if (text == nullptr) return nullptr;
+    if (text == nullptr)
+        return nullptr;
     size_t length = strlen(text);
-    if (length == 0 || length >= sizeof kept.Text) return text;  // too long to keep: made each time
+    if (length == 0 || length >= sizeof kept.Text)
+        return text;  // too long to keep: made each time
     memcpy(kept.Text, text, length + 1);
     kept.Capability = capability;
     kept.First = first;
@@ -87,8 +100,8 @@ const char* Filled(const char* capability, int first, int second = 0) {
 struct Sink {
     HostScreen* Owner;  // null: count only
     size_t Count;
-    size_t Limit;       // when counting: a plan that costs more is given up
-    char* Kept;         // when counting: where the bytes are kept, if anywhere
+    size_t Limit;  // when counting: a plan that costs more is given up
+    char* Kept;    // when counting: where the bytes are kept, if anywhere
     size_t KeptSize;
 
     bool GivenUp() const { return Owner == nullptr && Count > Limit; }
@@ -105,12 +118,15 @@ struct Sink {
     // A control string, without its padding marks ("$<5>"), which only
     // tputs understands.
     void Put(const char* text) {
-        if (text == nullptr) return;
+        if (text == nullptr)
+            return;
         const char* start = text;
         for (const char* p = text; *p != '\0'; ++p) {
-            if (p[0] != '$' || p[1] != '<') continue;
+            if (p[0] != '$' || p[1] != '<')
+                continue;
             const char* close = strchr(p, '>');
-            if (close == nullptr) break;
+            if (close == nullptr)
+                break;
             Put(start, static_cast<size_t>(p - start));
             start = close + 1;
             p = close;
@@ -119,7 +135,9 @@ struct Sink {
     }
 };
 
-size_t Length(const char* text) { return text == nullptr ? 0 : strlen(text); }
+size_t Length(const char* text) {
+    return text == nullptr ? 0 : strlen(text);
+}
 
 // Writes the bytes of one plan into a sink and keeps the state of the real
 // terminal up to date with them.
@@ -141,7 +159,8 @@ struct Painter {
     void Put(const char* text) { Out.Put(text); }
 
     const char* Address(int row, int column) const {
-        if (row == 0 && column == 0 && Strings.CursorHome != nullptr) return Strings.CursorHome;
+        if (row == 0 && column == 0 && Strings.CursorHome != nullptr)
+            return Strings.CursorHome;
         return Filled(Strings.CursorAddress, row, column);
     }
 
@@ -149,7 +168,8 @@ struct Painter {
 
     HostCell* Writable(int row) {
         HostCell* line = State.Line[row];
-        uintptr_t offset = reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(SharedBegin);
+        uintptr_t offset =
+            reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(SharedBegin);
         if (Spare != nullptr && offset < SharedBytes) {
             HostCell* copy = Spare[SpareUsed++];
             memcpy(copy, line, sizeof(HostCell) * HostScreen::Columns);
@@ -164,7 +184,8 @@ struct Painter {
     // the next row (column 0 whatever the terminal does with a line feed's
     // column); else the cursor address.
     void Move(int row, int column) {
-        if (State.Row == row && State.Column == column) return;
+        if (State.Row == row && State.Column == column)
+            return;
         const char* sent = nullptr;
         if (State.Row == row) {
             if (column == 0 && Strings.CarriageReturn != nullptr) {
@@ -184,14 +205,16 @@ struct Painter {
     }
 
     void SetReverse(bool reverse) {
-        if (State.Reverse == reverse) return;
+        if (State.Reverse == reverse)
+            return;
         Put(reverse ? Strings.EnterReverse : Strings.ExitAttributes);
         State.Reverse = reverse;
     }
 
     // csr: most terminals put the cursor home, some leave it.
     void SetRegion(int top, int bottom) {
-        if (State.Top == top && State.Bottom == bottom) return;
+        if (State.Top == top && State.Bottom == bottom)
+            return;
         Put(Filled(Strings.ScrollRegion, top, bottom));
         State.Top = top;
         State.Bottom = bottom;
@@ -207,8 +230,10 @@ struct Painter {
         // region: the whole screen becomes the region first.
         bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
         if (wrapsAtOnce && column == RealColumns - 1) {
-            if (row == Lines - 1) return;
-            if (row == State.Bottom && Strings.ScrollRegion != nullptr) SetRegion(0, Lines - 1);
+            if (row == Lines - 1)
+                return;
+            if (row == State.Bottom && Strings.ScrollRegion != nullptr)
+                SetRegion(0, Lines - 1);
         }
         Move(row, column);
         SetReverse(cell.Reverse);
@@ -249,7 +274,8 @@ struct Painter {
             }
         }
         Out.Put(text, length);
-        memcpy(Writable(row) + from, cells + from, sizeof(HostCell) * static_cast<size_t>(to - from));
+        memcpy(Writable(row) + from, cells + from,
+               sizeof(HostCell) * static_cast<size_t>(to - from));
         State.Column = to;
     }
 
@@ -259,17 +285,22 @@ struct Painter {
     void PaintRow(int row, int source) {
         const HostCell* cells = Frame->Cells[source];
         const HostCell* shown = Shown(row);
-        if (Out.GivenUp() || SameBytes(cells, shown, Columns)) return;
+        if (Out.GivenUp() || SameBytes(cells, shown, Columns))
+            return;
         int first = 0;
-        while (first < Columns && SameCell(cells[first], shown[first])) ++first;
-        if (first == Columns) return;
+        while (first < Columns && SameCell(cells[first], shown[first]))
+            ++first;
+        if (first == Columns)
+            return;
         int last = Columns - 1;
-        while (SameCell(cells[last], shown[last])) --last;
+        while (SameCell(cells[last], shown[last]))
+            --last;
         int end = Lengths[source];  // the row's blank tail starts here
         int eraseFrom = -1;
         if (Strings.ClearToEnd != nullptr && last >= end) {
             int from = first > end ? first : end;
-            size_t cost = Length(Strings.ClearToEnd) + (State.Reverse ? Length(Strings.ExitAttributes) : 0);
+            size_t cost =
+                Length(Strings.ClearToEnd) + (State.Reverse ? Length(Strings.ExitAttributes) : 0);
             if (cost < static_cast<size_t>(last - from + 1)) {
                 eraseFrom = from;
                 last = from - 1;
@@ -299,7 +330,8 @@ struct Painter {
             column = end;
         }
         for (; column <= last; ++column) {
-            if (!SameCell(cells[column], shown[column])) WriteCell(row, column, cells[column]);
+            if (!SameCell(cells[column], shown[column]))
+                WriteCell(row, column, cells[column]);
         }
         if (eraseFrom >= 0) {
             Move(row, eraseFrom);
@@ -316,10 +348,12 @@ struct Painter {
         HostCell** lines = State.Line;
         HostCell* leaving = up ? lines[top] : lines[bottom];
         if (up) {
-            memmove(lines + top, lines + top + 1, sizeof lines[0] * static_cast<size_t>(bottom - top));
+            memmove(lines + top, lines + top + 1,
+                    sizeof lines[0] * static_cast<size_t>(bottom - top));
             lines[bottom] = leaving;
         } else {
-            memmove(lines + top + 1, lines + top, sizeof lines[0] * static_cast<size_t>(bottom - top));
+            memmove(lines + top + 1, lines + top,
+                    sizeof lines[0] * static_cast<size_t>(bottom - top));
             lines[top] = leaving;
         }
         memcpy(Writable(up ? bottom : top), BlankRow.Cells, sizeof BlankRow.Cells);
@@ -331,7 +365,8 @@ struct Painter {
         SetReverse(false);  // scrolled-in rows take the current attributes on some terminals
         SetRegion(top, bottom);
         for (int i = 0; i < count; ++i) {
-            if (State.Row != bottom) Move(bottom, 0);
+            if (State.Row != bottom)
+                Move(bottom, 0);
             Put(Strings.ScrollForward);
             State.Column = -1;  // a line feed may or may not return the carriage
             ScrollCells(top, bottom, true);
@@ -346,7 +381,8 @@ struct Painter {
         SetReverse(false);
         SetRegion(top, bottom);
         for (int i = 0; i < count; ++i) {
-            if (State.Row != top) Move(top, 0);
+            if (State.Row != top)
+                Move(top, 0);
             Put(Strings.ScrollReverse);
             ScrollCells(top, bottom, false);
             PaintRow(top, top + count - 1 - i);
@@ -360,7 +396,8 @@ struct Painter {
             // scroll, and blank.
             Put(Strings.ExitAttributes);
             State.Reverse = false;
-            if (Strings.ScrollRegion != nullptr) Put(Filled(Strings.ScrollRegion, 0, Lines - 1));
+            if (Strings.ScrollRegion != nullptr)
+                Put(Filled(Strings.ScrollRegion, 0, Lines - 1));
             State.Top = 0;
             State.Bottom = Lines - 1;
             // Without a way to clear, every cell is written: the cells are
@@ -371,21 +408,27 @@ struct Painter {
             State.Column = State.Row;
             for (int r = 0; r < HostScreen::Rows; ++r) {
                 HostCell* line = Writable(r);
-                for (int c = 0; c < HostScreen::Columns; ++c) line[c] = start;
+                for (int c = 0; c < HostScreen::Columns; ++c)
+                    line[c] = start;
             }
             State.Known = true;
         }
-        if (plan.Lines > 0) ScrollUp(plan.Top, plan.Bottom, plan.Lines);
-        if (plan.Lines < 0) ScrollDown(plan.Top, plan.Bottom, -plan.Lines);
-        for (int row = 0; row < Rows; ++row) PaintRow(row, row);
+        if (plan.Lines > 0)
+            ScrollUp(plan.Top, plan.Bottom, plan.Lines);
+        if (plan.Lines < 0)
+            ScrollDown(plan.Top, plan.Bottom, -plan.Lines);
+        for (int row = 0; row < Rows; ++row)
+            PaintRow(row, row);
         int row = frame.CursorRow - 1;
         int column = frame.CursorColumn - 1;
         if (frame.CursorVisible && row >= 0 && row < Rows && column >= 0 && column < Columns) {
             Move(row, column);
-            if (State.CursorShown != 1) Put(Strings.CursorNormal);
+            if (State.CursorShown != 1)
+                Put(Strings.CursorNormal);
             State.CursorShown = 1;
         } else {
-            if (State.CursorShown != 0) Put(Strings.CursorInvisible);
+            if (State.CursorShown != 0)
+                Put(Strings.CursorInvisible);
             State.CursorShown = 0;
         }
     }
@@ -395,9 +438,11 @@ struct Painter {
 int RowLength(const HostCell* cells, int columns) {
     // Eight cells at a time while they are all blank, then one by one.
     int end = columns;
-    while (end >= 8 && memcmp(cells + end - 8, BlankRow.Cells, 8 * sizeof(HostCell)) == 0) end -= 8;
+    while (end >= 8 && memcmp(cells + end - 8, BlankRow.Cells, 8 * sizeof(HostCell)) == 0)
+        end -= 8;
     const uint32_t blank = BlankBits();
-    while (end > 0 && Bits(cells[end - 1]) == blank) --end;
+    while (end > 0 && Bits(cells[end - 1]) == blank)
+        --end;
     return end;
 }
 
@@ -405,10 +450,10 @@ int RowLength(const HostCell* cells, int columns) {
 // same key are compared cell by cell.
 uint32_t RowKey(const HostCell* cells, int columns) {
     uint32_t key = 2166136261u;
-    for (int c = 0; c < columns && c < 16; ++c) key = (key ^ Bits(cells[c])) * 16777619u;
+    for (int c = 0; c < columns && c < 16; ++c)
+        key = (key ^ Bits(cells[c])) * 16777619u;
     return key;
 }
-
 
 }  // namespace
 
@@ -421,14 +466,16 @@ void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
     Strings = strings;
     Write = write;
     Used = 0;
-    memset(FilledStrings, 0, sizeof FilledStrings);  // another terminal's strings may sit where these were
+    memset(FilledStrings, 0,
+           sizeof FilledStrings);  // another terminal's strings may sit where these were
     Forget(lines, columns);
 }
 
 void HostScreen::Forget(int lines, int columns) {
     Lines = lines;
     RealColumns = columns;
-    for (int r = 0; r < Rows; ++r) Shown.Line[r] = ShownCells[r];
+    for (int r = 0; r < Rows; ++r)
+        Shown.Line[r] = ShownCells[r];
     Shown.Known = false;
     Shown.Row = Shown.Column = -1;
     Shown.Top = Shown.Bottom = -1;
@@ -438,7 +485,8 @@ void HostScreen::Forget(int lines, int columns) {
 
 void HostScreen::Append(const char* bytes, size_t length) {
     while (length > 0) {
-        if (Used == sizeof Buffer) Flush();
+        if (Used == sizeof Buffer)
+            Flush();
         size_t room = sizeof Buffer - Used;
         size_t part = length < room ? length : room;
         memcpy(Buffer + Used, bytes, part);
@@ -449,16 +497,19 @@ void HostScreen::Append(const char* bytes, size_t length) {
 }
 
 void HostScreen::Flush() {
-    if (Used > 0 && Write != nullptr) Write(Buffer, Used);
+    if (Used > 0 && Write != nullptr)
+        Write(Buffer, Used);
     Used = 0;
 }
 
 void HostScreen::Show(const HostFrame& frame, bool send) {
-    if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr) return;
+    if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr)
+        return;
     const int rows = Lines < Rows ? Lines : Rows;
     const int columns = RealColumns < Columns ? RealColumns : Columns;
     int lengths[Rows];
-    for (int r = 0; r < Rows; ++r) lengths[r] = RowLength(frame.Cells[r], columns);
+    for (int r = 0; r < Rows; ++r)
+        lengths[r] = RowLength(frame.Cells[r], columns);
 
     // The plans worth trying: the changed cells alone; the rows that moved
     // by the same number of lines scrolled into place first; the changed
@@ -472,7 +523,8 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
     // but the last, which on a viewer's screen is its status row.
     const int band = rows - 2;
     uint32_t keys[Rows];
-    for (int r = 0; r < rows; ++r) keys[r] = RowKey(frame.Cells[r], columns);
+    for (int r = 0; r < rows; ++r)
+        keys[r] = RowKey(frame.Cells[r], columns);
     if (Shown.Known && canScroll && rows >= 3) {
         bool changed[Rows];
         int firstChanged = -1, lastChanged = -1;
@@ -480,7 +532,8 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
             const HostCell* shown = Shown.Line[r];
             changed[r] = !SameBytes(frame.Cells[r], shown, columns);
             if (changed[r]) {
-                if (firstChanged < 0) firstChanged = r;
+                if (firstChanged < 0)
+                    firstChanged = r;
                 lastChanged = r;
             }
         }
@@ -493,18 +546,23 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
             int weights[2 * Rows] = {}, tops[2 * Rows], bottoms[2 * Rows];
             for (int r = 0; r < rows; ++r) {
                 int length = lengths[r];
-                if (!changed[r] || length == 0) continue;
+                if (!changed[r] || length == 0)
+                    continue;
                 // Rows move by at most rows - 2, and never by none.
                 const int lowest = r - (rows - 2) > 0 ? r - (rows - 2) : 0;
                 const int highest = r + (rows - 2) < rows - 1 ? r + (rows - 2) : rows - 1;
                 for (int from = lowest; from <= highest; ++from) {
-                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r] || from == r) continue;
+                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r] || from == r)
+                        continue;
                     int shift = from - r;
-                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length)) continue;
+                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length))
+                        continue;
                     int low = r < from ? r : from, high = r < from ? from : r;
                     int& weight = weights[shift + Rows];
-                    if (weight == 0 || low < tops[shift + Rows]) tops[shift + Rows] = low;
-                    if (weight == 0 || high > bottoms[shift + Rows]) bottoms[shift + Rows] = high;
+                    if (weight == 0 || low < tops[shift + Rows])
+                        tops[shift + Rows] = low;
+                    if (weight == 0 || high > bottoms[shift + Rows])
+                        bottoms[shift + Rows] = high;
                     weight += length;
                 }
             }
@@ -521,8 +579,7 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
                 plans[planCount++] = Plan{bestTop, bestBottom, bestShift};
                 // The region already set, when it holds the moved rows.
                 if (Shown.Top >= 0 && Shown.Top <= bestTop && Shown.Bottom >= bestBottom &&
-                    Shown.Bottom < rows &&
-                    (Shown.Top != bestTop || Shown.Bottom != bestBottom) &&
+                    Shown.Bottom < rows && (Shown.Top != bestTop || Shown.Bottom != bestBottom) &&
                     Shown.Bottom - Shown.Top > (bestShift > 0 ? bestShift : -bestShift)) {
                     plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
                 }
@@ -537,12 +594,15 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
             int height = lastChanged - firstChanged + 1;
             int changedRows = 0, changedText = 0;
             for (int r = firstChanged; r <= lastChanged; ++r) {
-                if (!changed[r]) continue;
+                if (!changed[r])
+                    continue;
                 ++changedRows;
                 changedText += lengths[r];
             }
-            if (changedRows * 2 < height || bestWeight * 2 > changedText) height = 0;
-            if (height >= 2) plans[planCount++] = Plan{firstChanged, lastChanged, height};
+            if (changedRows * 2 < height || bestWeight * 2 > changedText)
+                height = 0;
+            if (height >= 2)
+                plans[planCount++] = Plan{firstChanged, lastChanged, height};
             if (lastChanged == rows - 1 && height >= 3) {
                 plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
             }
@@ -576,16 +636,20 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
             int p = n % planCount;
             bool tried = false;
             for (int q = 1; q < n; ++q) {
-                tried = tried || (plans[q].Top == plans[p].Top && plans[q].Bottom == plans[p].Bottom &&
-                                  plans[q].Lines == plans[p].Lines);
+                tried =
+                    tried || (plans[q].Top == plans[p].Top && plans[q].Bottom == plans[p].Bottom &&
+                              plans[q].Lines == plans[p].Lines);
             }
-            if (tried) continue;
+            if (tried)
+                continue;
             State trial = Shown;
             Sink counter = {nullptr, 0, bestCost, TrialBytes[set], sizeof TrialBytes[set]};
-            Painter painter = {Strings, Lines, RealColumns, rows, columns, trial, counter,
-                               &frame, lengths, TrialCells[set], ShownCells[0], sizeof ShownCells, 0};
+            Painter painter = {
+                Strings, Lines,   RealColumns,     rows,          columns,           trial, counter,
+                &frame,  lengths, TrialCells[set], ShownCells[0], sizeof ShownCells, 0};
             painter.Paint(frame, plans[p]);
-            if (counter.GivenUp()) continue;
+            if (counter.GivenUp())
+                continue;
             size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
             if (cost < bestCost || (cost == bestCost && p == 0)) {
                 best = p;
@@ -604,19 +668,24 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
         // rows of the screen it no longer uses.
         Append(TrialBytes[bestSet], bestLength);
         auto shownRow = [this](const HostCell* line) {
-            uintptr_t offset = reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(ShownCells);
-            return offset < sizeof ShownCells ? static_cast<int>(offset / sizeof ShownCells[0]) : -1;
+            uintptr_t offset =
+                reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(ShownCells);
+            return offset < sizeof ShownCells ? static_cast<int>(offset / sizeof ShownCells[0])
+                                              : -1;
         };
         bool used[Rows] = {};
         for (int r = 0; r < Rows; ++r) {
             int shown = shownRow(bestState.Line[r]);
-            if (shown >= 0) used[shown] = true;
+            if (shown >= 0)
+                used[shown] = true;
         }
         int free = 0;
         for (int r = 0; r < Rows; ++r) {
             HostCell* line = bestState.Line[r];
-            if (shownRow(line) >= 0) continue;
-            while (used[free]) ++free;
+            if (shownRow(line) >= 0)
+                continue;
+            while (used[free])
+                ++free;
             used[free] = true;
             memcpy(ShownCells[free], line, sizeof ShownCells[free]);
             bestState.Line[r] = ShownCells[free];
@@ -624,11 +693,12 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
         Shown = bestState;
     } else {
         Sink out = {this, 0, 0, nullptr, 0};
-        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                           &frame, lengths, nullptr, nullptr, 0, 0};
+        Painter painter = {Strings, Lines,   RealColumns, rows,    columns, Shown, out,
+                           &frame,  lengths, nullptr,     nullptr, 0,       0};
         painter.Paint(frame, plans[best]);
     }
-    if (send) Flush();
+    if (send)
+        Flush();
     // The rows now show the frame's: their keys and lengths are the frame's,
     // for the next search for rows that moved.
     for (int r = 0; r < rows; ++r) {
@@ -638,7 +708,8 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
 }
 
 void HostScreen::Bell() {
-    if (Strings.Bell != nullptr) Append(Strings.Bell, strlen(Strings.Bell));
+    if (Strings.Bell != nullptr)
+        Append(Strings.Bell, strlen(Strings.Bell));
     Flush();
 }
 
@@ -647,24 +718,28 @@ void HostScreen::Leave(const char* after, size_t length) {
         Sink out = {this, 0, 0, nullptr, 0};
         const int rows = Lines < Rows ? Lines : Rows;
         const int columns = RealColumns < Columns ? RealColumns : Columns;
-        Painter painter = {Strings, Lines, RealColumns, rows, columns, Shown, out,
-                       nullptr, nullptr, nullptr, nullptr, 0, 0};
+        Painter painter = {Strings, Lines,   RealColumns, rows,    columns, Shown, out,
+                           nullptr, nullptr, nullptr,     nullptr, 0,       0};
         painter.SetReverse(false);
         if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
             painter.SetRegion(0, Lines - 1);
         }
-        if (Strings.CursorAddress != nullptr) painter.Move(Lines - 1, 0);
-        if (Shown.CursorShown != 1) painter.Put(Strings.CursorNormal);
+        if (Strings.CursorAddress != nullptr)
+            painter.Move(Lines - 1, 0);
+        if (Shown.CursorShown != 1)
+            painter.Put(Strings.CursorNormal);
         Shown.CursorShown = 1;
     }
-    if (after != nullptr) Append(after, length);
+    if (after != nullptr)
+        Append(after, length);
     Flush();
 }
 
 HostScreenStrings HostScreenStringsOfTerminal() {
     auto text = [](const char* name) -> const char* {
         char* value = tigetstr(const_cast<char*>(name));
-        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return nullptr;
+        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0')
+            return nullptr;
         return value;
     };
     HostScreenStrings strings = {};

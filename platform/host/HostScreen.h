@@ -80,11 +80,11 @@ public:
     // The state of the real terminal, as far as the host knows it.
     struct State {
         HostCell* Line[Rows];  // the cells each row shows: scrolling turns the pointers
-        int Row, Column;     // the real cursor, from 0; -1 when unknown
-        bool Reverse;        // reverse video is on
-        int Top, Bottom;     // the scrolling region; -1 when unknown
-        int CursorShown;     // 1, 0, or -1 when unknown
-        bool Known;          // Cells holds what the screen shows
+        int Row, Column;       // the real cursor, from 0; -1 when unknown
+        bool Reverse;          // reverse video is on
+        int Top, Bottom;       // the scrolling region; -1 when unknown
+        int CursorShown;       // 1, 0, or -1 when unknown
+        bool Known;            // Cells holds what the screen shows
     };
 
     // One way of bringing the screen up to date: the cells that changed,
@@ -102,7 +102,7 @@ private:
 
     HostScreenStrings Strings = {};
     HostScreenWrite Write = nullptr;
-    int Lines = 0;          // the real terminal's size
+    int Lines = 0;  // the real terminal's size
     int RealColumns = 0;
     State Shown = {};
     HostCell ShownCells[Rows][Columns] = {};

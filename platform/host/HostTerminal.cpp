@@ -13,9 +13,9 @@
 #include <curses.h>  // terminfo: tigetstr, tiparm, LINES, COLS
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -68,12 +68,15 @@ void WriteToTerminal(const char* bytes, size_t length) {
             length -= static_cast<size_t>(written);
             continue;
         }
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written < 0 && errno == EAGAIN) {
             struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                continue;
         }
-        if (Ending) return;
+        if (Ending)
+            return;
         TerminalGone();
     }
 }
@@ -90,7 +93,6 @@ void RealSize(int& lines, int& columns) {
         columns = COLS;
     }
 }
-
 
 // What a signal handler needs to give the terminal back, prepared while the
 // program may still call anything: the settings as they were, and the bytes
@@ -122,7 +124,8 @@ bool OurSettingsSaved = false;
 // which only tputs understands.
 void AddTerminfoString(const char* capability, char* buffer, size_t size, size_t& length) {
     char* text = tigetstr(const_cast<char*>(capability));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+    if (text == nullptr || text == reinterpret_cast<char*>(-1))
+        return;
     for (const char* p = text; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* close = strchr(p, '>');
@@ -131,7 +134,8 @@ void AddTerminfoString(const char* capability, char* buffer, size_t size, size_t
                 continue;
             }
         }
-        if (length < size) buffer[length++] = *p;
+        if (length < size)
+            buffer[length++] = *p;
     }
 }
 
@@ -142,9 +146,11 @@ void AddRestoreString(const char* capability) {
 // Appends a terminfo string with two numbers filled in.
 void AddRestoreString(const char* capability, int first, int second) {
     char* text = tigetstr(const_cast<char*>(capability));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+    if (text == nullptr || text == reinterpret_cast<char*>(-1))
+        return;
     const char* filled = tiparm(text, first, second);
-    if (filled == nullptr) return;
+    if (filled == nullptr)
+        return;
     for (const char* p = filled; *p != '\0' && RestoreLength < sizeof RestoreBytes; ++p) {
         RestoreBytes[RestoreLength++] = *p;
     }
@@ -192,8 +198,10 @@ struct termios ProgramSettings(const struct termios& shell) {
 bool WriteAll(const char* bytes, size_t length) {
     while (length > 0) {
         ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
         bytes += written;
         length -= static_cast<size_t>(written);
     }
@@ -203,8 +211,10 @@ bool WriteAll(const char* bytes, size_t length) {
 // Async-signal-safe: only write(2) and tcsetattr.
 void GiveTerminalBack() {
     int savedErrno = errno;
-    if (TerminalIsOurs) WriteAll(RestoreBytes, RestoreLength);
-    if (SettingsSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &SavedSettings);
+    if (TerminalIsOurs)
+        WriteAll(RestoreBytes, RestoreLength);
+    if (SettingsSaved)
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &SavedSettings);
     TerminalIsOurs = 0;
     errno = savedErrno;
 }
@@ -213,12 +223,12 @@ void GiveTerminalBack() {
 // back first, then ends the process as the signal itself would (core dump
 // included), so that the shell sees the signal.
 const int EndingSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -243,8 +253,8 @@ void OnEndingSignal(int signalNumber) {
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signalNumber);
-    raise(signalNumber);                         // pending while the handler blocks it
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);    // and delivered, by default, here
+    raise(signalNumber);                       // pending while the handler blocks it
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // and delivered, by default, here
 }
 
 // Signals handled where the program waits for input, never in between:
@@ -253,12 +263,18 @@ void OnEndingSignal(int signalNumber) {
 volatile sig_atomic_t StopAsked = 0;
 volatile sig_atomic_t Continued = 0;
 volatile sig_atomic_t Resized = 0;
-sigset_t WaitMask;          // the signal mask while waiting for input
-bool StopHandled = false;   // SIGTSTP was not ignored on entry
+sigset_t WaitMask;         // the signal mask while waiting for input
+bool StopHandled = false;  // SIGTSTP was not ignored on entry
 
-void OnStop(int) { StopAsked = 1; }
-void OnContinue(int) { Continued = 1; }
-void OnResize(int) { Resized = 1; }
+void OnStop(int) {
+    StopAsked = 1;
+}
+void OnContinue(int) {
+    Continued = 1;
+}
+void OnResize(int) {
+    Resized = 1;
+}
 
 void Catch(int signalNumber, void (*handler)(int), bool deferred) {
     struct sigaction action;
@@ -281,25 +297,30 @@ bool IgnoredOnEntry(int signalNumber) {
 void InstallSignalHandlers() {
     // A signal ignored on entry (nohup, a background job) stays ignored.
     for (int s : EndingSignals) {
-        if (IsFault(s) || !IgnoredOnEntry(s)) Catch(s, OnEndingSignal, false);
+        if (IsFault(s) || !IgnoredOnEntry(s))
+            Catch(s, OnEndingSignal, false);
     }
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
-        if (!IgnoredOnEntry(s)) Catch(s, OnEndingSignal, false);
+        if (!IgnoredOnEntry(s))
+            Catch(s, OnEndingSignal, false);
     }
     sigset_t deferred, old;
     sigemptyset(&deferred);
     sigaddset(&deferred, SIGCONT);
     sigaddset(&deferred, SIGWINCH);
     StopHandled = !IgnoredOnEntry(SIGTSTP);
-    if (StopHandled) sigaddset(&deferred, SIGTSTP);
+    if (StopHandled)
+        sigaddset(&deferred, SIGTSTP);
     sigprocmask(SIG_BLOCK, &deferred, &old);
     WaitMask = old;
     sigdelset(&WaitMask, SIGCONT);
     sigdelset(&WaitMask, SIGWINCH);
-    if (StopHandled) sigdelset(&WaitMask, SIGTSTP);
+    if (StopHandled)
+        sigdelset(&WaitMask, SIGTSTP);
     Catch(SIGCONT, OnContinue, true);
     Catch(SIGWINCH, OnResize, true);
-    if (StopHandled) Catch(SIGTSTP, OnStop, true);
+    if (StopHandled)
+        Catch(SIGTSTP, OnStop, true);
 }
 
 // Leaves full-screen mode at the end of the program: the whole screen
@@ -323,7 +344,8 @@ void EndFullScreen() {
 // stay raw.
 struct TerminalGuard {
     ~TerminalGuard() {
-        if (Taken) EndFullScreen();
+        if (Taken)
+            EndFullScreen();
         GiveTerminalBack();
     }
 } Guard;
@@ -337,22 +359,22 @@ struct KeyCapability {
     HostKeyName Key;
 };
 const KeyCapability KeyCapabilities[] = {
-    {"kcuu1", HostKeyName::Up},       {"kcud1", HostKeyName::Down},
-    {"kcub1", HostKeyName::Left},     {"kcuf1", HostKeyName::Right},
-    {"kri", HostKeyName::ShiftUp},    {"kind", HostKeyName::ShiftDown},  // scroll back, forward
-    {"khome", HostKeyName::Home},     {"ka1", HostKeyName::Home},        // Home, keypad upper left
-    {"kfnd", HostKeyName::Home},      {"kend", HostKeyName::End},        // Find as Home
-    {"kc1", HostKeyName::End},        {"kslt", HostKeyName::End},        // keypad lower left, Select
-    {"kpp", HostKeyName::PageUp},     {"ka3", HostKeyName::PageUp},
-    {"knp", HostKeyName::PageDown},   {"kc3", HostKeyName::PageDown},
-    {"kich1", HostKeyName::Insert},   {"kdch1", HostKeyName::Delete},
-    {"kent", HostKeyName::Enter},     {"kbs", HostKeyName::Backspace},
-    {"kf1", HostKeyName::F1},         {"kf2", HostKeyName::F2},
-    {"kf3", HostKeyName::F3},         {"kf4", HostKeyName::F4},
-    {"kf5", HostKeyName::F5},         {"kf6", HostKeyName::F6},
-    {"kf7", HostKeyName::F7},         {"kf8", HostKeyName::F8},
-    {"kf9", HostKeyName::F9},         {"kf10", HostKeyName::F10},
-    {"kf11", HostKeyName::F11},       {"kf12", HostKeyName::F12},
+    {"kcuu1", HostKeyName::Up},     {"kcud1", HostKeyName::Down},
+    {"kcub1", HostKeyName::Left},   {"kcuf1", HostKeyName::Right},
+    {"kri", HostKeyName::ShiftUp},  {"kind", HostKeyName::ShiftDown},  // scroll back, forward
+    {"khome", HostKeyName::Home},   {"ka1", HostKeyName::Home},        // Home, keypad upper left
+    {"kfnd", HostKeyName::Home},    {"kend", HostKeyName::End},        // Find as Home
+    {"kc1", HostKeyName::End},      {"kslt", HostKeyName::End},        // keypad lower left, Select
+    {"kpp", HostKeyName::PageUp},   {"ka3", HostKeyName::PageUp},
+    {"knp", HostKeyName::PageDown}, {"kc3", HostKeyName::PageDown},
+    {"kich1", HostKeyName::Insert}, {"kdch1", HostKeyName::Delete},
+    {"kent", HostKeyName::Enter},   {"kbs", HostKeyName::Backspace},
+    {"kf1", HostKeyName::F1},       {"kf2", HostKeyName::F2},
+    {"kf3", HostKeyName::F3},       {"kf4", HostKeyName::F4},
+    {"kf5", HostKeyName::F5},       {"kf6", HostKeyName::F6},
+    {"kf7", HostKeyName::F7},       {"kf8", HostKeyName::F8},
+    {"kf9", HostKeyName::F9},       {"kf10", HostKeyName::F10},
+    {"kf11", HostKeyName::F11},     {"kf12", HostKeyName::F12},
 };
 
 void LoadKeyStrings() {
@@ -370,7 +392,8 @@ void LoadKeyStrings() {
 void ChooseUtf8Locale() {
     setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+    if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0)
+        setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // What the emulated screen shows above its cursor, left in the normal screen
@@ -412,14 +435,16 @@ void LeaveLines() {
 bool TerminalChecked = false;
 
 void CheckTerminal() {
-    if (TerminalChecked) return;
+    if (TerminalChecked)
+        return;
     fflush(stdout);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         Refuse("cannot view files without a terminal");
     }
     ChooseUtf8Locale();
     char why[256];
-    if (!HostTerminalUsable(why, sizeof why)) Refuse(why);
+    if (!HostTerminalUsable(why, sizeof why))
+        Refuse(why);
     TerminalChecked = true;
 }
 
@@ -427,9 +452,11 @@ void CheckTerminal() {
 // keypad's application mode (whose strings the decoder knows). The screen
 // itself is blanked and drawn by the first Draw.
 void TakeOver() {
-    if (Taken) return;
+    if (Taken)
+        return;
     CheckTerminal();
-    if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0) SettingsSaved = 1;
+    if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0)
+        SettingsSaved = 1;
     InstallSignalHandlers();
     int lines, columns;
     RealSize(lines, columns);
@@ -455,7 +482,8 @@ void TakeOver() {
 // host itself over the terminal's control strings; with send false the bytes
 // wait for what comes next.
 void Draw(bool send = true) {
-    if (!Taken) return;
+    if (!Taken)
+        return;
     if (Paint != nullptr) {
         Paint(Frame);
     } else {
@@ -472,7 +500,8 @@ void Draw(bool send = true) {
 
 // After a resize the whole real screen is drawn again.
 void Redraw() {
-    if (!Taken) return;
+    if (!Taken)
+        return;
     int lines, columns;
     RealSize(lines, columns);
     RealScreen.Forget(lines, columns);
@@ -512,8 +541,10 @@ void StopHere() {
 // in its own modes and may have drawn over the screen. The program's modes
 // come back and the whole screen is drawn again.
 void TakeBack() {
-    if (!Taken) return;
-    if (OurSettingsSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
+    if (!Taken)
+        return;
+    if (OurSettingsSaved)
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
     WriteAll(TakeBackBytes, TakeBackLength);
     TerminalIsOurs = 1;
     Redraw();  // the screen, the cursor and the attributes are unknown again
@@ -522,7 +553,8 @@ void TakeBack() {
 // The terminal changed its size: the bytes that give it back follow the new
 // size, and the screen is drawn again.
 void Resize() {
-    if (!Taken) return;
+    if (!Taken)
+        return;
     int lines, columns;
     RealSize(lines, columns);
     PrepareRestoreBytes(lines);
@@ -559,12 +591,16 @@ bool WaitForInput(const struct timespec* timeout, bool wantInput) {
     };
     int ready = ppoll(ends, 2, timeout, &WaitMask);
     if (ready < 0) {
-        if (errno == EINTR || errno == EAGAIN || errno == ENOMEM) return false;
+        if (errno == EINTR || errno == EAGAIN || errno == ENOMEM)
+            return false;
         TerminalGone();
     }
-    if (ready == 0) return false;
-    if (ends[0].revents & POLLIN) return true;
-    if ((ends[0].revents | ends[1].revents) & Broken) TerminalGone();
+    if (ready == 0)
+        return false;
+    if (ends[0].revents & POLLIN)
+        return true;
+    if ((ends[0].revents | ends[1].revents) & Broken)
+        TerminalGone();
     return false;
 }
 
@@ -575,22 +611,26 @@ bool ReadHostKey(HostKey& key, bool wait) {
     const struct timespec escape = {0, HostEscapeMilliseconds * 1000000L};
     const struct timespec now = {0, 0};
     for (;;) {
-        if (Decoder.Take(key)) return true;
+        if (Decoder.Take(key))
+            return true;
         HandleDeferredSignals();
         const bool waiting = Decoder.Waiting();
         if (!WaitForInput(waiting ? &escape : wait ? nullptr : &now, true)) {
-            if (StopAsked || Continued || Resized) continue;
+            if (StopAsked || Continued || Resized)
+                continue;
             if (waiting) {
                 Decoder.TimeOut();
                 continue;
             }
-            if (!wait) return false;
+            if (!wait)
+                return false;
             continue;
         }
         uint8_t bytes[64];
         ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
         if (count > 0) {
-            for (ssize_t i = 0; i < count; ++i) Decoder.Feed(bytes[i]);
+            for (ssize_t i = 0; i < count; ++i)
+                Decoder.Feed(bytes[i]);
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             TerminalGone();  // end of input, or EIO after a hang-up
         }
@@ -602,15 +642,19 @@ bool ReadHostKey(HostKey& key, bool wait) {
 size_t HostFrameLines(const HostFrame& frame, char* out, size_t size) {
     size_t used = 0;
     int rows = frame.CursorRow - 1;
-    if (rows > 25) rows = 25;
+    if (rows > 25)
+        rows = 25;
     for (int r = 0; r < rows; ++r) {
         int length = 80;
-        while (length > 0 && frame.Cells[r][length - 1].Glyph == U' ') --length;
+        while (length > 0 && frame.Cells[r][length - 1].Glyph == U' ')
+            --length;
         char line[80 * 4 + 1];
         size_t lineUsed = 0;
-        for (int c = 0; c < length; ++c) lineUsed += EncodeUtf8(frame.Cells[r][c].Glyph, line + lineUsed);
+        for (int c = 0; c < length; ++c)
+            lineUsed += EncodeUtf8(frame.Cells[r][c].Glyph, line + lineUsed);
         line[lineUsed++] = '\n';
-        if (used + lineUsed > size) break;
+        if (used + lineUsed > size)
+            break;
         memcpy(out + used, line, lineUsed);
         used += lineUsed;
     }
@@ -619,13 +663,15 @@ size_t HostFrameLines(const HostFrame& frame, char* out, size_t size) {
 
 void HostTerminalAttach(HostPaint paint, const char* programName) {
     Paint = paint;
-    if (programName != nullptr) ProgramName = programName;
+    if (programName != nullptr)
+        ProgramName = programName;
 }
 
 bool HostKeyWaiting() {
     TakeOver();
     Draw();
-    if (!HaveWaitingKey) HaveWaitingKey = ReadHostKey(WaitingKey, false);
+    if (!HaveWaitingKey)
+        HaveWaitingKey = ReadHostKey(WaitingKey, false);
     return HaveWaitingKey;
 }
 
@@ -642,7 +688,8 @@ HostKey HostTakeKey() {
 }
 
 void HostScreenClearing() {
-    if (!Taken && Paint != nullptr) CheckTerminal();
+    if (!Taken && Paint != nullptr)
+        CheckTerminal();
 }
 
 void HostBell() {
@@ -684,7 +731,8 @@ void WaitMilliseconds(uint16_t ms) {
             rest.tv_nsec += 1000000000L;
             --rest.tv_sec;
         }
-        if (rest.tv_sec < 0) return;
+        if (rest.tv_sec < 0)
+            return;
         if (!Taken) {
             nanosleep(&rest, nullptr);
             return;

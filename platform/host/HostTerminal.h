@@ -32,8 +32,8 @@ typedef void (*HostPaint)(HostFrame& frame);
 
 // Keys as the host reads them, before a machine turns them into its own codes.
 enum class HostKeyName : uint8_t {
-    None,       // bytes the host could not decode: a key without a command
-    Char,       // a byte: printable characters and Ctrl with letters (1 to 26)
+    None,  // bytes the host could not decode: a key without a command
+    Char,  // a byte: printable characters and Ctrl with letters (1 to 26)
     Enter,
     Tab,
     Escape,
@@ -50,12 +50,23 @@ enum class HostKeyName : uint8_t {
     PageDown,
     Insert,
     Delete,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 struct HostKey {
     HostKeyName Name;
-    uint8_t Char;     // the byte, for HostKeyName::Char
+    uint8_t Char;  // the byte, for HostKeyName::Char
 };
 
 // Names the machine whose screen is shown and the program (for messages).

@@ -13,8 +13,8 @@
 
 #include "platform/host/HostTerminalParts.h"
 
-bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable, const char* columnsVariable,
-                    char* why, size_t size) {
+bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable,
+                    const char* columnsVariable, char* why, size_t size) {
     const struct {
         const char* Variable;
         const char* Value;
@@ -34,7 +34,8 @@ bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVa
                          side.Variable, side.Value, side.What, HostLargestSide);
                 return false;
             }
-            if (value > 0 && *end == '\0') continue;  // the screen library takes this one
+            if (value > 0 && *end == '\0')
+                continue;  // the screen library takes this one
         }
         if (side.Reported > HostLargestSide) {
             snprintf(why, size, "the terminal has %ld %s, more than the %d this program can show",
@@ -62,7 +63,8 @@ bool HostTerminalUsable(char* why, size_t size) {
         }
         close(probe);
         if (result == -1) {
-            snprintf(why, size, "no terminal descriptions (terminfo) can be found for TERM=%s", type);
+            snprintf(why, size, "no terminal descriptions (terminfo) can be found for TERM=%s",
+                     type);
         } else {
             snprintf(why, size, "the terminal type '%s' is not known", type);
         }
@@ -78,7 +80,8 @@ bool HostTerminalUsable(char* why, size_t size) {
     struct winsize window;
     memset(&window, 0, sizeof window);
     ioctl(STDOUT_FILENO, TIOCGWINSZ, &window);
-    if (!HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why, size)) {
+    if (!HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why,
+                        size)) {
         del_curterm(cur_term);
         return false;
     }

@@ -38,11 +38,11 @@ struct Z100Action {
 };
 
 enum class Z100ParseState : uint8_t {
-    Ground,      // text and control codes
-    Escape,      // after ESC, waiting for the sequence's letter
-    Arguments,   // after ESC Y, m, x, y or r: collecting its argument bytes
-    Control,     // after ESC [: parameter bytes up to a final byte, swallowed
-    String,      // after ESC ], P, X, ^ or _: text up to BEL or ESC, swallowed
+    Ground,     // text and control codes
+    Escape,     // after ESC, waiting for the sequence's letter
+    Arguments,  // after ESC Y, m, x, y or r: collecting its argument bytes
+    Control,    // after ESC [: parameter bytes up to a final byte, swallowed
+    String,     // after ESC ], P, X, ^ or _: text up to BEL or ESC, swallowed
 };
 
 class Z100Parser {
@@ -53,9 +53,9 @@ public:
 
 private:
     Z100ParseState state_ = Z100ParseState::Ground;
-    uint8_t letter_ = 0;     // the sequence's letter, while in Arguments
-    uint8_t wanted_ = 0;     // how many argument bytes it takes
-    uint8_t received_ = 0;   // how many have come
+    uint8_t letter_ = 0;    // the sequence's letter, while in Arguments
+    uint8_t wanted_ = 0;    // how many argument bytes it takes
+    uint8_t received_ = 0;  // how many have come
     uint8_t args_[2] = {0, 0};
 };
 

@@ -34,15 +34,15 @@ void BiosReadCursor(uint8_t page, uint8_t& row, uint8_t& column) {
     column = static_cast<uint8_t>(r.dx);
 }
 
-void BiosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                  uint8_t bottom, uint8_t right) {
+void BiosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
     Registers r{MakeWord(0x06, lines), MakeWord(attribute, 0), MakeWord(top, left),
                 MakeWord(bottom, right)};
     Interrupt<0x10>(r);
 }
 
-void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                    uint8_t bottom, uint8_t right) {
+void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right) {
     Registers r{MakeWord(0x07, lines), MakeWord(attribute, 0), MakeWord(top, left),
                 MakeWord(bottom, right)};
     Interrupt<0x10>(r);

@@ -13,6 +13,7 @@ KeyCode ReadKey() {
     uint16_t word = BiosReadKey();
     uint8_t character = static_cast<uint8_t>(word & 0xFF);
     uint8_t scanCode = static_cast<uint8_t>(word >> 8);
-    if (character != 0) return character;
+    if (character != 0)
+        return character;
     return static_cast<KeyCode>(128 + scanCode);
 }

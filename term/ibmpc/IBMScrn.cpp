@@ -41,7 +41,8 @@ void StoreCharacter(uint16_t row, uint16_t column, uint8_t ch) {
 }
 
 void PutGlyph(uint8_t ch) {
-    if (CursorColumn >= ScreenColumns) return;
+    if (CursorColumn >= ScreenColumns)
+        return;
     StoreCharacter(CursorRow, CursorColumn, ch);
     ++CursorColumn;
     PlaceCursor();
@@ -74,13 +75,15 @@ void CarriageReturn() {
 }
 
 void Backspace() {
-    if (CursorColumn > 1) --CursorColumn;
+    if (CursorColumn > 1)
+        --CursorColumn;
     PlaceCursor();
 }
 
 // Tab stops are the columns that are multiples of 8, and column 80.
 void TabForward() {
-    while (CursorColumn % 8 != 0 && CursorColumn < ScreenColumns) PutGlyph(' ');
+    while (CursorColumn % 8 != 0 && CursorColumn < ScreenColumns)
+        PutGlyph(' ');
     PlaceCursor();
 }
 
@@ -94,7 +97,8 @@ void TerminalStartUp() {
         VideoSegment = 0xB000;
     } else {
         VideoSegment = 0xB800;
-        if (mode != 2 && mode != 3) BiosSetVideoMode(2);
+        if (mode != 2 && mode != 3)
+            BiosSetVideoMode(2);
     }
     FetchCursor();
     SavedRow = CursorRow;
@@ -113,8 +117,10 @@ void ClearScreen() {
 }
 
 void GotoXY(uint16_t column, uint16_t row) {
-    if (column >= 1 && column <= ScreenColumns) CursorColumn = column;
-    if (row >= 1 && row <= StatusRow) CursorRow = row;
+    if (column >= 1 && column <= ScreenColumns)
+        CursorColumn = column;
+    if (row >= 1 && row <= StatusRow)
+        CursorRow = row;
     PlaceCursor();
 }
 
@@ -146,12 +152,12 @@ void RestoreCursor() {
 
 void WriteChar(uint8_t ch) {
     switch (ch) {
-        case 7: DosDirectConsoleOutput(7); break;  // bell
-        case 8: Backspace(); break;
-        case 9: TabForward(); break;
-        case 10: LineFeed(); break;
-        case 13: CarriageReturn(); break;
-        default: PutGlyph(ch); break;
+    case 7: DosDirectConsoleOutput(7); break;  // bell
+    case 8: Backspace(); break;
+    case 9: TabForward(); break;
+    case 10: LineFeed(); break;
+    case 13: CarriageReturn(); break;
+    default: PutGlyph(ch); break;
     }
 }
 
@@ -162,6 +168,8 @@ void WriteLn() {
 
 void WriteString(const char* text, size_t size) {
     size_t length = 0;
-    while (length < size && text[length] != '\0') ++length;
-    for (size_t i = 0; i < length; ++i) WriteChar(static_cast<uint8_t>(text[i]));
+    while (length < size && text[length] != '\0')
+        ++length;
+    for (size_t i = 0; i < length; ++i)
+        WriteChar(static_cast<uint8_t>(text[i]));
 }

@@ -66,9 +66,11 @@ const char HelpRows[15][58] = {
 
 Command GetCommand() {
     KeyCode key = ReadKey();
-    if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
+    if (key >= 'a' && key <= 'z')
+        key = static_cast<KeyCode>(key - 32);
     for (const KeyBinding& binding : KeyTable) {
-        if (binding.Key == key) return binding.Meaning;
+        if (binding.Key == key)
+            return binding.Meaning;
     }
     return BadKey;
 }

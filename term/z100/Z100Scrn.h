@@ -5,9 +5,9 @@
 
 #include <stdint.h>
 
-void CursorHome();    // ESC H: cursor to row 1, column 1
-void ClearEOS();      // ESC J: erase from the cursor to the end of the screen
-void DeleteLine();    // ESC M: delete the cursor row; the rows below move up
+void CursorHome();  // ESC H: cursor to row 1, column 1
+void ClearEOS();    // ESC J: erase from the cursor to the end of the screen
+void DeleteLine();  // ESC M: delete the cursor row; the rows below move up
 // ESC m, foreground + 30h, background + 30h; each colour at most 207.
 void SetColors(uint8_t foreground, uint8_t background);
 void GraphicsOn();    // ESC F: enter graphics mode

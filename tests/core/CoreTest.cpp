@@ -53,8 +53,9 @@ void CoreTest::ExpectInvariants() {
     // Once a key has stopped a scan in this test, short pages may follow.
     if (Watch.ScanStopped)
         SawScanStopped = true;
-    const char* broken = BrokenInvariant(
-        ViewFile, BufferPos, SawScanStopped ? ShortPage::AlsoAfterStoppedScan : ShortPage::OnlyAtEnd);
+    const char* broken =
+        BrokenInvariant(ViewFile, BufferPos,
+                        SawScanStopped ? ShortPage::AlsoAfterStoppedScan : ShortPage::OnlyAtEnd);
     EXPECT_TRUE(broken == nullptr)
         << "broken invariant: " << broken << " (" << WindowFigures(BufferPos) << ")";
 }

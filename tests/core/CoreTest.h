@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestTerminal.h"
-#include "tests/support/WindowInvariants.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "platform/host/HostDos.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestTerminal.h"
+#include "tests/support/WindowInvariants.h"
 
 class CoreTest : public ::testing::Test {
 protected:

@@ -19,9 +19,7 @@ protected:
             names.push_back(std::string(e->name, TextLength(e->name, EntryNameSize)));
         return names;
     }
-    std::string Offer(const std::string& name) {
-        return "-- Next File: " + name + "   (Y/N) --";
-    }
+    std::string Offer(const std::string& name) { return "-- Next File: " + name + "   (Y/N) --"; }
 };
 
 TEST_F(FileListTest, BuildsEntriesInCommandLineOrder) {

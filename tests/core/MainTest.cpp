@@ -51,8 +51,8 @@ TEST_F(MainTest, BadKeyBeepsAndChangesNothing) {
     EXPECT_EQ(ScreenRow(15), "line 40");  // the page, moved up by the last line feed
     EXPECT_EQ(TestTerminal::CursorRow(), 24);
     EXPECT_EQ(TestTerminal::CursorColumn(), 1);
-    EXPECT_EQ(TestTerminal::Calls(),
-              (std::vector<std::string>{"InitScreen", "InitKeyboard", "ResetScreen", "ResetKeyboard"}));
+    EXPECT_EQ(TestTerminal::Calls(), (std::vector<std::string>{"InitScreen", "InitKeyboard",
+                                                               "ResetScreen", "ResetKeyboard"}));
     EXPECT_FALSE(ViewFile.IsOpen);
 }
 

@@ -18,7 +18,8 @@ protected:
             EXPECT_EQ(ScreenRow(row), expected) << "row " << row;
         }
     }
-    void ExpectRefused(void (*handler)(FileRecord&, BlockData&, uint16_t&), const std::string& message) {
+    void ExpectRefused(void (*handler)(FileRecord&, BlockData&, uint16_t&),
+                       const std::string& message) {
         std::string page[24];
         for (int row = 1; row <= 24; ++row)
             page[row - 1] = ScreenRow(row);
@@ -123,7 +124,8 @@ TEST_F(MovementTest, LineBackToTheFirstLineSetsTop) {
 TEST_F(MovementTest, ShiftRightAndBackShowsThePageAsBefore) {
     std::string wide;
     for (int i = 1; i <= 30; ++i)
-        wide += std::string(i, '.') + "0123456789abcdefghijklmnopqrstuvwxyz" + std::to_string(i) + "\n";
+        wide +=
+            std::string(i, '.') + "0123456789abcdefghijklmnopqrstuvwxyz" + std::to_string(i) + "\n";
     MakeFile("w.txt", wide);
     StartOn({"w.txt"});
     std::string before[24];

@@ -36,7 +36,8 @@ TEST_F(PromptTest, TypingAndCorrection) {
         TestTerminal::Reset();
         GotoXY(5, 7);
         EXPECT_EQ(Answer(c.Keys), c.Answer) << c.Name;
-        EXPECT_EQ(TestTerminal::Row(25), ("New File: " + c.Answer + std::string(80, ' ')).substr(0, 80))
+        EXPECT_EQ(TestTerminal::Row(25),
+                  ("New File: " + c.Answer + std::string(80, ' ')).substr(0, 80))
             << c.Name;
         EXPECT_EQ(TestTerminal::CursorColumn(), 5);
         EXPECT_EQ(TestTerminal::CursorRow(), 7);

@@ -20,7 +20,10 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         {"carriage returns ignored", "a\rb\rc", 0, "abc"},
         {"bit 7 cleared: E1h is a, 89h a tab", "\xE1\x89z", 0, "a       z"},
         {"8Dh is a carriage return", "x\x8Dy", 0, "xy"},
-        {"8Ah ends the line", "ab\x8A" "cd", 0, "ab"},
+        {"8Ah ends the line",
+         "ab\x8A"
+         "cd",
+         0, "ab"},
         {"shift 8: last two of ten letters", "abcdefghij", 8, "ij"},
         {"shift 8: a leading tab is hidden", "\tText", 8, "Text"},
         {"shift 8: eight characters give an empty row", "abcdefgh", 8, ""},
@@ -70,7 +73,9 @@ TEST_F(RenderTest, EndMarksStopForwardReading) {
 }
 
 TEST_F(RenderTest, BellInALineSoundsAndTakesAColumn) {
-    MakeFile("b.txt", "a\x07" "b\r\n");
+    MakeFile("b.txt",
+             "a\x07"
+             "b\r\n");
     StartOn({"b.txt"});
     EXPECT_EQ(TestTerminal::Bells(), 1);
     EXPECT_EQ(ScreenRow(1), "ab");  // the test terminal writes nothing for it

@@ -21,14 +21,14 @@ TEST_F(StatusTest, FigureFollowsThePosition) {
         bool End;
         uint16_t Figure;
     } cases[] = {
-        {1, 87, 200, false, 43},                // 43.5 truncated
-        {3, 1000, 40000, false, 43},            // 2 x 8192 + 1000: 43.46
-        {1, 100, 1000000000, false, 1},                // never 0
-        {1, 1, 200, true, 100},                 // the end shows 100 wherever it stands
-        {2, 8192, 16384, false, 100},           // the last byte, exactly
-        {1, 1, 0, false, 100},                  // an empty file divides by nothing
-        {200000, 1, 2000000000, false, 81},     // blocks beyond 65,535
-        {1, 29, 100, false, 29},                // 0.29 x 100 is 28.999... in floating point
+        {1, 87, 200, false, 43},             // 43.5 truncated
+        {3, 1000, 40000, false, 43},         // 2 x 8192 + 1000: 43.46
+        {1, 100, 1000000000, false, 1},      // never 0
+        {1, 1, 200, true, 100},              // the end shows 100 wherever it stands
+        {2, 8192, 16384, false, 100},        // the last byte, exactly
+        {1, 1, 0, false, 100},               // an empty file divides by nothing
+        {200000, 1, 2000000000, false, 81},  // blocks beyond 65,535
+        {1, 29, 100, false, 29},             // 0.29 x 100 is 28.999... in floating point
     };
     for (const Case& c : cases) {
         ViewAt(c.Block, c.Pos, c.Size, c.End);
@@ -46,15 +46,34 @@ TEST_F(StatusTest, PercentIsExactWhereFloatingPointMayFallShort) {
         FilePosition Position;
         FilePosition Size;
     } cases[] = {
-        {87, 200}, {1, 3}, {2, 3}, {1, 7}, {6, 7}, {16385, 40000},
-        {29, 100}, {57, 100}, {7, 25}, {1, 100}, {99, 100}, {14, 50},     // exact multiples
-        {3 * 8192 + 1, 100 * 8192}, {8192 * 7, 8192 * 25},
-        {999999999, 1000000000}, {4294967295u, 4294967296u},             // just under 100
-        {1, 4294967295u}, {42949672, 4294967295u}, {42949673, 4294967295u},
-        {FilePosition(1) << 40, FilePosition(3) << 40},                  // beyond 32 bits
+        {87, 200},
+        {1, 3},
+        {2, 3},
+        {1, 7},
+        {6, 7},
+        {16385, 40000},
+        {29, 100},
+        {57, 100},
+        {7, 25},
+        {1, 100},
+        {99, 100},
+        {14, 50},  // exact multiples
+        {3 * 8192 + 1, 100 * 8192},
+        {8192 * 7, 8192 * 25},
+        {999999999, 1000000000},
+        {4294967295u, 4294967296u},  // just under 100
+        {1, 4294967295u},
+        {42949672, 4294967295u},
+        {42949673, 4294967295u},
+        {FilePosition(1) << 40, FilePosition(3) << 40},  // beyond 32 bits
         {(FilePosition(0xFFFFFFFFu) * 8192) / 2, FilePosition(0xFFFFFFFFu) * 8192},
-        {Big / 100, Big}, {Big / 100 + 1, Big}, {Big - 1, Big}, {Big / 2, Big},
-        {0, 1}, {5, 5}, {6, 5},                                          // the ends
+        {Big / 100, Big},
+        {Big / 100 + 1, Big},
+        {Big - 1, Big},
+        {Big / 2, Big},
+        {0, 1},
+        {5, 5},
+        {6, 5},  // the ends
     };
     for (const Case& c : cases) {
         unsigned __int128 product = static_cast<unsigned __int128>(c.Position) * 100;
@@ -64,7 +83,8 @@ TEST_F(StatusTest, PercentIsExactWhereFloatingPointMayFallShort) {
         double floating = (double(c.Position) / double(c.Size)) * 100.0;
         uint16_t truncated = floating >= 100.0 ? 100 : uint16_t(floating);
         if (c.Position < c.Size && product % c.Size == 0) {
-            EXPECT_TRUE(truncated == exact || truncated + 1 == exact) << c.Position << " / " << c.Size;
+            EXPECT_TRUE(truncated == exact || truncated + 1 == exact)
+                << c.Position << " / " << c.Size;
         } else if (c.Size < (FilePosition(1) << 52)) {
             EXPECT_EQ(truncated, exact) << c.Position << " / " << c.Size;
         }
@@ -79,13 +99,10 @@ TEST_F(StatusTest, StatusLineNamesTheFileAndIsCutAt80) {
         size_t NameShown;
         std::string Tail;  // what follows the name
     } cases[] = {
-        {10, 10, "   43% --"},
-        {62, 62, "   43% --"},
-        {63, 63, "   43 --"},  // the "%" is cut off
-        {64, 64, "   4 --"},   // the figure loses digits from its right
-        {66, 66, "   --"},     // the two blanks, neither figure nor "%"
-        {68, 68, " --"},
-        {80, 68, " --"},
+        {10, 10, "   43% --"}, {62, 62, "   43% --"}, {63, 63, "   43 --"},  // the "%" is cut off
+        {64, 64, "   4 --"},  // the figure loses digits from its right
+        {66, 66, "   --"},    // the two blanks, neither figure nor "%"
+        {68, 68, " --"},       {80, 68, " --"},
     };
     for (const Case& c : cases) {
         std::string name(c.NameLength, 'n');

@@ -16,7 +16,7 @@ TEST_F(WindowTest, MeasuresBlocksOfTheFile) {
         BlockIndex Last;
         uint16_t InLast;
     } cases[] = {
-        {0, 1, 0}, {1, 1, 1}, {100, 1, 100}, {8192, 1, 8192},
+        {0, 1, 0},    {1, 1, 1},        {100, 1, 100}, {8192, 1, 8192},
         {8193, 2, 1}, {16384, 2, 8192}, {16385, 3, 1},
     };
     for (const Case& c : cases) {
@@ -275,12 +275,11 @@ TEST_F(WindowTest, LastByteWithBit7IsJudgedAsTheRendererReadsIt) {
         uint16_t BytesInBuffer;  // with the mark
         std::string SecondRow;
     } cases[] = {
-        {0x8A, 2, 9, "def"},        // LF with bit 7
-        {0x8D, 2, 9, "def"},        // CR with bit 7
-        {0x9A, 2, 9, "def"},        // 1Ah with bit 7
-        {0x0A, 2, 9, "def"},
-        {0xE1, 2, 10, "defa"},       // a letter: kept, the mark after it
-        {0x89, 2, 10, "def     "},   // a tab: kept and shown
+        {0x8A, 2, 9, "def"},                               // LF with bit 7
+        {0x8D, 2, 9, "def"},                               // CR with bit 7
+        {0x9A, 2, 9, "def"},                               // 1Ah with bit 7
+        {0x0A, 2, 9, "def"},       {0xE1, 2, 10, "defa"},  // a letter: kept, the mark after it
+        {0x89, 2, 10, "def     "},                         // a tab: kept and shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Last));

@@ -49,6 +49,7 @@ TEST(CmdEnv, SplitsTheCommandTail) {
         const char* tail;
         Args expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"", {}},
         {"    ", {}},
@@ -62,6 +63,7 @@ TEST(CmdEnv, SplitsTheCommandTail) {
         {" one two three", {"one", "two", "three"}},
         {" 1 2 3 4 5 6 7 8 9 10 11 12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
     };
+    // clang-format on
     // In sequence: each split must also clear what the one before left.
     for (const Case& c : cases) {
         SplitCommandTail(Tail(c.tail).data());
@@ -86,6 +88,7 @@ TEST(CmdEnv, TakesTheHostWordsOneArgumentEach) {
         std::vector<std::string> words;
         Args expected;
     };
+    // clang-format off
     const Case cases[] = {
         {{"my file.txt", "b", " lead"}, {"my file.txt", "b", "lead"}},
         {{""}, {}},
@@ -94,6 +97,7 @@ TEST(CmdEnv, TakesTheHostWordsOneArgumentEach) {
         {{"tab\t", " x "}, {"tab\t", "x"}},
         {{}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<std::string> text = c.words;
         std::vector<char*> words;
@@ -201,7 +205,7 @@ TEST(CmdEnv, FindsEnvironmentVariables) {
         {"PATH", "C:\\BIN;C:\\DOS"},
         {"path", "C:\\BIN;C:\\DOS"},
         {"ComSpec", "C:\\COMMAND.COM"},
-        {"lower", ""},      // stored with lower-case letters: never found
+        {"lower", ""},  // stored with lower-case letters: never found
         {"LOWER", ""},
         {"MISSING", ""},
         {"PAT", ""},
@@ -209,7 +213,7 @@ TEST(CmdEnv, FindsEnvironmentVariables) {
         {"EMPTY", ""},
         {"NOEQUALS", ""},
         {"", ""},
-        {name40, ""},       // longer than 39 characters: no variable
+        {name40, ""},            // longer than 39 characters: no variable
         {"after", "far along"},  // beyond the first 201 characters
     };
     for (const Case& c : cases) {

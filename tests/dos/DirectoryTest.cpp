@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,8 @@ const std::string LongName(100, 'L');
 class DirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {".hidden", "A1.TXT", "AB.TXT", "NOEXT", "README.TXT", "notes.txt"}) {
+        for (const char* name :
+             {".hidden", "A1.TXT", "AB.TXT", "NOEXT", "README.TXT", "notes.txt"}) {
             MakeFile(name);
         }
         MakeFile("Data.Bin", std::string(70000, '\0'));
@@ -81,8 +82,8 @@ Names FindAll(const std::string& pattern) {
     return names;
 }
 
-const Names Everything = {".", "..", "HIDDEN~1", "A1.TXT", "AB.TXT", "Data.Bin",
-                          "NOEXT", "README.TXT", "notes.txt", "odd", "sub"};
+const Names Everything = {".",     "..",         "HIDDEN~1",  "A1.TXT", "AB.TXT", "Data.Bin",
+                          "NOEXT", "README.TXT", "notes.txt", "odd",    "sub"};
 
 TEST_F(DirectoryTest, YieldsTheMatchingNamesInNameOrder) {
     struct Case {
@@ -234,8 +235,8 @@ TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
         EXPECT_EQ(Word(area + 26) | uint32_t{Word(area + 28)} << 16, c.size) << c.name;
         EXPECT_STREQ(reinterpret_cast<char*>(area + DosDtaNameOffset), c.shown);
         const uint16_t date = Word(area + 24);
-        EXPECT_GE((date >> 5) & 15, 1) << c.name;   // month
-        EXPECT_GE(date & 31, 1) << c.name;          // day
+        EXPECT_GE((date >> 5) & 15, 1) << c.name;  // month
+        EXPECT_GE(date & 31, 1) << c.name;         // day
     }
 
     // Without the hidden and subdirectory bits only ordinary files come.

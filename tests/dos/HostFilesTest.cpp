@@ -86,12 +86,9 @@ TEST_F(HostFilesTest, OpensNothingButRegularFiles) {
         bool opens;
     };
     const Case cases[] = {
-        {Path("folder"), false},
-        {Path("fifo"), false},
-        {Path("missing.txt"), false},
-        {"", false},
-        {"/dev/null", false},
-        {Path("locked.txt"), root},
+        {Path("folder"), false},      {Path("fifo"), false},
+        {Path("missing.txt"), false}, {"", false},
+        {"/dev/null", false},         {Path("locked.txt"), root},
     };
     for (const Case& c : cases) {
         FileRecord file{};
@@ -183,7 +180,7 @@ TEST_F(HostFilesTest, OpensNamesInTheirDosForms) {
     }
     struct Case {
         std::string name;
-        std::string text;   // empty: does not open
+        std::string text;  // empty: does not open
     };
     const Case cases[] = {
         {Path("mixed/B.C"), "b.c"},

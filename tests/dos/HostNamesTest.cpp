@@ -21,14 +21,12 @@ TEST(HostNames, TellsValidEightThreeNames) {
         bool valid;
     };
     const Case cases[] = {
-        {"README.TXT", true},   {"short.txt", true},    {"NOEXT", true},
-        {"A", true},            {"12345678.123", true}, {"~$#&!'().@^_", true},
-        {"X~1.{}`", true},      {".", true},            {"..", true},
-        {"123456789", false},   {"NAME.TEXT", false},   {"a.b.c", false},
-        {".profile", false},    {"name.", false},       {"", false},
-        {"with space", false},  {"plus+.txt", false},   {"semi;.txt", false},
-        {"eq=.txt", false},     {"br[a].txt", false},   {"comma,.txt", false},
-        {"caf\xC3\xA9", false}, {"tab\tx", false},      {"...", false},
+        {"README.TXT", true},   {"short.txt", true},    {"NOEXT", true},      {"A", true},
+        {"12345678.123", true}, {"~$#&!'().@^_", true}, {"X~1.{}`", true},    {".", true},
+        {"..", true},           {"123456789", false},   {"NAME.TEXT", false}, {"a.b.c", false},
+        {".profile", false},    {"name.", false},       {"", false},          {"with space", false},
+        {"plus+.txt", false},   {"semi;.txt", false},   {"eq=.txt", false},   {"br[a].txt", false},
+        {"comma,.txt", false},  {"caf\xC3\xA9", false}, {"tab\tx", false},    {"...", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsDosName(c.name), c.valid) << '"' << c.name << '"';
@@ -46,10 +44,10 @@ TEST(HostNames, MakesDosNamesFromLongNames) {
         {"averylongname.text", 2, "AVERYL~2.TEX"},
         {"averylongname.text", 10, "AVERY~10.TEX"},
         {"averylongname.text", 123456, "A~123456.TEX"},
-        {"archive.tar.gz", 1, "ARCHIV~1.GZ"},     // the last extension
-        {".profile", 1, "PROFIL~1"},              // a leading dot begins none
+        {"archive.tar.gz", 1, "ARCHIV~1.GZ"},  // the last extension
+        {".profile", 1, "PROFIL~1"},           // a leading dot begins none
         {"with space.txt", 1, "WITHSP~1.TXT"},
-        {"a+b=c[1].t;x", 1, "ABC1~1.TX"},         // refused characters left out
+        {"a+b=c[1].t;x", 1, "ABC1~1.TX"},  // refused characters left out
         {"caf\xC3\xA9.txt", 1, "CAF~1.TXT"},
         {"name.", 1, "NAME~1"},
         {"\xC3\xA9\xC3\xA9", 3, "~3"},
@@ -68,24 +66,41 @@ TEST(HostNames, MatchesPatternsAsDosDoes) {
     };
     const Case cases[] = {
         // "*" fills the rest of its part; what follows it in the part is ignored.
-        {"*.*", "NOEXT", true},         {"*.*", "A.B", true},          {"*.*", ".", true},
-        {"*", "NOEXT", true},           {"*", "A.TXT", false},         {"*.", "NOEXT", true},
-        {"*.", "..", true},             {"*.", "B.C", false},          {"*A.TXT", "ZZZ.TXT", true},
+        {"*.*", "NOEXT", true},
+        {"*.*", "A.B", true},
+        {"*.*", ".", true},
+        {"*", "NOEXT", true},
+        {"*", "A.TXT", false},
+        {"*.", "NOEXT", true},
+        {"*.", "..", true},
+        {"*.", "B.C", false},
+        {"*A.TXT", "ZZZ.TXT", true},
         {"A*.T*X", "ABC.TQQ", true},
         // "?" is any one character, or nothing at the end of its part.
-        {"????????.???", "A.B", true},  {"????????.???", "NOEXT", true},
+        {"????????.???", "A.B", true},
+        {"????????.???", "NOEXT", true},
         {"????????.???", "12345678.123", true},
-        {"?.TXT", "A.TXT", true},       {"?.TXT", "AB.TXT", false},    {"A??.TXT", "A1.TXT", true},
-        {"A?B.TXT", "A.TXT", false},    {"NOEXT.?", "NOEXT", true},
+        {"?.TXT", "A.TXT", true},
+        {"?.TXT", "AB.TXT", false},
+        {"A??.TXT", "A1.TXT", true},
+        {"A?B.TXT", "A.TXT", false},
+        {"NOEXT.?", "NOEXT", true},
         // A missing extension matches only an empty one.
-        {"NOEXT.", "NOEXT", true},      {"NOEXT", "NOEXT", true},      {"B", "B.C", false},
-        {"B.C", "b.c", true},           {"short.TXT", "SHORT.txt", true},
+        {"NOEXT.", "NOEXT", true},
+        {"NOEXT", "NOEXT", true},
+        {"B", "B.C", false},
+        {"B.C", "b.c", true},
+        {"short.TXT", "SHORT.txt", true},
         // Parts longer than 8.3 are cut as DOS cuts them.
         {"AVERYLONGNAME.TEXT", "AVERYLON.TEX", true},
-        {"AVERYL~1.TEX", "AVERYL~1.TEX", true}, {"averyl~?.*", "AVERYL~2.TEX", true},
+        {"AVERYL~1.TEX", "AVERYL~1.TEX", true},
+        {"averyl~?.*", "AVERYL~2.TEX", true},
         // "." and ".." are names of their own; more dots match nothing.
-        {".", ".", true},               {".", "..", false},            {"..", "..", true},
-        {".*", ".", false},             {"a.b.c", "A.B", false},
+        {".", ".", true},
+        {".", "..", false},
+        {"..", "..", true},
+        {".*", ".", false},
+        {"a.b.c", "A.B", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DosNameMatches(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
@@ -119,7 +134,8 @@ protected:
 };
 
 TEST_F(HostNamesFolder, NumbersMadeNamesUniquelyAndKeepsThemForTheRun) {
-    for (const char* name : {"averylongname.text", "averylongname.textile", "AVERYL~2.TEX", "b.c"}) {
+    for (const char* name :
+         {"averylongname.text", "averylongname.textile", "AVERYL~2.TEX", "b.c"}) {
         Make(name);
     }
     // In name order; the number a name of its own holds is passed over.
@@ -130,7 +146,8 @@ TEST_F(HostNamesFolder, NumbersMadeNamesUniquelyAndKeepsThemForTheRun) {
     Make("averylongname.tex0");
     ASSERT_EQ(unlink(Path("averylongname.textile").c_str()), 0);
     Make("averylongname.textile2");
-    EXPECT_EQ(DosNames(), Names({"AVERYL~2.TEX", "AVERYL~4.TEX", "AVERYL~1.TEX", "AVERYL~5.TEX", "b.c"}));
+    EXPECT_EQ(DosNames(),
+              Names({"AVERYL~2.TEX", "AVERYL~4.TEX", "AVERYL~1.TEX", "AVERYL~5.TEX", "b.c"}));
 
     // The same folder by another path shares its names.
     EXPECT_EQ(DosNames("."), DosNames());
@@ -140,15 +157,15 @@ TEST_F(HostNamesFolder, ResolvesDosPaths) {
     Folder("mixed");
     Folder("mixed/SUB1");
     Folder("mixed/subdir2");
-    for (const char* name : {"mixed/B.C", "mixed/short.txt", "mixed/averylongname.text",
-                             "mixed/Case.txt", "mixed/case.TXT", "mixed/CASE.TXT",
-                             "mixed/subdir2/Inner Name.text"}) {
+    for (const char* name :
+         {"mixed/B.C", "mixed/short.txt", "mixed/averylongname.text", "mixed/Case.txt",
+          "mixed/case.TXT", "mixed/CASE.TXT", "mixed/subdir2/Inner Name.text"}) {
         Make(name);
     }
     const std::string dosRoot = "C:" + root_;
     struct Case {
         std::string path;
-        std::string resolved;   // empty: names nothing
+        std::string resolved;  // empty: names nothing
     };
     const Case cases[] = {
         {root_ + "/mixed/B.C", Path("mixed/B.C")},

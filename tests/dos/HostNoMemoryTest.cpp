@@ -54,12 +54,24 @@ bool WithAllocations(long n, Call call) {
 
 }  // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { free(block); }
-void operator delete[](void* block) noexcept { free(block); }
-void operator delete(void* block, size_t) noexcept { free(block); }
-void operator delete[](void* block, size_t) noexcept { free(block); }
+void* operator new(size_t size) {
+    return Allocate(size);
+}
+void* operator new[](size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+    free(block);
+}
+void operator delete[](void* block) noexcept {
+    free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+    free(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+    free(block);
+}
 
 namespace {
 
@@ -122,7 +134,8 @@ TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
             char text[64] = {};
             uint16_t count = 0;
             ReadBlock(file, text, sizeof text, count);
-            EXPECT_EQ(std::string(text, count), "a-long-name-of-a-file-4.text") << n;  // ~7 in name order
+            EXPECT_EQ(std::string(text, count), "a-long-name-of-a-file-4.text")
+                << n;  // ~7 in name order
         }
         EXPECT_EQ(file.IsOpen, !ranOut) << n;
         CloseFile(file);
@@ -137,9 +150,8 @@ TEST_F(HostNoMemory, TheArgumentsAreTheWordsTakenBefore) {
     }
     bool ranOut = true;
     for (long n = 0; ranOut; ++n) {
-        ranOut = WithAllocations(n, [&] {
-            HostDosSetArguments(static_cast<int>(words.size()), words.data());
-        });
+        ranOut = WithAllocations(
+            n, [&] { HostDosSetArguments(static_cast<int>(words.size()), words.data()); });
         uint16_t count = 0;
         const char* const* given = nullptr;
         ASSERT_TRUE(DosCommandWords(count, given));

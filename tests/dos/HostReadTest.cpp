@@ -55,7 +55,7 @@ TEST(HostRead, AReadThatWouldWaitEndsTheBlockThere) {
         uint16_t count;
     };
     const Case cases[] = {
-        {{100, -EAGAIN}, 100},          // what came stands, nothing waits
+        {{100, -EAGAIN}, 100},  // what came stands, nothing waits
         {{-EAGAIN}, 0},
         {{-EINTR, 50, -EINTR, 8192}, 8192},
         {{10, 20, -EIO}, 30},

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "CoreRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestTerminal.h"
-#include "CoreRun.h"
 
 namespace {
 
@@ -36,11 +36,19 @@ const char* Replay(const std::string& input) {
 // next file and a typed name.
 const std::string EveryCommand =
     "\r\x05 B\xC7\xCF\xCD\xCD\xCB?x"
-    "\x04" "5" "\xFE\x03z"   // scroll on at speed 5, stopped after 4 lines
-    "\x15" "1"               // scroll back to the top
-    "D\r " "Dsub/\r "        // the listing of the folder and of sub
-    "Ny" "FREADME\r" "Fnope\r" "Nn\r"
-    "\x04" "9"               // scroll on to the end
+    "\x04"
+    "5"
+    "\xFE\x03z"  // scroll on at speed 5, stopped after 4 lines
+    "\x15"
+    "1"  // scroll back to the top
+    "D\r "
+    "Dsub/\r "  // the listing of the folder and of sub
+    "Ny"
+    "FREADME\r"
+    "Fnope\r"
+    "Nn\r"
+    "\x04"
+    "9"  // scroll on to the end
     "E\x05\x12\xC7";
 
 }  // namespace
@@ -60,14 +68,19 @@ TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
                                       std::string(20, '\x9A'), EveryCommand)},
         {"NUL bytes and tabs", Input(std::string(300, '\0') + std::string(300, '\t'),
                                      std::string(8193, '\t'), EveryCommand)},
-        {"a line feed on a block's edge", Input(block.substr(1) + "\n" + block + "\n", "z",
-                                                EveryCommand)},
+        {"a line feed on a block's edge",
+         Input(block.substr(1) + "\n" + block + "\n", "z", EveryCommand)},
         {"the names in another order, a directory among them",
          Input(NumberedLines(30), NumberedLines(60), EveryCommand, 0x0F)},
-        {"a file cut short while viewed", Input(NumberedLines(3000), NumberedLines(30), "  E\xFD\x02" + EveryCommand)},
+        {"a file cut short while viewed",
+         Input(NumberedLines(3000), NumberedLines(30), "  E\xFD\x02" + EveryCommand)},
         {"files emptied and grown while viewed",
-         Input(NumberedLines(3000), NumberedLines(30), std::string("E\xFD\x00\x05\xFD\xFF\xFD\x01", 8) + EveryCommand + "\xFD\x80" "E")},
-        {"the largest shift", Input(std::string(9000, 'w'), NumberedLines(5), EveryCommand, 0, 255)},
+         Input(NumberedLines(3000), NumberedLines(30),
+               std::string("E\xFD\x00\x05\xFD\xFF\xFD\x01", 8) + EveryCommand +
+                   "\xFD\x80"
+                   "E")},
+        {"the largest shift",
+         Input(std::string(9000, 'w'), NumberedLines(5), EveryCommand, 0, 255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,11 +100,13 @@ TEST(CoreReplay, ForwardMovesOverAFileCutShortUnderThePage) {
         const char* what;
         const char* move;
     };
+    // clang-format off
     const Case cases[] = {
         {"NextLine", "\r"},
         {"NextScreen", " "},
         {"ScrollNext", "\x04"},
     };
+    // clang-format on
     auto page = [] {
         std::vector<std::string> rows;
         for (int row = 1; row <= 24; ++row)
@@ -122,6 +137,7 @@ TEST(CoreReplay, AFileShownAgainAfterItWasEmptied) {
         const char* what;
         std::string input;
     };
+    // clang-format off
     const Case cases[] = {
         // Viewing a one-line file of two blocks; it is emptied; the next file
         // is offered, refused, then the viewed file itself is taken again.
@@ -137,6 +153,7 @@ TEST(CoreReplay, AFileShownAgainAfterItWasEmptied) {
              std::string("\x10", 1) + std::string(19, '\0') +
              std::string("\x6A\xD7\x29\x53\x5D\xFD\x7F\x00\x00\x04\x29", 11)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const char* broken = Replay(c.input);

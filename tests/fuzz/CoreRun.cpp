@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestTerminal.h"
-#include "tests/support/WindowInvariants.h"
+#include "WatchedFiles.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Status.h"
@@ -18,7 +16,9 @@
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/host/HostDos.h"
-#include "WatchedFiles.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestTerminal.h"
+#include "tests/support/WindowInvariants.h"
 
 namespace {
 // The handler arguments, owned here as the command loop owns them in the
@@ -134,9 +134,9 @@ typedef void (*Handler)(FileRecord&, BlockData&, uint16_t&);
 // The handlers of the command codes, as the command loop dispatches them;
 // Quit ends the loop.
 const Handler Handlers[BadKey] = {
-    DoNextLine, DoBackLine, DoNextScreen, DoBackScreen, DoScrollNext,
-    DoScrollBack, DoHelp, DoNewFile, DoNextFile, DoBeginFile,
-    DoEndFile, DoDirectory, nullptr, DoMoveLeft, DoMoveRight,
+    DoNextLine,   DoBackLine,  DoNextScreen, DoBackScreen, DoScrollNext,
+    DoScrollBack, DoHelp,      DoNewFile,    DoNextFile,   DoBeginFile,
+    DoEndFile,    DoDirectory, nullptr,      DoMoveLeft,   DoMoveRight,
 };
 
 }  // namespace

@@ -19,8 +19,12 @@
 
 // The emulated PC's keyboard table is linked for PcKeyWord; nothing here
 // reaches a real terminal.
-bool HostKeyWaiting() { return false; }
-HostKey HostTakeKey() { return HostKey{HostKeyName::None, 0}; }
+bool HostKeyWaiting() {
+    return false;
+}
+HostKey HostTakeKey() {
+    return HostKey{HostKeyName::None, 0};
+}
 void HostBell() {}
 void HostTerminalAttach(HostPaint, const char*) {}
 void HostScreenClearing() {}
@@ -34,13 +38,15 @@ namespace {
 }
 
 void Check(const HostKey& key) {
-    if (key.Name > HostKeyName::F12) Broken("a key of no name");
+    if (key.Name > HostKeyName::F12)
+        Broken("a key of no name");
     if (key.Name == HostKeyName::Char && key.Char >= 0x80 &&
         Cp437HighByteFor(Cp437Glyphs[key.Char]) != key.Char) {
         Broken("a high byte that is no code page 437 character");
     }
     uint16_t word = PcKeyWord(key);
-    if (word == 0) Broken("a key the PC keyboard does not know");
+    if (word == 0)
+        Broken("a key the PC keyboard does not know");
     if ((word == PcNoSuchKey) != (key.Name == HostKeyName::None)) {
         Broken("the key without a command mixed up with another");
     }
@@ -54,11 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Up to four key strings: a name byte, then bytes up to a NUL.
     int strings = size > 0 ? data[at++] % 5 : 0;
     for (int i = 0; i < strings && at < size; ++i) {
-        HostKeyName name = static_cast<HostKeyName>(data[at++] % (static_cast<int>(HostKeyName::F12) + 1));
+        HostKeyName name =
+            static_cast<HostKeyName>(data[at++] % (static_cast<int>(HostKeyName::F12) + 1));
         char text[64];
         size_t length = 0;
-        while (at < size && data[at] != 0 && length + 1 < sizeof text) text[length++] = static_cast<char>(data[at++]);
-        if (at < size) ++at;
+        while (at < size && data[at] != 0 && length + 1 < sizeof text)
+            text[length++] = static_cast<char>(data[at++]);
+        if (at < size)
+            ++at;
         text[length] = '\0';
         decoder.AddKeyString(text, name);
     }
@@ -78,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++keys;
         }
         readLength = (data[at - 1] & 7) + 1;
-        if ((data[at - 1] & 0x18) == 0 && decoder.Waiting()) decoder.TimeOut();
+        if ((data[at - 1] & 0x18) == 0 && decoder.Waiting())
+            decoder.TimeOut();
     }
     decoder.TimeOut();
     HostKey key;
@@ -86,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(key);
         ++keys;
     }
-    if (decoder.Waiting()) Broken("bytes left waiting after the time ran out");
-    if (keys > fed) Broken("more keys than bytes");
+    if (decoder.Waiting())
+        Broken("bytes left waiting after the time ran out");
+    if (keys > fed)
+        Broken("more keys than bytes");
     return 0;
 }

@@ -10,22 +10,32 @@
 namespace {
 
 // Cells by BIOS position (from 0).
-uint8_t CharAt(int row, int column) { return EmulatedPcVideo()[(row * 80 + column) * 2]; }
-uint8_t AttrAt(int row, int column) { return EmulatedPcVideo()[(row * 80 + column) * 2 + 1]; }
+uint8_t CharAt(int row, int column) {
+    return EmulatedPcVideo()[(row * 80 + column) * 2];
+}
+uint8_t AttrAt(int row, int column) {
+    return EmulatedPcVideo()[(row * 80 + column) * 2 + 1];
+}
 
 // Every cell holds a mark of its row ('A' + row) and the row as attribute, so
 // that moved rows can be told apart.
 void MarkRows() {
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 80; ++c) {
-            PokeVideo(0xB800, static_cast<uint16_t>((r * 80 + c) * 2), static_cast<uint8_t>('A' + r));
-            PokeVideo(0xB800, static_cast<uint16_t>((r * 80 + c) * 2 + 1), static_cast<uint8_t>(0x10 + r));
+            PokeVideo(0xB800, static_cast<uint16_t>((r * 80 + c) * 2),
+                      static_cast<uint8_t>('A' + r));
+            PokeVideo(0xB800, static_cast<uint16_t>((r * 80 + c) * 2 + 1),
+                      static_cast<uint8_t>(0x10 + r));
         }
     }
 }
 
-HostKey Named(HostKeyName name) { return HostKey{name, 0}; }
-HostKey Char(uint8_t ch) { return HostKey{HostKeyName::Char, ch}; }
+HostKey Named(HostKeyName name) {
+    return HostKey{name, 0};
+}
+HostKey Char(uint8_t ch) {
+    return HostKey{HostKeyName::Char, ch};
+}
 
 }  // namespace
 
@@ -64,16 +74,17 @@ TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
         uint16_t Offset;
         bool Stored;
     } cases[] = {
-        {3, 0xB800, 0, true},     {3, 0xB000, 0, false},  {7, 0xB000, 0, true},
-        {7, 0xB800, 0, false},    {2, 0xB800, 3999, true}, {3, 0xB800, 4000, false},
+        {3, 0xB800, 0, true},  {3, 0xB000, 0, false},   {7, 0xB000, 0, true},
+        {7, 0xB800, 0, false}, {2, 0xB800, 3999, true}, {3, 0xB800, 4000, false},
     };
     for (const Case& c : cases) {
         EmulatedPcReset(c.Mode, 0, 0);
         PokeVideo(c.Segment, c.Offset, 'x');
         int found = 0;
-        for (int i = 0; i < PcVideoBytes; ++i) found += EmulatedPcVideo()[i] == 'x';
-        EXPECT_EQ(found, c.Stored ? 1 : 0) << "mode " << int(c.Mode) << " segment " << std::hex << c.Segment
-                                           << " offset " << std::dec << c.Offset;
+        for (int i = 0; i < PcVideoBytes; ++i)
+            found += EmulatedPcVideo()[i] == 'x';
+        EXPECT_EQ(found, c.Stored ? 1 : 0) << "mode " << int(c.Mode) << " segment " << std::hex
+                                           << c.Segment << " offset " << std::dec << c.Offset;
         if (c.Stored) {
             EXPECT_EQ(EmulatedPcVideo()[c.Offset], 'x');
         }
@@ -83,7 +94,8 @@ TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
 // Rows of the screen after a scroll, as their marks: '.' for a blank row.
 std::string RowMarks(int column) {
     std::string marks;
-    for (int r = 0; r < 25; ++r) marks += CharAt(r, column) == ' ' ? '.' : static_cast<char>(CharAt(r, column));
+    for (int r = 0; r < 25; ++r)
+        marks += CharAt(r, column) == ' ' ? '.' : static_cast<char>(CharAt(r, column));
     return marks;
 }
 
@@ -92,8 +104,8 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
         const char* What;
         bool Up;
         uint8_t Lines, Top, Left, Bottom, Right;
-        int Column;             // the column whose rows are compared
-        const char* Marks;      // rows 0 to 24 afterwards
+        int Column;         // the column whose rows are compared
+        const char* Marks;  // rows 0 to 24 afterwards
     } cases[] = {
         {"up 1, rows 0-23", true, 1, 0, 0, 23, 79, 40, "BCDEFGHIJKLMNOPQRSTUVWX.Y"},
         {"up 2, rows 5-9", true, 2, 5, 0, 9, 79, 0, "ABCDEHIJ..KLMNOPQRSTUVWXY"},
@@ -102,7 +114,8 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
         {"up 0 blanks the window", true, 0, 0, 0, 24, 79, 79, "........................."},
         {"down 0 blanks the window", false, 0, 3, 0, 4, 79, 0, "ABC..FGHIJKLMNOPQRSTUVWXY"},
         {"as many lines as rows blank it", true, 5, 0, 0, 4, 79, 0, ".....FGHIJKLMNOPQRSTUVWXY"},
-        {"more lines than rows blank it", false, 200, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRST....."},
+        {"more lines than rows blank it", false, 200, 20, 0, 24, 79, 0,
+         "ABCDEFGHIJKLMNOPQRST....."},
         {"bottom and right clamped", true, 1, 20, 0, 200, 255, 79, "ABCDEFGHIJKLMNOPQRSTVWXY."},
         {"outside the window: unchanged", true, 1, 0, 10, 24, 20, 9, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
         {"inside the column range: moved", true, 1, 0, 10, 24, 20, 20, "BCDEFGHIJKLMNOPQRSTUVWXY."},
@@ -123,7 +136,8 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
             if (CharAt(r, c.Column) == ' ') {
                 EXPECT_EQ(AttrAt(r, c.Column), 0x4E) << c.What << " row " << r;
             } else {
-                EXPECT_EQ(AttrAt(r, c.Column), 0x10 + (CharAt(r, c.Column) - 'A')) << c.What << " row " << r;
+                EXPECT_EQ(AttrAt(r, c.Column), 0x10 + (CharAt(r, c.Column) - 'A'))
+                    << c.What << " row " << r;
             }
         }
     }
@@ -213,7 +227,8 @@ TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EXPECT_EQ(DosDirectConsoleInput(), 0);
     EXPECT_EQ(DosInputStatus(), 0xFF) << "the scan code still waits";
     EXPECT_EQ(DosDirectConsoleInput(), 0x50);
-    EXPECT_EQ(BiosReadKey(), PcNoSuchKey) << "bytes the host could not decode are a key, of no command";
+    EXPECT_EQ(BiosReadKey(), PcNoSuchKey)
+        << "bytes the host could not decode are a key, of no command";
     EXPECT_EQ(DosInputStatus(), 0);
     EmulatedPcQueueBiosKey(0x3B00);
     EXPECT_EQ(BiosReadKey(), 0x3B00);
@@ -228,7 +243,8 @@ TEST(DosConsole, BellRingsWithoutTouchingTheScreen) {
     BiosReadCursor(0, row, column);
     EXPECT_EQ(row, 4);
     EXPECT_EQ(column, 7);
-    for (int i = 0; i < PcVideoBytes; i += 2) ASSERT_EQ(EmulatedPcVideo()[i], ' ');
+    for (int i = 0; i < PcVideoBytes; i += 2)
+        ASSERT_EQ(EmulatedPcVideo()[i], ' ');
     EmulatedPcReset(3, 0, 0);
     EXPECT_EQ(EmulatedPcBells(), 0);
 }
@@ -236,7 +252,8 @@ TEST(DosConsole, BellRingsWithoutTouchingTheScreen) {
 TEST(DosConsole, OtherBytesAreWrittenTeletypeStyle) {
     EmulatedPcReset(3, 24, 78);
     PokeVideo(0xB800, 0, 'T');
-    for (uint8_t ch : {'a', 'b', 'c', '\r', '\n', 'd', '\b', 'e'}) DosDirectConsoleOutput(ch);
+    for (uint8_t ch : {'a', 'b', 'c', '\r', '\n', 'd', '\b', 'e'})
+        DosDirectConsoleOutput(ch);
     // 'a' at column 78, 'b' at 79 wraps and scrolls the whole screen.
     EXPECT_EQ(CharAt(22, 78), 'a');
     EXPECT_EQ(CharAt(22, 79), 'b');

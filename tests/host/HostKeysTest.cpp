@@ -23,22 +23,30 @@ struct Key {
 
 std::ostream& operator<<(std::ostream& out, const Key& key) {
     out << "key " << static_cast<int>(key.KeyName);
-    if (key.KeyName == Name::Char) out << " char " << static_cast<int>(key.Char);
+    if (key.KeyName == Name::Char)
+        out << " char " << static_cast<int>(key.Char);
     return out;
 }
 
-Key K(Name name) { return Key{name, 0}; }
-Key C(uint8_t ch) { return Key{Name::Char, ch}; }
+Key K(Name name) {
+    return Key{name, 0};
+}
+Key C(uint8_t ch) {
+    return Key{Name::Char, ch};
+}
 const Key None = K(Name::None);
 
 // Feeds the bytes (then, if asked, lets the escape time run out) and takes
 // every key that came out.
 std::vector<Key> Decode(HostKeyDecoder& decoder, const std::string& bytes, bool timeOut) {
-    for (char byte : bytes) decoder.Feed(static_cast<uint8_t>(byte));
-    if (timeOut) decoder.TimeOut();
+    for (char byte : bytes)
+        decoder.Feed(static_cast<uint8_t>(byte));
+    if (timeOut)
+        decoder.TimeOut();
     std::vector<Key> keys;
     HostKey key;
-    while (decoder.Take(key)) keys.push_back(Key{key.Name, key.Char});
+    while (decoder.Take(key))
+        keys.push_back(Key{key.Name, key.Char});
     return keys;
 }
 
@@ -60,17 +68,22 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
     const Case cases[] = {
         {"letters and digits", "q1 ~", {C('q'), C('1'), C(' '), C('~')}},
         {"Enter, Tab, DEL", "\r\t\x7f", {K(Name::Enter), K(Name::Tab), K(Name::Backspace)}},
-        {"Ctrl keys are bytes", std::string("\x03\x1a\x1c\x08\n\0", 6),
+        {"Ctrl keys are bytes",
+         std::string("\x03\x1a\x1c\x08\n\0", 6),
          {C(3), C(26), C(28), C(8), C(10), C(0)}},
-        {"arrows, normal and application", "\x1b[A\x1bOB\x1b[C\x1bOD",
+        {"arrows, normal and application",
+         "\x1b[A\x1bOB\x1b[C\x1bOD",
          {K(Name::Up), K(Name::Down), K(Name::Right), K(Name::Left)}},
         {"Shift-Up and Shift-Down", "\x1b[1;2A\x1b[b", {K(Name::ShiftUp), K(Name::ShiftDown)}},
-        {"Home and End, four ways", "\x1b[H\x1bOF\x1b[1~\x1b[8~",
+        {"Home and End, four ways",
+         "\x1b[H\x1bOF\x1b[1~\x1b[8~",
          {K(Name::Home), K(Name::End), K(Name::Home), K(Name::End)}},
-        {"the editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+        {"the editing keys",
+         "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
          {K(Name::Insert), K(Name::Delete), K(Name::PageUp), K(Name::PageDown)}},
         {"keypad Enter", "\x1bOM", {K(Name::Enter)}},
-        {"function keys", "\x1bOP\x1b[[E\x1b[17~\x1b[24~",
+        {"function keys",
+         "\x1bOP\x1b[[E\x1b[17~\x1b[24~",
          {K(Name::F1), K(Name::F5), K(Name::F6), K(Name::F12)}},
         {"UTF-8 of code page 437 glyphs", "\xc3\xa9\xe2\x95\x9f", {C(0x82), C(0xC7)}},
         {"a character the PC cannot type", "\xe2\x82\xac", {None}},
@@ -96,7 +109,8 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
         {"Escape and a letter", "\x1bq", {K(Name::Escape), C('q')}},
         {"Escape and a glyph", "\x1b\xc3\xa9", {K(Name::Escape), C(0x82)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;
 }
 
 TEST(HostKeyDecoder, TheEscapeTimeDecidesWhatIsUnfinished) {
@@ -112,7 +126,8 @@ TEST(HostKeyDecoder, TheEscapeTimeDecidesWhatIsUnfinished) {
     for (const Case& c : cases) {
         HostKeyDecoder decoder;
         decoder.AddCommonKeyStrings();
-        EXPECT_TRUE(Decode(decoder, c.Bytes, false).empty()) << c.What << ": nothing before the time";
+        EXPECT_TRUE(Decode(decoder, c.Bytes, false).empty())
+            << c.What << ": nothing before the time";
         EXPECT_TRUE(decoder.Waiting()) << c.What;
         EXPECT_EQ(Decode(decoder, "", true), c.Keys) << c.What;
         EXPECT_FALSE(decoder.Waiting()) << c.What;
@@ -122,12 +137,13 @@ TEST(HostKeyDecoder, TheEscapeTimeDecidesWhatIsUnfinished) {
 
 TEST(HostKeyDecoder, TheTerminalsOwnStringsComeFirst) {
     HostKeyDecoder decoder;
-    EXPECT_TRUE(decoder.AddKeyString("\x1b[1~", Name::End));       // differs from the common Home
-    EXPECT_TRUE(decoder.AddKeyString("\x1bOx", Name::F5));         // a string that is a prefix...
-    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F6));        // ...of another
-    EXPECT_TRUE(decoder.AddKeyString("\x1b\x1b", Name::F7));       // not a control sequence at all
-    EXPECT_TRUE(decoder.AddKeyString("\x08", Name::Backspace));    // a one-byte Backspace
-    EXPECT_FALSE(decoder.AddKeyString("\x1b[1~", Name::Home)) << "the first string for a sequence wins";
+    EXPECT_TRUE(decoder.AddKeyString("\x1b[1~", Name::End));     // differs from the common Home
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOx", Name::F5));       // a string that is a prefix...
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F6));      // ...of another
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x1b", Name::F7));     // not a control sequence at all
+    EXPECT_TRUE(decoder.AddKeyString("\x08", Name::Backspace));  // a one-byte Backspace
+    EXPECT_FALSE(decoder.AddKeyString("\x1b[1~", Name::Home))
+        << "the first string for a sequence wins";
     EXPECT_FALSE(decoder.AddKeyString(nullptr, Name::Up));
     EXPECT_FALSE(decoder.AddKeyString(reinterpret_cast<const char*>(-1), Name::Up));
     EXPECT_FALSE(decoder.AddKeyString("", Name::Up));
@@ -140,7 +156,8 @@ TEST(HostKeyDecoder, TheTerminalsOwnStringsComeFirst) {
     EXPECT_EQ(Decode(decoder, "\x1bOxy", false), std::vector<Key>{K(Name::F6)});
     EXPECT_EQ(Decode(decoder, "\x1bOxq", false), (std::vector<Key>{K(Name::F5), C('q')}));
     EXPECT_EQ(Decode(decoder, "\x1bOx", true), std::vector<Key>{K(Name::F5)});
-    EXPECT_EQ(Decode(decoder, "\x1b\x1b\x1b[A", false), (std::vector<Key>{K(Name::F7), K(Name::Up)}));
+    EXPECT_EQ(Decode(decoder, "\x1b\x1b\x1b[A", false),
+              (std::vector<Key>{K(Name::F7), K(Name::Up)}));
     EXPECT_EQ(Decode(decoder, "\x08\x7f", false),
               (std::vector<Key>{K(Name::Backspace), K(Name::Backspace)}));
 }

@@ -45,8 +45,10 @@ public:
             } else {
                 char32_t glyph = b;
                 int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-                if (extra) glyph = b & (0x3F >> extra);
-                for (int k = 0; k < extra; ++k) glyph = (glyph << 6) | (bytes[++i] & 0x3F);
+                if (extra)
+                    glyph = b & (0x3F >> extra);
+                for (int k = 0; k < extra; ++k)
+                    glyph = (glyph << 6) | (bytes[++i] & 0x3F);
                 Print(glyph);
             }
         }
@@ -67,24 +69,28 @@ public:
 private:
     void Fill(HostCell cell) {
         for (auto& row : Cells) {
-            for (HostCell& c : row) c = cell;
+            for (HostCell& c : row)
+                c = cell;
         }
     }
 
     void Blank(int row, int from) {
-        for (int c = from; c < Columns; ++c) Cells[row][c] = HostCell{U' ', Reverse};
+        for (int c = from; c < Columns; ++c)
+            Cells[row][c] = HostCell{U' ', Reverse};
     }
 
     void ScrollUp() {
         for (int r = Top; r < Bottom; ++r) {
-            for (int c = 0; c < Columns; ++c) Cells[r][c] = Cells[r + 1][c];
+            for (int c = 0; c < Columns; ++c)
+                Cells[r][c] = Cells[r + 1][c];
         }
         Blank(Bottom, 0);
     }
 
     void ScrollDown() {
         for (int r = Bottom; r > Top; --r) {
-            for (int c = 0; c < Columns; ++c) Cells[r][c] = Cells[r - 1][c];
+            for (int c = 0; c < Columns; ++c)
+                Cells[r][c] = Cells[r - 1][c];
         }
         Blank(Top, 0);
     }
@@ -125,14 +131,16 @@ private:
             }
             return i + 1;
         }
-        if (next == '(') return i + 2;  // character set: the normal one
+        if (next == '(')
+            return i + 2;  // character set: the normal one
         if (next != '[') {
             ADD_FAILURE() << "unknown escape " << next;
             return i + 1;
         }
         size_t j = i + 2;
         bool privateMode = j < bytes.size() && bytes[j] == '?';
-        if (privateMode) ++j;
+        if (privateMode)
+            ++j;
         int params[4] = {0, 0, 0, 0};
         int count = 0;
         bool any = false;
@@ -142,52 +150,56 @@ private:
                 params[count] = params[count] * 10 + (c - '0');
                 any = true;
             } else if (c == ';') {
-                if (count < 3) ++count;
+                if (count < 3)
+                    ++count;
             } else {
                 break;
             }
         }
-        if (any || count) ++count;
+        if (any || count)
+            ++count;
         char final = j < bytes.size() ? bytes[j] : '\0';
         int first = count > 0 && params[0] > 0 ? params[0] : 1;
         int second = count > 1 && params[1] > 0 ? params[1] : 1;
         if (privateMode) {
-            if (final == 'h' && params[count - 1] == 25) CursorVisible = true;
-            if (final == 'l' && params[count - 1] == 25) CursorVisible = false;
+            if (final == 'h' && params[count - 1] == 25)
+                CursorVisible = true;
+            if (final == 'l' && params[count - 1] == 25)
+                CursorVisible = false;
             return j;
         }
         Pending = final == 'm' ? Pending : false;
         switch (final) {
-            case 'H':  // CUP
-            case 'f':  // HVP
-                Row = std::min(first, Lines) - 1;
-                Column = std::min(second, Columns) - 1;
-                break;
-            case 'd':  // VPA
-                Row = std::min(first, Lines) - 1;
-                break;
-            case 'G':  // HPA
-                Column = std::min(first, Columns) - 1;
-                break;
-            case 'K':  // EL
-                EXPECT_EQ(count, 0) << "only erase to the end of the line is expected";
-                Blank(Row, Column);
-                break;
-            case 'J':  // ED
-                EXPECT_EQ(params[0], 2);
-                for (int r = 0; r < Lines; ++r) Blank(r, 0);
-                break;
-            case 'r':  // DECSTBM: the region, cursor home
-                Top = count > 0 && params[0] > 0 ? params[0] - 1 : 0;
-                Bottom = count > 1 && params[1] > 0 ? params[1] - 1 : Lines - 1;
-                EXPECT_LT(Top, Bottom);
-                Row = Column = 0;
-                break;
-            case 'm':  // SGR: 7 reverse, 0 or nothing normal
-                Reverse = count > 0 && params[0] == 7;
-                break;
-            default:
-                ADD_FAILURE() << "unknown control sequence ending in " << final;
+        case 'H':  // CUP
+        case 'f':  // HVP
+            Row = std::min(first, Lines) - 1;
+            Column = std::min(second, Columns) - 1;
+            break;
+        case 'd':  // VPA
+            Row = std::min(first, Lines) - 1;
+            break;
+        case 'G':  // HPA
+            Column = std::min(first, Columns) - 1;
+            break;
+        case 'K':  // EL
+            EXPECT_EQ(count, 0) << "only erase to the end of the line is expected";
+            Blank(Row, Column);
+            break;
+        case 'J':  // ED
+            EXPECT_EQ(params[0], 2);
+            for (int r = 0; r < Lines; ++r)
+                Blank(r, 0);
+            break;
+        case 'r':  // DECSTBM: the region, cursor home
+            Top = count > 0 && params[0] > 0 ? params[0] - 1 : 0;
+            Bottom = count > 1 && params[1] > 0 ? params[1] - 1 : Lines - 1;
+            EXPECT_LT(Top, Bottom);
+            Row = Column = 0;
+            break;
+        case 'm':  // SGR: 7 reverse, 0 or nothing normal
+            Reverse = count > 0 && params[0] == 7;
+            break;
+        default: ADD_FAILURE() << "unknown control sequence ending in " << final;
         }
         return j;
     }
@@ -216,12 +228,14 @@ HostScreenStrings XtermStrings(bool delayedWrap = true) {
 }
 
 std::string Sent;
-void Capture(const char* bytes, size_t length) { Sent.append(bytes, length); }
+void Capture(const char* bytes, size_t length) {
+    Sent.append(bytes, length);
+}
 
 // Words of a line of text, from a number: the same number, the same line.
 std::string TextLine(int n) {
-    static const char* words[] = {"the", "viewer", "shows", "a", "page", "of", "text", "lines",
-                                  "every", "key", "moves", "it"};
+    static const char* words[] = {"the",  "viewer", "shows", "a",   "page",  "of",
+                                  "text", "lines",  "every", "key", "moves", "it"};
     std::string line;
     unsigned v = static_cast<unsigned>(n) * 2654435761u;
     int length = 20 + static_cast<int>(v % 55);
@@ -236,7 +250,8 @@ std::string TextLine(int n) {
 
 void SetRow(HostFrame& frame, int row, const std::string& text, bool reverse = false) {
     for (int c = 0; c < 80; ++c) {
-        char32_t glyph = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : U' ';
+        char32_t glyph =
+            c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : U' ';
         frame.Cells[row][c] = HostCell{glyph, reverse};
     }
 }
@@ -244,7 +259,8 @@ void SetRow(HostFrame& frame, int row, const std::string& text, bool reverse = f
 // A viewer's page: 24 rows of the file from line `first`, a status row.
 HostFrame Page(int first, const char* status = "-- Looking at: notes.txt   1% --") {
     HostFrame frame = {};
-    for (int r = 0; r < 24; ++r) SetRow(frame, r, (first + r) % 7 == 3 ? "" : TextLine(first + r));
+    for (int r = 0; r < 24; ++r)
+        SetRow(frame, r, (first + r) % 7 == 3 ? "" : TextLine(first + r));
     SetRow(frame, 24, status);
     frame.CursorRow = 26;  // off the screen: hidden
     frame.CursorColumn = 1;
@@ -256,7 +272,8 @@ size_t TextBytes(const HostFrame& frame, int from, int to) {
     size_t bytes = 0;
     for (int r = from; r <= to; ++r) {
         int end = 80;
-        while (end > 0 && frame.Cells[r][end - 1].Glyph == U' ') --end;
+        while (end > 0 && frame.Cells[r][end - 1].Glyph == U' ')
+            --end;
         bytes += end;
     }
     return bytes;
@@ -293,7 +310,8 @@ protected:
             for (int c = 0; c < columns; ++c) {
                 // Without the delayed wrap the bottom right corner cannot be
                 // written without scrolling: it is left alone.
-                if (marginSkipped && r == Model->Lines - 1 && c == Model->Columns - 1) continue;
+                if (marginSkipped && r == Model->Lines - 1 && c == Model->Columns - 1)
+                    continue;
                 const HostCell& want = frame.Cells[r][c];
                 const HostCell& got = Model->At(r, c);
                 ASSERT_TRUE(got.Glyph == ShowableGlyph(want.Glyph) && got.Reverse == want.Reverse)
@@ -353,9 +371,11 @@ TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
     SetRow(frame, 24, status, true);
     // Pictures of control codes, box drawing, a wide and a combining glyph
     // (shown as '?'), all in one row.
-    const char32_t glyphs[] = {Cp437Glyphs[0x01], Cp437Glyphs[0x1B], Cp437Glyphs[0xC9],
-                               Cp437Glyphs[0xCD], U'\u4E00', U'\u0301', U'\u00A0', U'é'};
-    for (int i = 0; i < 8; ++i) frame.Cells[3][10 + i] = HostCell{glyphs[i], i % 2 == 1};
+    const char32_t glyphs[] = {
+        Cp437Glyphs[0x01], Cp437Glyphs[0x1B], Cp437Glyphs[0xC9], Cp437Glyphs[0xCD],
+        U'\u4E00',         U'\u0301',         U'\u00A0',         U'é'};
+    for (int i = 0; i < 8; ++i)
+        frame.Cells[3][10 + i] = HostCell{glyphs[i], i % 2 == 1};
     frame.CursorRow = 25;
     frame.CursorColumn = 7;
     frame.CursorVisible = true;
@@ -381,7 +401,8 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         bool DelayedWrap;
     } cases[] = {{25, 80, true}, {25, 80, false}, {30, 100, true}, {20, 60, true}, {3, 10, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Lines << "x" << c.Columns << (c.DelayedWrap ? "" : " wraps at once"));
+        SCOPED_TRACE(testing::Message()
+                     << c.Lines << "x" << c.Columns << (c.DelayedWrap ? "" : " wraps at once"));
         delete Model;
         Start(c.Lines, c.Columns, c.DelayedWrap);
         std::mt19937 random(13);
@@ -389,37 +410,45 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         for (int step = 0; step < 300; ++step) {
             int kind = static_cast<int>(random() % 5);
             int top = static_cast<int>(random() % 25), bottom = static_cast<int>(random() % 25);
-            if (top > bottom) std::swap(top, bottom);
+            if (top > bottom)
+                std::swap(top, bottom);
             int by = 1 + static_cast<int>(random() % 4);
             if (kind == 0 || kind == 1) {  // a band moves up or down
                 for (int k = 0; k < by; ++k) {
                     if (kind == 0) {
-                        for (int r = top; r < bottom; ++r) memcpy(frame.Cells[r], frame.Cells[r + 1], sizeof frame.Cells[r]);
+                        for (int r = top; r < bottom; ++r)
+                            memcpy(frame.Cells[r], frame.Cells[r + 1], sizeof frame.Cells[r]);
                         SetRow(frame, bottom, TextLine(step * 7 + k));
                     } else {
-                        for (int r = bottom; r > top; --r) memcpy(frame.Cells[r], frame.Cells[r - 1], sizeof frame.Cells[r]);
+                        for (int r = bottom; r > top; --r)
+                            memcpy(frame.Cells[r], frame.Cells[r - 1], sizeof frame.Cells[r]);
                         SetRow(frame, top, TextLine(step * 7 + k));
                     }
                 }
             } else if (kind == 2) {  // part of a row
                 int from = static_cast<int>(random() % 80), to = static_cast<int>(random() % 80);
-                if (from > to) std::swap(from, to);
+                if (from > to)
+                    std::swap(from, to);
                 bool reverse = random() % 3 == 0;
                 for (int col = from; col <= to; ++col) {
-                    frame.Cells[top][col] = HostCell{static_cast<char32_t>(U'a' + random() % 26), reverse};
+                    frame.Cells[top][col] =
+                        HostCell{static_cast<char32_t>(U'a' + random() % 26), reverse};
                 }
             } else if (kind == 3) {  // a whole new page
                 frame = Page(static_cast<int>(random() % 1000));
             } else {  // rows blanked, a glyph from the top half of the table
-                for (int r = top; r <= bottom; ++r) SetRow(frame, r, "");
-                frame.Cells[bottom][79] = HostCell{Cp437Glyphs[0x80 + random() % 128], random() % 2 == 0};
+                for (int r = top; r <= bottom; ++r)
+                    SetRow(frame, r, "");
+                frame.Cells[bottom][79] =
+                    HostCell{Cp437Glyphs[0x80 + random() % 128], random() % 2 == 0};
             }
             frame.CursorVisible = random() % 4 == 0;
             frame.CursorRow = 1 + static_cast<int>(random() % 25);
             frame.CursorColumn = 1 + static_cast<int>(random() % 80);
             SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
             Show(frame);
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
     }
 }

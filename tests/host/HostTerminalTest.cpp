@@ -17,12 +17,13 @@ TEST(Cp437, GlyphsAsThePcDisplayShowsThem) {
         uint8_t Byte;
         char32_t Glyph;
     } cases[] = {
-        {0x00, U' '},  {0x01, U'☺'}, {0x07, U'•'}, {0x08, U'◘'}, {0x0A, U'◙'}, {0x0D, U'♪'},
-        {0x1A, U'→'},  {0x1B, U'←'}, {0x1F, U'▼'}, {0x20, U' '}, {0x41, U'A'}, {0x7E, U'~'},
-        {0x7F, U'⌂'},  {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'}, {0xC9, U'╔'}, {0xDB, U'█'},
-        {0xE1, U'ß'},  {0xE6, U'µ'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+        {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'}, {0x08, U'◘'},      {0x0A, U'◙'}, {0x0D, U'♪'},
+        {0x1A, U'→'}, {0x1B, U'←'}, {0x1F, U'▼'}, {0x20, U' '},      {0x41, U'A'}, {0x7E, U'~'},
+        {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'},      {0xC9, U'╔'}, {0xDB, U'█'},
+        {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
     };
-    for (const Case& c : cases) EXPECT_EQ(Cp437Glyphs[c.Byte], c.Glyph) << std::hex << int(c.Byte);
+    for (const Case& c : cases)
+        EXPECT_EQ(Cp437Glyphs[c.Byte], c.Glyph) << std::hex << int(c.Byte);
     // Every byte shows as a character of its own, never as a control code.
     for (int b = 0; b < 256; ++b) {
         char32_t g = Cp437Glyphs[b];
@@ -42,7 +43,10 @@ TEST(Cp437, Utf8Encoding) {
         char32_t Glyph;
         const char* Bytes;
     } cases[] = {
-        {U'A', "A"}, {U'é', "\xC3\xA9"}, {U'☺', "\xE2\x98\xBA"}, {U'\U0001F600', "\xF0\x9F\x98\x80"},
+        {U'A', "A"},
+        {U'é', "\xC3\xA9"},
+        {U'☺', "\xE2\x98\xBA"},
+        {U'\U0001F600', "\xF0\x9F\x98\x80"},
         {static_cast<char32_t>(0x110000), "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
@@ -57,7 +61,8 @@ namespace {
 HostFrame BlankFrame() {
     HostFrame frame;
     for (auto& row : frame.Cells) {
-        for (HostCell& cell : row) cell = HostCell{U' ', false};
+        for (HostCell& cell : row)
+            cell = HostCell{U' ', false};
     }
     frame.CursorRow = 1;
     frame.CursorColumn = 1;
@@ -66,7 +71,8 @@ HostFrame BlankFrame() {
 }
 
 void Put(HostFrame& frame, int row, int column, const std::u32string& text) {
-    for (size_t i = 0; i < text.size(); ++i) frame.Cells[row - 1][column - 1 + i].Glyph = text[i];
+    for (size_t i = 0; i < text.size(); ++i)
+        frame.Cells[row - 1][column - 1 + i].Glyph = text[i];
 }
 
 std::string Lines(const HostFrame& frame, size_t size = 25 * 321) {

@@ -15,7 +15,8 @@ TEST(IBMScrnStartUp, ChoosesVideoMemoryAndMode) {
         uint8_t ModeAfter;
         bool Blanked;  // the mode was set, so the screen was blanked and the cursor homed
     } cases[] = {
-        {7, 7, false}, {3, 3, false}, {2, 2, false}, {1, 2, true}, {0, 2, true}, {4, 2, true}, {0x13, 2, true},
+        {7, 7, false}, {3, 3, false}, {2, 2, false},   {1, 2, true},
+        {0, 2, true},  {4, 2, true},  {0x13, 2, true},
     };
     for (const Case& c : cases) {
         // The DOS cursor at column 5 of row 12, and something on the screen.
@@ -48,7 +49,8 @@ TEST(IBMScrn, Column80IsNeverWritten) {
     // A row written to its end still shows its first 79 characters, and the
     // line feed that follows goes to the next row only.
     GotoXY(1, 5);
-    for (int i = 0; i < 90; ++i) WriteChar('x');
+    for (int i = 0; i < 90; ++i)
+        WriteChar('x');
     WriteLn();
     EXPECT_EQ(Row(5), std::string(79, 'x'));
     EXPECT_EQ(Cursor(), (Position{1, 6}));
@@ -62,13 +64,15 @@ TEST(IBMScrn, TabMovesToTheNextStopBlankingOnTheWay) {
     for (const Case& c : cases) {
         Start();
         GotoXY(1, 2);
-        for (int i = 0; i < 79; ++i) WriteChar('#');
+        for (int i = 0; i < 79; ++i)
+            WriteChar('#');
         GotoXY(c.From, 2);
         WriteChar(9);
         EXPECT_EQ(Cursor(), (Position{c.To, 2})) << "from " << c.From;
         for (int col = 1; col <= 79; ++col) {
             bool blanked = col >= c.From && col < c.To;
-            EXPECT_EQ(CharAt(col, 2), blanked ? ' ' : '#') << "from " << c.From << " column " << col;
+            EXPECT_EQ(CharAt(col, 2), blanked ? ' ' : '#')
+                << "from " << c.From << " column " << col;
         }
     }
 }
@@ -97,7 +101,8 @@ TEST(IBMScrn, LineFeedOnRow24ScrollsTheTextAreaOnly) {
     GotoXY(30, 24);
     WriteChar(10);
     EXPECT_EQ(Cursor(), (Position{1, 24}));
-    for (int r = 1; r <= 23; ++r) EXPECT_EQ(Row(r), Label(r + 1)) << "row " << r;
+    for (int r = 1; r <= 23; ++r)
+        EXPECT_EQ(Row(r), Label(r + 1)) << "row " << r;
     EXPECT_EQ(Row(24), "");
     EXPECT_EQ(AttrAt(1, 24), 0x07);
     EXPECT_EQ(Row(25), Label(25));
@@ -127,7 +132,8 @@ TEST(IBMScrn, InsertLineOpensABlankRowAboveRow25) {
     InsertLine();
     EXPECT_EQ(Row(1), "");
     EXPECT_EQ(AttrAt(1, 1), 0x07);
-    for (int r = 2; r <= 24; ++r) EXPECT_EQ(Row(r), Label(r - 1)) << "row " << r;
+    for (int r = 2; r <= 24; ++r)
+        EXPECT_EQ(Row(r), Label(r - 1)) << "row " << r;
     EXPECT_EQ(Row(25), Label(25));
     WriteChar('N');
     EXPECT_EQ(CharAt(1, 1), 'N');
@@ -145,7 +151,8 @@ TEST(IBMScrn, ClearEOLBlanksThroughColumn79) {
     Start();
     PokeVideo(0xB800, 24 * 160 + 79 * 2, '*');  // column 80 of row 25
     GotoXY(1, 25);
-    for (int i = 0; i < 79; ++i) WriteChar('s');
+    for (int i = 0; i < 79; ++i)
+        WriteChar('s');
     GotoXY(1, 25);
     ClearEOL();
     EXPECT_EQ(Row(25).substr(0, 79), std::string(79, ' '));
@@ -176,7 +183,7 @@ TEST(IBMScrn, GotoXYIgnoresEachCoordinateOutOfRange) {
         uint16_t Column, Row;
         Position After;
     } cases[] = {
-        {1, 25, {1, 25}},  {80, 24, {80, 24}}, {0, 5, {10, 5}},   {81, 26, {10, 12}},
+        {1, 25, {1, 25}},  {80, 24, {80, 24}}, {0, 5, {10, 5}},     {81, 26, {10, 12}},
         {40, 0, {40, 12}}, {0, 0, {10, 12}},   {65535, 7, {10, 7}}, {3, 300, {3, 12}},
     };
     for (const Case& c : cases) {
@@ -215,8 +222,10 @@ TEST(IBMScrn, ControlCodesAreStoredAsCharacters) {
     Start();
     GotoXY(1, 1);
     const uint8_t codes[] = {0, 1, 6, 11, 12, 14, 27, 31, 127, 128, 255};
-    for (uint8_t code : codes) WriteChar(code);
-    for (size_t i = 0; i < sizeof codes; ++i) EXPECT_EQ(CharAt(static_cast<int>(i) + 1, 1), codes[i]);
+    for (uint8_t code : codes)
+        WriteChar(code);
+    for (size_t i = 0; i < sizeof codes; ++i)
+        EXPECT_EQ(CharAt(static_cast<int>(i) + 1, 1), codes[i]);
     EXPECT_EQ(Cursor(), (Position{static_cast<int>(sizeof codes) + 1, 1}));
 }
 
@@ -241,5 +250,6 @@ TEST(IBMScrn, AttributesAreLeftAsTheyAre) {
     ClearEOL();
     GotoXY(1, 1);
     ClearEOL();
-    for (int c = 1; c <= 80; ++c) EXPECT_EQ(AttrAt(c, 1), 0x1E);
+    for (int c = 1; c <= 80; ++c)
+        EXPECT_EQ(AttrAt(c, 1), 0x1E);
 }

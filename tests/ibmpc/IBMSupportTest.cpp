@@ -12,8 +12,12 @@ using namespace pcscreen;
 
 namespace {
 
-HostKey Named(HostKeyName name) { return HostKey{name, 0}; }
-HostKey Char(uint8_t ch) { return HostKey{HostKeyName::Char, ch}; }
+HostKey Named(HostKeyName name) {
+    return HostKey{name, 0};
+}
+HostKey Char(uint8_t ch) {
+    return HostKey{HostKeyName::Char, ch};
+}
 
 }  // namespace
 
@@ -135,7 +139,8 @@ TEST(IBMSupport, ShowHelpWritesRows1To20AndEndsOnRow22) {
     Start();
     ClearScreen();
     ShowHelp();
-    for (int r = 1; r <= 22; ++r) EXPECT_EQ(Row(r), rows[r - 1]) << "row " << r;
+    for (int r = 1; r <= 22; ++r)
+        EXPECT_EQ(Row(r), rows[r - 1]) << "row " << r;
     EXPECT_EQ(Cursor(), (Position{1, 22}));
 }
 

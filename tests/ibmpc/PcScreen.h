@@ -14,13 +14,18 @@
 
 namespace pcscreen {
 
-inline uint8_t CharAt(int column, int row) { return EmulatedPcVideo()[((row - 1) * 80 + column - 1) * 2]; }
-inline uint8_t AttrAt(int column, int row) { return EmulatedPcVideo()[((row - 1) * 80 + column - 1) * 2 + 1]; }
+inline uint8_t CharAt(int column, int row) {
+    return EmulatedPcVideo()[((row - 1) * 80 + column - 1) * 2];
+}
+inline uint8_t AttrAt(int column, int row) {
+    return EmulatedPcVideo()[((row - 1) * 80 + column - 1) * 2 + 1];
+}
 
 // The row's characters, columns 1 to 80, trailing blanks trimmed.
 inline std::string Row(int row) {
     std::string text;
-    for (int c = 1; c <= 80; ++c) text += static_cast<char>(CharAt(c, row));
+    for (int c = 1; c <= 80; ++c)
+        text += static_cast<char>(CharAt(c, row));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
@@ -28,7 +33,9 @@ inline std::string Row(int row) {
 struct Position {
     int Column;
     int Row;
-    bool operator==(const Position& other) const { return Column == other.Column && Row == other.Row; }
+    bool operator==(const Position& other) const {
+        return Column == other.Column && Row == other.Row;
+    }
 };
 
 // The hardware cursor, from 1.
@@ -49,13 +56,16 @@ inline void Start(uint8_t mode = 3, int column = 1, int row = 1) {
 inline void LabelRows() {
     for (int r = 1; r <= 25; ++r) {
         GotoXY(1, static_cast<uint16_t>(r));
-        char label[8] = {'r', 'o', 'w', ' ', static_cast<char>('0' + r / 10), static_cast<char>('0' + r % 10), 0, 0};
+        char label[8] = {
+            'r', 'o', 'w', ' ', static_cast<char>('0' + r / 10), static_cast<char>('0' + r % 10),
+            0,   0};
         WriteString(label);
     }
 }
 
 inline std::string Label(int row) {
-    return std::string("row ") + static_cast<char>('0' + row / 10) + static_cast<char>('0' + row % 10);
+    return std::string("row ") + static_cast<char>('0' + row / 10) +
+           static_cast<char>('0' + row % 10);
 }
 
 }  // namespace pcscreen

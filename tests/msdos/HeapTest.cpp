@@ -63,7 +63,8 @@ TEST(MsDosHeap, BlocksStayApartInsideTheAreaUntilItRunsOut) {
         EXPECT_GE(blocks.size() * ((size + 3) / 4 * 4 + 4), AreaSize - (size + 8));
         for (size_t n = 0; n < blocks.size(); ++n) {
             for (size_t i = 0; i < size; ++i) {
-                ASSERT_EQ(blocks[n][i], static_cast<uint8_t>(n & 0x7F)) << "block " << n << " overwritten";
+                ASSERT_EQ(blocks[n][i], static_cast<uint8_t>(n & 0x7F))
+                    << "block " << n << " overwritten";
             }
         }
         EXPECT_EQ(HeapAllocate(size), nullptr) << "refused once, refused again";
@@ -104,10 +105,10 @@ TEST(MsDosHeap, StrayAndRepeatedFreesChangeNothing) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     HeapFree(nullptr);
-    HeapFree(b + 4);       // inside a block
-    HeapFree(Memory);      // outside the heap
+    HeapFree(b + 4);   // inside a block
+    HeapFree(Memory);  // outside the heap
     HeapFree(a);
-    HeapFree(a);           // twice
+    HeapFree(a);  // twice
     std::set<void*> seen;
     seen.insert(b);
     for (int i = 0; i < 2; ++i) {

@@ -34,7 +34,8 @@ TEST(ScratchFolder, RemovesADeepTreeButNothingALinkLeadsTo) {
         path = folder.Path();
         ASSERT_TRUE(folder.Write("empty", ""));
         ASSERT_EQ(symlink(outside.Path("kept").c_str(), folder.Path("link-to-folder").c_str()), 0);
-        ASSERT_EQ(symlink(outside.Path("kept/file").c_str(), folder.Path("link-to-file").c_str()), 0);
+        ASSERT_EQ(symlink(outside.Path("kept/file").c_str(), folder.Path("link-to-file").c_str()),
+                  0);
         // Folders nested past the longest path, made from inside each other.
         const std::string before = CurrentDirectory();
         ASSERT_TRUE(folder.Enter());

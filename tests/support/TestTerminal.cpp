@@ -73,7 +73,9 @@ void SetClockStep(uint32_t ms) {
     ClockStep = ms;
 }
 
-int InputStatusPolls() { return InputPolls; }
+int InputStatusPolls() {
+    return InputPolls;
+}
 
 void OnKeyWait(std::function<void()> hook) {
     KeyWaitHook = std::move(hook);
@@ -102,31 +104,57 @@ char Cell(int column, int row) {
     return Grid[row - 1][column - 1];
 }
 
-std::string StatusRowWritten() { return StatusWritten; }
+std::string StatusRowWritten() {
+    return StatusWritten;
+}
 std::vector<std::string> StatusHistory() {
     std::vector<std::string> texts = StatusTexts;
     if (!StatusWritten.empty())
         texts.push_back(StatusWritten);
     return texts;
 }
-int CursorColumn() { return AtColumn > 80 ? 80 : AtColumn; }
-int CursorRow() { return AtRow; }
-int Bells() { return BellCount; }
-int KeysMissing() { return MissingKeys; }
-size_t KeysLeft() { return Keys.size(); }
-int LineFeedsOnStatusRow() { return StatusRowLineFeeds; }
-const std::vector<std::string>& Calls() { return CallLog; }
-const std::vector<uint16_t>& Pauses() { return PauseLog; }
+int CursorColumn() {
+    return AtColumn > 80 ? 80 : AtColumn;
+}
+int CursorRow() {
+    return AtRow;
+}
+int Bells() {
+    return BellCount;
+}
+int KeysMissing() {
+    return MissingKeys;
+}
+size_t KeysLeft() {
+    return Keys.size();
+}
+int LineFeedsOnStatusRow() {
+    return StatusRowLineFeeds;
+}
+const std::vector<std::string>& Calls() {
+    return CallLog;
+}
+const std::vector<uint16_t>& Pauses() {
+    return PauseLog;
+}
 
 }  // namespace TestTerminal
 
 // The terminal interface.
 
 void TerminalStartUp() {}
-void InitScreen() { CallLog.push_back("InitScreen"); }
-void ResetScreen() { CallLog.push_back("ResetScreen"); }
-void InitKeyboard() { CallLog.push_back("InitKeyboard"); }
-void ResetKeyboard() { CallLog.push_back("ResetKeyboard"); }
+void InitScreen() {
+    CallLog.push_back("InitScreen");
+}
+void ResetScreen() {
+    CallLog.push_back("ResetScreen");
+}
+void InitKeyboard() {
+    CallLog.push_back("InitKeyboard");
+}
+void ResetKeyboard() {
+    CallLog.push_back("ResetKeyboard");
+}
 
 void ClearScreen() {
     for (int r = 1; r <= LastTextRow; ++r)
@@ -170,26 +198,18 @@ void RestoreCursor() {
 
 void WriteChar(uint8_t ch) {
     switch (ch) {
-    case 7:
-        ++BellCount;
-        break;
+    case 7: ++BellCount; break;
     case 8:
         if (AtColumn > 80)
             AtColumn = 80;
         if (AtColumn > 1)
             --AtColumn;
         break;
-    case 9:
-        do {
-            WriteChar(' ');
+    case 9: do { WriteChar(' ');
         } while (AtColumn <= 80 && (AtColumn - 1) % 8 != 0);
         break;
-    case 10:
-        LineFeed();
-        break;
-    case 13:
-        AtColumn = 1;
-        break;
+    case 10: LineFeed(); break;
+    case 13: AtColumn = 1; break;
     default:
         if (AtRow == StatusRow)
             StatusWritten += char(ch);
@@ -236,15 +256,24 @@ Command GetCommand() {
     if (key >= 'a' && key <= 'z')
         key = KeyCode(key - 32);
     switch (key) {
-    case 3: case ' ': case 209: return NextScreen;
+    case 3:
+    case ' ':
+    case 209: return NextScreen;
     case 4: return ScrollNext;
-    case 5: case 200: return BackLine;
-    case 13: case 24: case 208: return NextLine;
-    case 18: case 'B': case 201: return BackScreen;
+    case 5:
+    case 200: return BackLine;
+    case 13:
+    case 24:
+    case 208: return NextLine;
+    case 18:
+    case 'B':
+    case 201: return BackScreen;
     case 21: return ScrollBack;
-    case '?': case 'H': return Help;
+    case '?':
+    case 'H': return Help;
     case 'D': return DirectoryOfFiles;
-    case 'E': case 207: return EndFile;
+    case 'E':
+    case 207: return EndFile;
     case 'F': return NewFile;
     case 'N': return NextFile;
     case 'Q': return Quit;
@@ -284,8 +313,12 @@ uint8_t DosInputStatus() {
     return 0xFF;
 }
 
-uint8_t DosDirectConsoleInput() { return uint8_t(ReadKey()); }
-void DosDirectConsoleOutput(uint8_t ch) { WriteChar(ch); }
+uint8_t DosDirectConsoleInput() {
+    return uint8_t(ReadKey());
+}
+void DosDirectConsoleOutput(uint8_t ch) {
+    WriteChar(ch);
+}
 
 void WaitMilliseconds(uint16_t ms) {
     PauseLog.push_back(ms);

@@ -31,12 +31,10 @@ const char* BrokenInvariant(const FileRecord& viewFile, uint16_t bufferPos, Shor
 }
 
 std::string WindowFigures(uint16_t bufferPos) {
-    return "BufferPos " + std::to_string(bufferPos) +
-           ", BytesInBuffer " + std::to_string(Window.BytesInBuffer) +
-           ", BlockNumber " + std::to_string(Window.BlockNumber) +
-           ", LastBlock " + std::to_string(Window.LastBlock) +
-           ", LinesShown " + std::to_string(Page.LinesShown) +
-           ", AtEnd " + std::to_string(Page.AtEnd) +
-           ", ShiftColumns " + std::to_string(Page.ShiftColumns) +
+    return "BufferPos " + std::to_string(bufferPos) + ", BytesInBuffer " +
+           std::to_string(Window.BytesInBuffer) + ", BlockNumber " +
+           std::to_string(Window.BlockNumber) + ", LastBlock " + std::to_string(Window.LastBlock) +
+           ", LinesShown " + std::to_string(Page.LinesShown) + ", AtEnd " +
+           std::to_string(Page.AtEnd) + ", ShiftColumns " + std::to_string(Page.ShiftColumns) +
            ", row 25 \"" + TestTerminal::Text(StatusRow) + "\"";
 }

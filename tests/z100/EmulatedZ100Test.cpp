@@ -70,8 +70,8 @@ TEST(EmulatedZ100, KeyMapping) {
         {Named(HostKeyName::Insert), Z100NoSuchKey},
         {Named(HostKeyName::F2), Z100NoSuchKey},
         {Named(HostKeyName::F12), Z100NoSuchKey},
-        {Char(0xC3), Z100NoSuchKey},  // a host byte that is no Z-100 key
-        {Char(0xE5), Z100NoSuchKey},  // not to be taken for Shift and Up arrow
+        {Char(0xC3), Z100NoSuchKey},                // a host byte that is no Z-100 key
+        {Char(0xE5), Z100NoSuchKey},                // not to be taken for Shift and Up arrow
         {Named(HostKeyName::None), Z100NoSuchKey},  // bytes the host could not decode
     };
     for (const Case& c : cases) {
@@ -132,7 +132,9 @@ TEST(EmulatedZ100, OutputReachesTheConsoleAndTheBellTheHost) {
 
 TEST(EmulatedZ100, PaintShowsGlyphsReverseAndTheCursor) {
     ResetMachine();
-    Output("A\x1bpB\x1bq\x1b" "Fa\x1bG\x01");
+    Output(
+        "A\x1bpB\x1bq\x1b"
+        "Fa\x1bG\x01");
     HostFrame frame{};
     Z100Paint(frame);
     EXPECT_EQ(frame.Cells[0][0].Glyph, U'A');

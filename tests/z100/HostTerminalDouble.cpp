@@ -32,7 +32,8 @@ HostKey HostTakeKey() {
         return hostdouble::NextKey();
     }
     ADD_FAILURE() << "the machine waited for a key the test never gives";
-    return hostdouble::KeysTaken % 2 ? hostdouble::Named(HostKeyName::Enter) : hostdouble::Char('q');
+    return hostdouble::KeysTaken % 2 ? hostdouble::Named(HostKeyName::Enter)
+                                     : hostdouble::Char('q');
 }
 
 void HostScreenClearing() {}

@@ -19,7 +19,11 @@ extern int Bells;
 
 void Reset();
 
-inline HostKey Named(HostKeyName name) { return HostKey{name, 0}; }
-inline HostKey Char(uint8_t ch) { return HostKey{HostKeyName::Char, ch}; }
+inline HostKey Named(HostKeyName name) {
+    return HostKey{name, 0};
+}
+inline HostKey Char(uint8_t ch) {
+    return HostKey{HostKeyName::Char, ch};
+}
 
 }  // namespace hostdouble

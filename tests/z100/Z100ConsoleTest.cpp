@@ -61,7 +61,8 @@ TEST(Z100Console, DirectCursorAddressing) {
     };
     for (const Case& c : cases) {
         Z100Console console;
-        if (c.StatusLine) console.Write("\x1bx1");
+        if (c.StatusLine)
+            console.Write("\x1bx1");
         console.Write(At(3, 5) + c.Bytes);
         ExpectCursor(console, c.Row, c.Column, c.Name);
         EXPECT_EQ(console.RowText(3), "") << c.Name << ": the sequence shows nothing";
@@ -100,7 +101,10 @@ TEST(Z100Console, BackspaceAfterColumnEightyErasesIt) {
 }
 
 TEST(Z100Console, TabStopsEveryEightColumns) {
-    struct Case { int From; int To; };
+    struct Case {
+        int From;
+        int To;
+    };
     const Case cases[] = {{1, 9}, {3, 9}, {8, 9}, {9, 17}, {72, 73}, {73, 80}, {79, 80}, {80, 80}};
     for (const Case& c : cases) {
         Z100Console console;
@@ -200,6 +204,7 @@ TEST(Z100Console, CursorMotionStopsAtTheEdges) {
         std::string Bytes;
         int Row, Column;
     };
+    // clang-format off
     const Case cases[] = {
         {"up", At(5, 5) + "\x1b" "A", 4, 5},
         {"up at row 1", At(1, 5) + "\x1b" "A", 1, 5},
@@ -214,6 +219,7 @@ TEST(Z100Console, CursorMotionStopsAtTheEdges) {
         {"carriage return", At(25, 5) + "\r", 25, 1},
         {"backspace at column 1", At(5, 1) + "\b", 5, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Z100Console console;
         console.Write("\x1bx1" + c.Bytes);
@@ -229,6 +235,7 @@ TEST(Z100Console, ClearAndErase) {
         int CursorRow, CursorColumn;
     };
     // Each case starts from the filled screen with the cursor at (2, 4).
+    // clang-format off
     const Case cases[] = {
         {"ESC E clears rows 1 to 24 and homes", "\x1b" "E", {0, 0, 0, 1}, 1, 1},
         {"ESC J erases from the cursor to row 24", "\x1bJ", {1, 1, 0, 1}, 2, 4},
@@ -236,12 +243,14 @@ TEST(Z100Console, ClearAndErase) {
         {"ESC b erases from row 1 to the cursor", "\x1b" "b", {0, 1, 1, 1}, 2, 4},
         {"ESC l erases the line", "\x1bl", {1, 0, 1, 1}, 2, 4},
     };
+    // clang-format on
     const int rows[4] = {1, 2, 24, 25};
     for (const Case& c : cases) {
         Z100Console console = FilledScreen();
         console.Write(At(2, 4) + c.Bytes);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(console.RowText(rows[i]) != "", c.RowText[i] != 0) << c.Name << ", row " << rows[i];
+            EXPECT_EQ(console.RowText(rows[i]) != "", c.RowText[i] != 0)
+                << c.Name << ", row " << rows[i];
         }
         ExpectCursor(console, c.CursorRow, c.CursorColumn, c.Name);
     }
@@ -255,10 +264,16 @@ TEST(Z100Console, ClearAndErase) {
 
 TEST(Z100Console, ReverseVideoAndGraphicsMarkTheCells) {
     Z100Console console;
-    console.Write("a\x1bpb\x1b" "Fc\x1bqd\x1bGe");
-    const struct { char Char; bool Reverse; bool Graphics; } cells[] = {
-        {'a', false, false}, {'b', true, false}, {'c', true, true},
-        {'d', false, true}, {'e', false, false},
+    console.Write(
+        "a\x1bpb\x1b"
+        "Fc\x1bqd\x1bGe");
+    const struct {
+        char Char;
+        bool Reverse;
+        bool Graphics;
+    } cells[] = {
+        {'a', false, false}, {'b', true, false},  {'c', true, true},
+        {'d', false, true},  {'e', false, false},
     };
     for (int column = 1; column <= 5; ++column) {
         const Z100Cell& cell = console.Cell(1, column);
@@ -283,14 +298,16 @@ TEST(Z100Console, InsertAndDeleteCharacter) {
 // column 1.
 TEST(Z100Console, SwallowsSequencesItDoesNotShow) {
     const std::string cases[] = {
-        "\x1bn",                    // cursor report: answers nothing
-        "\x1bZ",                    // identify: answers nothing
-        "\x1b#",                    // transmit page
-        "\x1bz",                    // reset
-        "\x1b<",                    // another mode of sequences
-        "\x1bm07",                  // colours
-        "\x1bx?", "\x1by?",         // the keyboard's mode
-        "\x1bx7", "\x1by2",         // other modes
+        "\x1bn",    // cursor report: answers nothing
+        "\x1bZ",    // identify: answers nothing
+        "\x1b#",    // transmit page
+        "\x1bz",    // reset
+        "\x1b<",    // another mode of sequences
+        "\x1bm07",  // colours
+        "\x1bx?",
+        "\x1by?",  // the keyboard's mode
+        "\x1bx7",
+        "\x1by2",                   // other modes
         "\x1b~",                    // a letter of no sequence
         "\x1b\x1bH",                // ESC ESC H: the first ESC dropped
         "\x1b]0;window title\x07",  // a string ended by BEL

@@ -38,14 +38,22 @@ void Reset() {
     Keys.clear();
 }
 
-const std::vector<uint8_t>& Sent() { return SentBytes; }
-void ClearSent() { SentBytes.clear(); }
-Z100Console& Screen() { return Console; }
+const std::vector<uint8_t>& Sent() {
+    return SentBytes;
+}
+void ClearSent() {
+    SentBytes.clear();
+}
+Z100Console& Screen() {
+    return Console;
+}
 
 void QueueKeys(std::initializer_list<uint8_t> codes) {
     Keys.insert(Keys.end(), codes.begin(), codes.end());
 }
 
-size_t KeysLeft() { return Keys.size(); }
+size_t KeysLeft() {
+    return Keys.size();
+}
 
 }  // namespace z100test

@@ -12,8 +12,8 @@
 
 namespace z100test {
 
-void Reset();                                 // no bytes, power-up console, no keys
-const std::vector<uint8_t>& Sent();           // the bytes sent since Reset
+void Reset();                        // no bytes, power-up console, no keys
+const std::vector<uint8_t>& Sent();  // the bytes sent since Reset
 void ClearSent();
 Z100Console& Screen();
 void QueueKeys(std::initializer_list<uint8_t> codes);

@@ -16,7 +16,9 @@
 // Continuous scroll's pause: not waited for here; and a clock that stands
 // still, so that no scan is ever long.
 void WaitMilliseconds(uint16_t) {}
-uint32_t ClockMilliseconds() { return 0; }
+uint32_t ClockMilliseconds() {
+    return 0;
+}
 
 namespace {
 
@@ -53,11 +55,13 @@ protected:
                 return Char('q');
             }
             const Step& step = steps[next++];
-            if (step.Check) step.Check(EmulatedZ100Screen());
+            if (step.Check)
+                step.Check(EmulatedZ100Screen());
             return step.Key;
         };
         std::vector<char*> words;
-        for (std::string& argument : arguments) words.push_back(argument.data());
+        for (std::string& argument : arguments)
+            words.push_back(argument.data());
         HostDosSetArguments(static_cast<int>(words.size()), words.data());
         const int status = RunProgram();
         EXPECT_EQ(next, steps.size()) << "steps left unused";
@@ -143,7 +147,8 @@ TEST_F(Z100Program, ViewsMovesShowsHelpAndQuits) {
 // never shows and the status line is still written where it belongs.
 TEST_F(Z100Program, EscapeSequencesInTheFileDoNotBreakTheStatusLine) {
     const std::string file = MakeFile("escapes.txt",
-                                      "a\x1b]0;title\x07" "b\r\n"
+                                      "a\x1b]0;title\x07"
+                                      "b\r\n"
                                       "\x1b[1;31mred\x1b[0m\r\n"
                                       "\x1bpreverse\x1bq\r\n");
     const std::vector<Step> steps = {

@@ -74,7 +74,8 @@ TEST(Z100Scrn, StatusRowSurvivesTheViewersSequence) {
     ClearScreen();
     for (int row = 1; row <= 24; ++row) {
         WriteString("text");
-        if (row < 24) WriteLn();
+        if (row < 24)
+            WriteLn();
     }
     SaveCursor();
     GotoXY(1, 25);
