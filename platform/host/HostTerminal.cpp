@@ -243,7 +243,11 @@ bool IsFault(int signalNumber) {
            signalNumber == SIGSYS;
 }
 
-void OnEndingSignal(int signalNumber) {
+// Gives the terminal back, then has the signal act as it does by default:
+// raised while it is blocked (in its handler, or deferred), it is delivered
+// when unblocked here. Async-signal-safe. The signal stays unblocked on
+// return (after a stop, when the process is continued).
+void ActByDefault(int signalNumber) {
     GiveTerminalBack();
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -253,8 +257,12 @@ void OnEndingSignal(int signalNumber) {
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signalNumber);
-    raise(signalNumber);                       // pending while the handler blocks it
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // and delivered, by default, here
+    raise(signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void OnEndingSignal(int signalNumber) {
+    ActByDefault(signalNumber);
 }
 
 // Signals handled where the program waits for input, never in between:
@@ -514,17 +522,10 @@ void Redraw() {
 void TakeBack();
 
 void StopHere() {
-    GiveTerminalBack();
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
+    ActByDefault(SIGTSTP);  // stops here until continued
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, SIGTSTP);
-    raise(SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until continued
     sigprocmask(SIG_BLOCK, &only, nullptr);
     Catch(SIGTSTP, OnStop, true);
     // The SIGCONT that woke the program waits, blocked; it is answered here.
