@@ -693,6 +693,16 @@ void HostScreenClearing() {
         CheckTerminal();
 }
 
+void HostTerminalAttend() {
+    if (!Taken)
+        return;
+    // The deferred signals are blocked outside the waits: a wait that ends at
+    // once lets those pending be delivered, then they are acted on.
+    const struct timespec none = {0, 0};
+    ppoll(nullptr, 0, &none, &WaitMask);
+    HandleDeferredSignals();
+}
+
 void HostBell() {
     if (Taken) {
         Draw();

@@ -90,6 +90,12 @@ HostKey HostTakeKey();
 // screen is refused here, with those lines left in the normal screen.
 void HostScreenClearing();
 
+// Acts on a stop, a continue or a resize that arrived meanwhile, without
+// waiting and without reading any key (keys typed meanwhile stay for later).
+// Long work that does not wait for a key (a folder of many names) calls it
+// every few milliseconds, so that such signals act at once.
+void HostTerminalAttend();
+
 // Sounds the real terminal's bell, in order with the screen.
 void HostBell();
 
