@@ -189,7 +189,14 @@ std::string MadeDosName(const std::string& name, unsigned n) {
         hasExtension ? DosCharactersOf(name.substr(dot + 1)).substr(0, ExtensionSize) : "";
     const std::string number = "~" + std::to_string(n);
     const size_t room = number.size() < NamePartSize ? NamePartSize - number.size() : 0;
-    std::string made = stem.substr(0, std::min(MadeStemSize, room)) + number;
+    const size_t kept = std::min(MadeStemSize, room);
+    std::string made = stem.substr(0, kept);
+    if (made.empty() && kept > 0) {
+        // A name of which DOS keeps no character (control bytes, CJK, emoji)
+        // still gets a character DOS shows before the number.
+        made = "_";
+    }
+    made += number;
     if (!extension.empty()) {
         made += "." + extension;
     }

@@ -29,7 +29,8 @@ bool IsDosName(const std::string& name);
 // up to six characters of the name before its last dot, upper case, the
 // characters DOS refuses left out, "~" and n, then a dot and up to three
 // characters of the last extension (fewer name characters when n has more
-// than one digit, so the name part stays within eight).
+// than one digit, so the name part stays within eight). A name with none of
+// those characters gets "_" before the "~".
 std::string MadeDosName(const std::string& name, unsigned n);
 
 // True when the DOS name matches the pattern as DOS compares them: both in

@@ -50,7 +50,13 @@ TEST(HostNames, MakesDosNamesFromLongNames) {
         {"a+b=c[1].t;x", 1, "ABC1~1.TX"},  // refused characters left out
         {"caf\xC3\xA9.txt", 1, "CAF~1.TXT"},
         {"name.", 1, "NAME~1"},
-        {"\xC3\xA9\xC3\xA9", 3, "~3"},
+        // Of a name DOS keeps no character of, "_" stands before the number.
+        {"\xC3\xA9\xC3\xA9", 3, "_~3"},
+        {"\x1B", 1, "_~1"},
+        {"\xE6\xBC\xA2\xE5\xAD\x97.txt", 2, "_~2.TXT"},  // CJK
+        {"\xF0\x9F\x98\x80", 12, "_~12"},                // an emoji
+        {"+.;", 1, "_~1"},
+        {"\x1B", 1234567, "~1234567"},  // no room left for it
         {"Mixed.Case.Html", 4, "MIXEDC~4.HTM"},
     };
     for (const Case& c : cases) {
@@ -151,6 +157,27 @@ TEST_F(HostNamesFolder, NumbersMadeNamesUniquelyAndKeepsThemForTheRun) {
 
     // The same folder by another path shares its names.
     EXPECT_EQ(DosNames("."), DosNames());
+}
+
+// Names DOS keeps no character of are told apart by their numbers, pass over
+// a name of their own that looks alike, and lead back to their files.
+TEST_F(HostNamesFolder, NamesWithNoCharacterDosKeepsAreUniqueAndResolve) {
+    const std::string escape = "\x1B";
+    const std::string cjk = "\xE6\xBC\xA2\xE5\xAD\x97";
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    for (const std::string& name : {escape, cjk, emoji, std::string("_~1")}) {
+        Make(name);
+    }
+    // In name order (ESC, "_~1", the CJK name, the emoji); the number that
+    // the name of its own holds is passed over.
+    EXPECT_EQ(DosNames(), Names({"_~2", "_~1", "_~3", "_~4"}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"_~2", escape}, {"_~3", cjk}, {"_~4", emoji}, {"_~1", "_~1"}};
+    for (const auto& c : cases) {
+        std::string resolved;
+        EXPECT_TRUE(ResolveDosPath(root_ + "\\" + c.first, resolved)) << c.first;
+        EXPECT_EQ(resolved, Path(c.second)) << c.first;
+    }
 }
 
 TEST_F(HostNamesFolder, ResolvesDosPaths) {

@@ -145,6 +145,22 @@ class Names:
                     self.assertEqual(page[0].split(), names[:5])
         self.quit(run)
 
+    def test_names_dos_keeps_no_character_of_are_listed_and_open(self):
+        os.mkdir(self.path("odd"))
+        # A lone ESC, a CJK name with an extension, an emoji.
+        names = {"escape": "\x1b", "cjk": "\u6f22\u5b57.txt", "emoji": "\U0001f600"}
+        for what, name in names.items():
+            with open(self.path("odd", name), "w", encoding="utf-8") as f:
+                f.write("this is the %s\n" % what)
+        run = self.start("mixed/B.C")
+        page = self.listing(run, "odd\\*.*")
+        # In the order of the Linux names: ESC sorts before ".".
+        self.assertEqual([n for row in page for n in row.split()], ["_~1", ".", "..", "_~1.TXT", "_~2"])
+        for typed, what in (("odd\\_~1", "escape"), ("odd\\_~1.TXT", "cjk"), ("odd/_~2", "emoji")):
+            with self.subTest(typed=typed):
+                self.open_typed(run, typed, lambda r, w=what: r[0] == "this is the " + w)
+        self.quit(run)
+
     def test_a_long_name_opens_its_own_file(self):
         name = "n" * 120 + ".txt"
         self.write(name, "the long one\n")
