@@ -414,7 +414,8 @@ void ChooseUtf8Locale() {
 
 // What the emulated screen shows above its cursor, left in the normal screen
 // as plain lines: the usage text, the "Cannot Open " lines, the last page.
-void LeaveLines() {
+// False when standard output did not take them all.
+bool LeaveLines() {
     if (Paint != nullptr) {
         Paint(Frame);
     } else {
@@ -424,8 +425,8 @@ void LeaveLines() {
     size_t length = HostFrameLines(Frame, text, sizeof text);
     // In one write, after whatever standard output holds: through stdio a
     // terminal would take them a line at a time.
-    fflush(stdout);
-    WriteAll(STDOUT_FILENO, text, length);
+    const bool flushed = fflush(stdout) == 0;
+    return WriteAll(STDOUT_FILENO, text, length) && flushed;
 }
 
 // The program cannot show its screen here: the lines the machine wrote so
@@ -731,12 +732,12 @@ void HostBell() {
     }
 }
 
-void HostTerminalEnd() {
+bool HostTerminalEnd() {
     if (Taken) {
         Draw(false);
         EndFullScreen();
     }
-    LeaveLines();
+    return LeaveLines();
 }
 
 // The pause between the steps of a continuous scroll. Stops, continues and

@@ -209,7 +209,7 @@ class HostileIbm(Hostile, unittest.TestCase):
         os.mkfifo(self.path("fifo"))
         names = ["folder", "fifo", "/dev/zero", "/dev/null", "nonexistent"]
         run = self.start(*names, wait_for=None)
-        self.expect_clean_end(run)
+        self.expect_clean_end(run, status=1)  # no file opened
         rows = run.rows()
         at = rows.index("Cannot Open folder")
         self.assertEqual(rows[at:at + len(names)], ["Cannot Open " + n for n in names])

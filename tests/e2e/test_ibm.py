@@ -49,7 +49,7 @@ class VuerIbm(unittest.TestCase):
 
     def test_names_that_do_not_open_are_listed_then_the_prompt(self):
         run = self.run_in_tmux("missing.txt", "also-missing")
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 1)  # no file opened
         rows = run.rows()
         at = rows.index("Cannot Open missing.txt")
         self.assertEqual(rows[at + 1], "Cannot Open also-missing")

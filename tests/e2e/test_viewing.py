@@ -154,7 +154,7 @@ class Viewing:
         run = TmuxProgram(self.PROGRAM, ["x1", "x2", "x3"], cwd=self.folder)
         self.addCleanup(run.close)
         run.start()
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 1)  # no file opened
         rows = run.rows()
         at = rows.index("Cannot Open x1")
         self.assertEqual(rows[at:at + 4], ["Cannot Open x1", "Cannot Open x2", "Cannot Open x3", PROMPT])
