@@ -504,22 +504,82 @@ void TakeOver() {
     WriteToTerminal(TakeBackBytes, TakeBackLength);
 }
 
-// Brings the real terminal up to date with the emulated screen, drawn by the
-// host itself over the terminal's control strings; with send false the bytes
-// wait for what comes next.
+// The real terminal's size, as last measured (when the screen started, and
+// after every resize and continue).
+int TerminalLines = 0;
+int TerminalColumns = 0;
+
+// A terminal smaller than the emulated screen shows, in its place, a notice
+// of the size needed and the size it has, until it is large enough. While the
+// notice shows, Q (either case) reaches the machine, so that it quits; every
+// other key rings the bell and is dropped, so that nothing changes unseen.
+bool NoticeShown = false;
+HostFrame NoticeFrame;
+
+void PaintNotice(HostFrame& frame) {
+    for (auto& row : frame.Cells) {
+        for (HostCell& cell : row)
+            cell = HostCell{U' ', false};
+    }
+    char lines[3][80];
+    snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+    snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
+    snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
+    // Each line is broken between words where the terminal is narrower.
+    const int width = TerminalColumns < HostScreen::Columns ? TerminalColumns : HostScreen::Columns;
+    int row = 0;
+    for (const char* line : lines) {
+        const char* rest = line;
+        while (*rest != '\0' && row < HostScreen::Rows) {
+            int length = static_cast<int>(strlen(rest));
+            if (length > width) {
+                int cut = width;
+                while (cut > 0 && rest[cut] != ' ')
+                    --cut;
+                length = cut > 0 ? cut : width;
+            }
+            for (int c = 0; c < length; ++c)
+                frame.Cells[row][c].Glyph = static_cast<unsigned char>(rest[c]);
+            rest += length;
+            while (*rest == ' ')
+                ++rest;
+            ++row;
+        }
+    }
+    frame.CursorRow = 1;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = false;
+}
+
+bool NoticePasses(const HostKey& key) {
+    if (!NoticeShown || (key.Name == HostKeyName::Char && (key.Char == 'q' || key.Char == 'Q')))
+        return true;
+    RealScreen.Bell();
+    return false;
+}
+
+// Brings the real terminal up to date with the emulated screen (or the
+// notice in its place), drawn by the host itself over the terminal's control
+// strings; with send false the bytes wait for what comes next.
 void Draw(bool send = true) {
     if (!Taken)
         return;
+    if (!RealScreenStarted) {
+        RealSize(TerminalLines, TerminalColumns);
+        RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
+                         WriteToTerminal);
+        RealScreenStarted = true;
+    }
+    NoticeShown = TerminalLines < HostScreen::Rows || TerminalColumns < HostScreen::Columns;
+    if (NoticeShown) {
+        PaintNotice(NoticeFrame);
+        RealScreen.Show(NoticeFrame, send);
+        return;
+    }
     if (Paint != nullptr) {
         Paint(Frame);
     } else {
         memset(&Frame, 0, sizeof Frame);
-    }
-    if (!RealScreenStarted) {
-        int lines, columns;
-        RealSize(lines, columns);
-        RealScreen.Start(HostScreenStringsOfTerminal(), lines, columns, WriteToTerminal);
-        RealScreenStarted = true;
     }
     RealScreen.Show(Frame, send);
 }
@@ -528,9 +588,8 @@ void Draw(bool send = true) {
 void Redraw() {
     if (!Taken)
         return;
-    int lines, columns;
-    RealSize(lines, columns);
-    RealScreen.Forget(lines, columns);
+    RealSize(TerminalLines, TerminalColumns);
+    RealScreen.Forget(TerminalLines, TerminalColumns);
     Draw();
 }
 
@@ -689,8 +748,8 @@ void HostTerminalAttach(HostPaint paint, const char* programName) {
 bool HostKeyWaiting() {
     TakeOver();
     Draw();
-    if (!HaveWaitingKey)
-        HaveWaitingKey = ReadHostKey(WaitingKey, false);
+    while (!HaveWaitingKey && ReadHostKey(WaitingKey, false))
+        HaveWaitingKey = NoticePasses(WaitingKey);
     return HaveWaitingKey;
 }
 
@@ -702,7 +761,9 @@ HostKey HostTakeKey() {
         return WaitingKey;
     }
     HostKey key;
-    ReadHostKey(key, true);
+    do {
+        ReadHostKey(key, true);
+    } while (!NoticePasses(key));
     return key;
 }
 
