@@ -36,6 +36,10 @@ VUER_HANDLER(DoDirectory);
 
 #undef VUER_HANDLER
 
+// The exit status of the main sequence: 0 for the usage screen and after
+// Quit, NoFileStatus when no named file could be opened.
+constexpr int NoFileStatus = 1;
+
 // Runs the main sequence: the usage screen, or the start-up, the command loop
-// and the quit sequence.
-void MainSequence();
+// and the quit sequence. Returns the exit status.
+int MainSequence();

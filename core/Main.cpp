@@ -53,14 +53,16 @@ static void Dispatch(Command command) {
     // clang-format on
 }
 
-void MainSequence() {
+int MainSequence() {
     if (ArgCount == 0) {
         ShowUsage();
-        return;
+        return 0;
     }
     StartUp(ViewFile, BlockBuffer, BufferPos);
+    // No file opened: the "Cannot Open " lines said why, the terminal was
+    // never prepared, and the run failed.
     if (Files.FileList == nullptr)
-        return;  // no file opened; the terminal was never prepared
+        return NoFileStatus;
 
     for (;;) {
         CurrentCommand = GetCommand();
@@ -77,6 +79,7 @@ void MainSequence() {
     ResetScreen();
     ResetKeyboard();
     WriteLn();
+    return 0;
 }
 
 const char* ProgramVersionText() {
@@ -95,6 +98,5 @@ int RunProgram() {
     CmdEnvStartUp();
     DirectoryStartUp();
     TerminalStartUp();
-    MainSequence();
-    return 0;
+    return MainSequence();
 }

@@ -4,7 +4,8 @@
 // Runs the start-up of each module that has one (CmdEnvStartUp,
 // DirectoryStartUp, then the terminal layer's TerminalStartUp) and then the
 // viewer's main sequence (MainSequence in core/Main.cpp: the usage screen, or
-// the first file, the command loop and the quit); returns the exit status.
+// the first file, the command loop and the quit); returns the exit status: 0,
+// or 1 when no named file could be opened.
 int RunProgram();
 
 // The texts of the usage screen, for a platform that tells them in its own

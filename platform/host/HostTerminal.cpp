@@ -55,6 +55,13 @@ bool RealScreenStarted = false;
 // stops the writing: the program is ending anyway.
 bool Ending = false;
 
+// The terminal the keys come from and the screen is drawn on: standard input
+// and standard output, or, when standard input is not a terminal (the file
+// comes through a pipe), the controlling terminal /dev/tty for both. Read by
+// the signal handlers.
+volatile sig_atomic_t TerminalIn = STDIN_FILENO;
+volatile sig_atomic_t TerminalOut = STDOUT_FILENO;
+
 [[noreturn]] void TerminalGone();
 
 // Whole bytes to the terminal: one write per refresh, unless the terminal
@@ -62,7 +69,7 @@ bool Ending = false;
 // one whose writes fail is gone, and that ends the program.
 void WriteToTerminal(const char* bytes, size_t length) {
     while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        ssize_t written = write(TerminalOut, bytes, length);
         if (written > 0) {
             bytes += written;
             length -= static_cast<size_t>(written);
@@ -71,7 +78,7 @@ void WriteToTerminal(const char* bytes, size_t length) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && errno == EAGAIN) {
-            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            struct pollfd out = {TerminalOut, POLLOUT, 0};
             if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL)))
                 continue;
         }
@@ -85,7 +92,7 @@ void WriteToTerminal(const char* bytes, size_t length) {
 // it when the description was loaded.
 void RealSize(int& lines, int& columns) {
     struct winsize window;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+    if (ioctl(TerminalOut, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
         lines = window.ws_row;
         columns = window.ws_col;
     } else {
@@ -194,10 +201,11 @@ struct termios ProgramSettings(const struct termios& shell) {
     return settings;
 }
 
-// Writes all of a buffer, as far as the terminal takes it. Async-signal-safe.
-bool WriteAll(const char* bytes, size_t length) {
+// Writes all of a buffer to a descriptor, as far as it takes it.
+// Async-signal-safe.
+bool WriteAll(int descriptor, const char* bytes, size_t length) {
     while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        ssize_t written = write(descriptor, bytes, length);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -212,9 +220,9 @@ bool WriteAll(const char* bytes, size_t length) {
 void GiveTerminalBack() {
     int savedErrno = errno;
     if (TerminalIsOurs)
-        WriteAll(RestoreBytes, RestoreLength);
+        WriteAll(TerminalOut, RestoreBytes, RestoreLength);
     if (SettingsSaved)
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &SavedSettings);
+        tcsetattr(TerminalIn, TCSADRAIN, &SavedSettings);
     TerminalIsOurs = 0;
     errno = savedErrno;
 }
@@ -406,7 +414,8 @@ void ChooseUtf8Locale() {
 
 // What the emulated screen shows above its cursor, left in the normal screen
 // as plain lines: the usage text, the "Cannot Open " lines, the last page.
-void LeaveLines() {
+// False when standard output did not take them all.
+bool LeaveLines() {
     if (Paint != nullptr) {
         Paint(Frame);
     } else {
@@ -416,8 +425,8 @@ void LeaveLines() {
     size_t length = HostFrameLines(Frame, text, sizeof text);
     // In one write, after whatever standard output holds: through stdio a
     // terminal would take them a line at a time.
-    fflush(stdout);
-    WriteAll(text, length);
+    const bool flushed = fflush(stdout) == 0;
+    return WriteAll(STDOUT_FILENO, text, length) && flushed;
 }
 
 // The program cannot show its screen here: the lines the machine wrote so
@@ -446,12 +455,21 @@ void CheckTerminal() {
     if (TerminalChecked)
         return;
     fflush(stdout);
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!isatty(STDOUT_FILENO))
         Refuse("cannot view files without a terminal");
+    if (!isatty(STDIN_FILENO)) {
+        // The file comes through standard input: the keys come from the
+        // controlling terminal, and the screen goes there too.
+        int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || !isatty(terminal))
+            Refuse("cannot view files without a terminal: standard input is not one, and "
+                   "there is no controlling terminal (/dev/tty)");
+        TerminalIn = terminal;
+        TerminalOut = terminal;
     }
     ChooseUtf8Locale();
     char why[256];
-    if (!HostTerminalUsable(why, sizeof why))
+    if (!HostTerminalUsable(TerminalOut, why, sizeof why))
         Refuse(why);
     TerminalChecked = true;
 }
@@ -463,7 +481,7 @@ void TakeOver() {
     if (Taken)
         return;
     CheckTerminal();
-    if (tcgetattr(STDIN_FILENO, &SavedSettings) == 0)
+    if (tcgetattr(TerminalIn, &SavedSettings) == 0)
         SettingsSaved = 1;
     InstallSignalHandlers();
     int lines, columns;
@@ -479,29 +497,89 @@ void TakeOver() {
     if (SettingsSaved) {
         OurSettings = ProgramSettings(SavedSettings);
         OurSettingsSaved = true;
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
+        tcsetattr(TerminalIn, TCSADRAIN, &OurSettings);
     }
     TerminalIsOurs = 1;
     Taken = true;
     WriteToTerminal(TakeBackBytes, TakeBackLength);
 }
 
-// Brings the real terminal up to date with the emulated screen, drawn by the
-// host itself over the terminal's control strings; with send false the bytes
-// wait for what comes next.
+// The real terminal's size, as last measured (when the screen started, and
+// after every resize and continue).
+int TerminalLines = 0;
+int TerminalColumns = 0;
+
+// A terminal smaller than the emulated screen shows, in its place, a notice
+// of the size needed and the size it has, until it is large enough. While the
+// notice shows, Q (either case) reaches the machine, so that it quits; every
+// other key rings the bell and is dropped, so that nothing changes unseen.
+bool NoticeShown = false;
+HostFrame NoticeFrame;
+
+void PaintNotice(HostFrame& frame) {
+    for (auto& row : frame.Cells) {
+        for (HostCell& cell : row)
+            cell = HostCell{U' ', false};
+    }
+    char lines[3][80];
+    snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+    snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
+    snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
+    // Each line is broken between words where the terminal is narrower.
+    const int width = TerminalColumns < HostScreen::Columns ? TerminalColumns : HostScreen::Columns;
+    int row = 0;
+    for (const char* line : lines) {
+        const char* rest = line;
+        while (*rest != '\0' && row < HostScreen::Rows) {
+            int length = static_cast<int>(strlen(rest));
+            if (length > width) {
+                int cut = width;
+                while (cut > 0 && rest[cut] != ' ')
+                    --cut;
+                length = cut > 0 ? cut : width;
+            }
+            for (int c = 0; c < length; ++c)
+                frame.Cells[row][c].Glyph = static_cast<unsigned char>(rest[c]);
+            rest += length;
+            while (*rest == ' ')
+                ++rest;
+            ++row;
+        }
+    }
+    frame.CursorRow = 1;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = false;
+}
+
+bool NoticePasses(const HostKey& key) {
+    if (!NoticeShown || (key.Name == HostKeyName::Char && (key.Char == 'q' || key.Char == 'Q')))
+        return true;
+    RealScreen.Bell();
+    return false;
+}
+
+// Brings the real terminal up to date with the emulated screen (or the
+// notice in its place), drawn by the host itself over the terminal's control
+// strings; with send false the bytes wait for what comes next.
 void Draw(bool send = true) {
     if (!Taken)
         return;
+    if (!RealScreenStarted) {
+        RealSize(TerminalLines, TerminalColumns);
+        RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
+                         WriteToTerminal);
+        RealScreenStarted = true;
+    }
+    NoticeShown = TerminalLines < HostScreen::Rows || TerminalColumns < HostScreen::Columns;
+    if (NoticeShown) {
+        PaintNotice(NoticeFrame);
+        RealScreen.Show(NoticeFrame, send);
+        return;
+    }
     if (Paint != nullptr) {
         Paint(Frame);
     } else {
         memset(&Frame, 0, sizeof Frame);
-    }
-    if (!RealScreenStarted) {
-        int lines, columns;
-        RealSize(lines, columns);
-        RealScreen.Start(HostScreenStringsOfTerminal(), lines, columns, WriteToTerminal);
-        RealScreenStarted = true;
     }
     RealScreen.Show(Frame, send);
 }
@@ -510,9 +588,8 @@ void Draw(bool send = true) {
 void Redraw() {
     if (!Taken)
         return;
-    int lines, columns;
-    RealSize(lines, columns);
-    RealScreen.Forget(lines, columns);
+    RealSize(TerminalLines, TerminalColumns);
+    RealScreen.Forget(TerminalLines, TerminalColumns);
     Draw();
 }
 
@@ -545,8 +622,8 @@ void TakeBack() {
     if (!Taken)
         return;
     if (OurSettingsSaved)
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &OurSettings);
-    WriteAll(TakeBackBytes, TakeBackLength);
+        tcsetattr(TerminalIn, TCSADRAIN, &OurSettings);
+    WriteAll(TerminalOut, TakeBackBytes, TakeBackLength);
     TerminalIsOurs = 1;
     Redraw();  // the screen, the cursor and the attributes are unknown again
 }
@@ -587,8 +664,8 @@ constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
 // input waits to be read.
 bool WaitForInput(const struct timespec* timeout, bool wantInput) {
     struct pollfd ends[2] = {
-        {STDIN_FILENO, static_cast<short>(wantInput ? POLLIN : 0), 0},
-        {STDOUT_FILENO, 0, 0},
+        {TerminalIn, static_cast<short>(wantInput ? POLLIN : 0), 0},
+        {TerminalOut, 0, 0},
     };
     int ready = ppoll(ends, 2, timeout, &WaitMask);
     if (ready < 0) {
@@ -628,7 +705,7 @@ bool ReadHostKey(HostKey& key, bool wait) {
             continue;
         }
         uint8_t bytes[64];
-        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        ssize_t count = read(TerminalIn, bytes, sizeof bytes);
         if (count > 0) {
             for (ssize_t i = 0; i < count; ++i)
                 Decoder.Feed(bytes[i]);
@@ -671,8 +748,8 @@ void HostTerminalAttach(HostPaint paint, const char* programName) {
 bool HostKeyWaiting() {
     TakeOver();
     Draw();
-    if (!HaveWaitingKey)
-        HaveWaitingKey = ReadHostKey(WaitingKey, false);
+    while (!HaveWaitingKey && ReadHostKey(WaitingKey, false))
+        HaveWaitingKey = NoticePasses(WaitingKey);
     return HaveWaitingKey;
 }
 
@@ -684,7 +761,9 @@ HostKey HostTakeKey() {
         return WaitingKey;
     }
     HostKey key;
-    ReadHostKey(key, true);
+    do {
+        ReadHostKey(key, true);
+    } while (!NoticePasses(key));
     return key;
 }
 
@@ -714,12 +793,12 @@ void HostBell() {
     }
 }
 
-void HostTerminalEnd() {
+bool HostTerminalEnd() {
     if (Taken) {
         Draw(false);
         EndFullScreen();
     }
-    LeaveLines();
+    return LeaveLines();
 }
 
 // The pause between the steps of a continuous scroll. Stops, continues and

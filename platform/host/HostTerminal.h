@@ -101,4 +101,6 @@ void HostBell();
 
 // Gives the real terminal back as it was (when it was taken) and leaves the
 // emulated rows above the emulated cursor in the normal screen as plain lines.
-void HostTerminalEnd();
+// False when those lines could not all be written (standard output full or
+// closed): the program then ends with status 1.
+bool HostTerminalEnd();

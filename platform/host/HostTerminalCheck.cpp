@@ -46,14 +46,14 @@ bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVa
     return true;
 }
 
-bool HostTerminalUsable(char* why, size_t size) {
+bool HostTerminalUsable(int terminal, char* why, size_t size) {
     const char* type = getenv("TERM");
     if (type == nullptr || *type == '\0') {
         snprintf(why, size, "TERM is not set, so the terminal's type is unknown");
         return false;
     }
     int result = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &result) != OK) {
+    if (setupterm(nullptr, terminal, &result) != OK) {
         // The description is a file to open: with no descriptor left, the
         // type is not at fault.
         int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -79,7 +79,7 @@ bool HostTerminalUsable(char* why, size_t size) {
     }
     struct winsize window;
     memset(&window, 0, sizeof window);
-    ioctl(STDOUT_FILENO, TIOCGWINSZ, &window);
+    ioctl(terminal, TIOCGWINSZ, &window);
     if (!HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why,
                         size)) {
         del_curterm(cur_term);

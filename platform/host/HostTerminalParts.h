@@ -22,11 +22,11 @@ constexpr int HostLargestSide = 1000;
 bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable,
                     const char* columnsVariable, char* why, size_t size);
 
-// Whether the terminal on standard output can show the screen: TERM names a
+// Whether the terminal on the given descriptor can show the screen: TERM names a
 // type whose description can be read, the type can move the cursor, and the
 // size is usable. When not, why says what is wrong (TERM unset, the type
 // unknown, no descriptor left to read its description, no cursor
 // addressing, too large).
 // When it can, the type's description stays loaded as the current terminal
 // (terminfo's setupterm), for its control strings and key strings.
-bool HostTerminalUsable(char* why, size_t size);
+bool HostTerminalUsable(int terminal, char* why, size_t size);

@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     EmulatedPcStartUp();
     EmulatedPcAttachHost("vuer-ibm");
     status = RunProgram();
-    HostTerminalEnd();
+    // The lines the program leaves (the usage, the "Cannot Open " lines)
+    // that cannot be written are a failure too.
+    if (!HostTerminalEnd())
+        status = 1;
     return status;
 }

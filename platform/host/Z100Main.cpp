@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     HostDosSetArguments(count, words);
     HostTerminalAttach(Z100Paint, "vuer-z100");
     status = RunProgram();
-    HostTerminalEnd();
+    // The lines the program leaves (the usage, the "Cannot Open " lines)
+    // that cannot be written are a failure too.
+    if (!HostTerminalEnd())
+        status = 1;
     return status;
 }

@@ -41,5 +41,7 @@ extern "C" int ComMain() {
     if (DosMajorVersion() >= 3) {
         SetVector(0x24, ComFailCriticalError);
     }
-    return RunProgram();
+    // VUER.COM ends with errorlevel 0 on every path, as it always has.
+    RunProgram();
+    return 0;
 }

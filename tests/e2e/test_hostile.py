@@ -209,7 +209,7 @@ class HostileIbm(Hostile, unittest.TestCase):
         os.mkfifo(self.path("fifo"))
         names = ["folder", "fifo", "/dev/zero", "/dev/null", "nonexistent"]
         run = self.start(*names, wait_for=None)
-        self.expect_clean_end(run)
+        self.expect_clean_end(run, status=1)  # no file opened
         rows = run.rows()
         at = rows.index("Cannot Open folder")
         self.assertEqual(rows[at:at + len(names)], ["Cannot Open " + n for n in names])
@@ -319,17 +319,24 @@ class HostileIbm(Hostile, unittest.TestCase):
         self.quit(run)
 
     def test_a_terminal_of_40_by_10_and_resizing_while_viewing(self):
+        # Too small, the notice shows and keys other than Q change nothing;
+        # large enough, the screen shows and the keys act again.
         self.write("forty", b"".join(b"row %02d " % n + b"=" * 60 + b"|\n" for n in range(1, 41)))
-        run = self.start("forty", width=40, height=10, wait_for="row 10")
-        self.assertTrue(run.row(1).startswith("row 01 ===="))
+        run = self.start("forty", width=40, height=10, wait_for="the terminal has 40x10.")
         self.assertLessEqual(max(len(r) for r in run.rows()), 40)
-        self.press(run, "Down", lambda r: r[0].startswith("row 02"))
-        for width, height in [(20, 5), (120, 40), (40, 10), (100, 30)]:
+        for width, height, top in [(20, 5, None), (120, 40, "row 02"), (40, 10, None),
+                                   (100, 30, "row 03")]:
             run.resize(width, height)
+            if top is None:
+                run.wait_for_text("80x25,")
+            else:
+                run.wait_for_text("Looking at: ")
             run.send_keys("Down")
-        rows = run.wait_until(lambda r: r[0].startswith("row 06") and "forty" in r[24],
+            if top is not None:
+                run.wait_until(lambda r, top=top: r[0].startswith(top), what=top)
+        rows = run.wait_until(lambda r: r[0].startswith("row 03") and "forty" in r[24],
                               what="the whole screen after growing")
-        self.assertEqual(rows[23][:6], "row 29")
+        self.assertEqual(rows[23][:6], "row 26")
         self.quit(run)
 
     def test_escape_sequences_in_the_file_are_shown_as_glyphs(self):

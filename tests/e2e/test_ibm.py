@@ -49,7 +49,7 @@ class VuerIbm(unittest.TestCase):
 
     def test_names_that_do_not_open_are_listed_then_the_prompt(self):
         run = self.run_in_tmux("missing.txt", "also-missing")
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 1)  # no file opened
         rows = run.rows()
         at = rows.index("Cannot Open missing.txt")
         self.assertEqual(rows[at + 1], "Cannot Open also-missing")
@@ -96,14 +96,14 @@ class VuerIbm(unittest.TestCase):
                 self.assertEqual(run.stty_before(), run.stty_after())
                 run.close()
 
-    def test_a_small_terminal_shows_what_fits_and_survives_resizing(self):
+    def test_a_small_terminal_shows_the_notice_and_survives_resizing(self):
         lines_file(self.folder, "forty.txt", 40)
         run = self.run_in_tmux("forty.txt", width=60, height=20)
-        run.wait_for_text("line 20")
-        run.send_keys("Down")
-        run.wait_until(lambda rows: rows[0] == "line 02", what="one line on")
+        run.wait_for_text("the terminal has 60x20.")
         run.resize(100, 30)
         run.wait_for_text("Looking at: ")
+        run.send_keys("Down")
+        run.wait_until(lambda rows: rows[0] == "line 02", what="one line on")
         run.send_keys("q")
         self.assertEqual(run.wait_exit(), 0)
         self.assertEqual(run.stty_before(), run.stty_after())

@@ -1,8 +1,11 @@
 """The options of both programs on Linux: --help and --version answer on
 standard output without a terminal, only as the sole argument; "--" makes
-every later word a file name, so a file called --help can be viewed."""
+every later word a file name, so a file called --help can be viewed. And the
+exit status: 0 for the usage, the options and Quit, 1 when no named file
+opens or the lines the program leaves cannot be written."""
 
 import os
+import pty
 import shutil
 import subprocess
 import sys
@@ -26,12 +29,20 @@ class Options:
         self.folder = tempfile.mkdtemp(prefix="vuer-options-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
-    def run_plain(self, *args):
-        """Runs the program with no terminal at all: no TERM, pipes only."""
+    def run_plain(self, *args, stdout=subprocess.PIPE):
+        """Runs the program without a terminal to show a screen on: no TERM,
+        standard output and error pipes (or stdout as given). Standard input
+        is a terminal of its own, as at a shell prompt, so that no name means
+        no name rather than a file coming through standard input."""
         environment = {k: v for k, v in os.environ.items() if k != "TERM"}
-        return subprocess.run([self.PROGRAM, *args], cwd=self.folder, env=environment,
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=10)
+        keyboard, terminal = pty.openpty()
+        try:
+            return subprocess.run([self.PROGRAM, *args], cwd=self.folder, env=environment,
+                                  stdin=terminal, stdout=stdout, stderr=subprocess.PIPE,
+                                  text=True, timeout=10)
+        finally:
+            os.close(keyboard)
+            os.close(terminal)
 
     def test_help_and_version_answer_without_a_terminal(self):
         done = self.run_plain("--help")
@@ -56,7 +67,7 @@ class Options:
         ]:
             with self.subTest(args=args):
                 done = self.run_plain(*args)
-                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.returncode, 1)  # no file opened
                 self.assertEqual([line for line in done.stdout.splitlines() if line],
                                  ["Cannot Open %s" % name for name in names])
                 self.assertNotIn(VERSION_LINE, done.stdout)
@@ -65,6 +76,15 @@ class Options:
         done = self.run_plain("--")
         self.assertEqual(done.returncode, 0)
         self.assertEqual([line for line in done.stdout.splitlines() if line], [VERSION_LINE, USAGE])
+
+    def test_lines_that_cannot_be_written_fail_the_run(self):
+        # /dev/full refuses every write: the usage, the version and the
+        # "Cannot Open " lines are lost, and the status says so.
+        for args in ([], ["--help"], ["--version"], ["missing.txt"]):
+            with self.subTest(args=args):
+                with open("/dev/full", "w") as full:
+                    done = self.run_plain(*args, stdout=full)
+                self.assertEqual(done.returncode, 1)
 
     @skip_unless_tmux
     def test_double_dash_views_a_file_called_help(self):

@@ -8,6 +8,7 @@ the two apart, and that can start it with SIGHUP blocked or ignored, or with
 few file descriptors."""
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -282,6 +283,35 @@ class Terminal:
                 self.assertIn(self.outcome(), ending)
                 self.assertIsNone(state_of(pid))
                 run.close()
+
+    def run_shell(self, command):
+        """Runs a shell command line (PROGRAM stands for the program) in a pane."""
+        line = command.replace("PROGRAM", shlex.quote(os.path.abspath(self.PROGRAM)))
+        run = TmuxProgram("/bin/sh", ["-c", line], cwd=self.folder, width=80, height=25)
+        self.addCleanup(run.close)
+        return run.start()
+
+    def test_keys_come_from_the_controlling_terminal_when_standard_input_is_not_one(self):
+        for command in ("true | PROGRAM lines.txt", "ls lines.txt | xargs PROGRAM",
+                        "PROGRAM lines.txt < /dev/null"):
+            with self.subTest(command=command):
+                run = self.run_shell(command)
+                run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24],
+                               what="the first page")
+                run.send_keys("Down")
+                run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+                run.send_keys("q")
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(run.stty_before(), run.stty_after())
+                run.close()
+
+    def test_without_any_terminal_to_read_keys_from_viewing_is_refused(self):
+        # A new session has no controlling terminal; standard output is still
+        # the pane.
+        run = self.run_shell("setsid -w PROGRAM lines.txt < /dev/null")
+        self.assertEqual(run.wait_exit(), 1)
+        run.wait_for_text("no controlling terminal (/dev/tty)")
+        self.assertEqual(run.stty_before(), run.stty_after())
 
     def test_terminals_that_cannot_show_the_screen_are_refused_with_the_reason(self):
         cases = [

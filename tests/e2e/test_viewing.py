@@ -150,11 +150,38 @@ class Viewing:
         self.press(run, "space", lambda r: r[24] == status("b.txt", 80))
         self.quit(run)
 
+    def test_a_terminal_smaller_than_the_screen_shows_a_notice_until_it_grows(self):
+        run = TmuxProgram(self.PROGRAM, ["a.txt"], cwd=self.folder, width=80, height=24)
+        self.addCleanup(run.close)
+        run.start()
+        name = os.path.basename(self.PROGRAM)
+        notice = ["%s: the screen needs 80x25," % name, "the terminal has 80x24.",
+                  "Enlarge it, or press Q to quit."]
+        rows = run.wait_until(lambda r: r[:3] == notice, what="the notice")
+        self.assertEqual(rows[3:], [""] * 21)
+        # Keys other than Q change nothing while the notice shows.
+        run.send_keys(self.KEYS["space"], self.KEYS["down"])
+        run.resize(80, 25)
+        rows = run.wait_until(lambda r: r[24] == status("a.txt", 24), what="the screen")
+        self.assertEqual(rows[0], "a line 001")
+        # Back and forth, in either side; larger shows the screen at the top left.
+        run.resize(70, 20)
+        run.wait_until(lambda r: r[1] == "the terminal has 70x20.", what="the notice again")
+        run.resize(100, 30)
+        rows = run.wait_until(lambda r: r[24] == status("a.txt", 24), what="the screen again")
+        self.assertEqual(rows[0], "a line 001")
+        self.assertEqual(rows[25:], [""] * 5)
+        rows = self.press(run, "down", lambda r: r[0] == "a line 002")
+        # Q quits from the notice too.
+        run.resize(60, 10)
+        run.wait_until(lambda r: r[1] == "the terminal has 60x10.", what="the notice at 60x10")
+        self.quit(run)
+
     def test_no_name_opens(self):
         run = TmuxProgram(self.PROGRAM, ["x1", "x2", "x3"], cwd=self.folder)
         self.addCleanup(run.close)
         run.start()
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 1)  # no file opened
         rows = run.rows()
         at = rows.index("Cannot Open x1")
         self.assertEqual(rows[at:at + 4], ["Cannot Open x1", "Cannot Open x2", "Cannot Open x3", PROMPT])

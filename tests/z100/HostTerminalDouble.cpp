@@ -42,4 +42,6 @@ void HostBell() {
     ++hostdouble::Bells;
 }
 
-void HostTerminalEnd() {}
+bool HostTerminalEnd() {
+    return true;
+}

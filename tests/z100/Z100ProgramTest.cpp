@@ -92,7 +92,7 @@ TEST_F(Z100Program, UsageWithoutArgumentsLeavesTheConsoleAlone) {
 
 TEST_F(Z100Program, CannotOpenWritesItsLineAndEnds) {
     const std::string missing = dir_ + "/missing.txt";
-    EXPECT_EQ(Run({missing}, {}), 0);
+    EXPECT_EQ(Run({missing}, {}), 1);  // the run failed: no file opened
     const Z100Console& screen = EmulatedZ100Screen();
     EXPECT_EQ(screen.RowText(1), "Cannot Open " + missing);
     EXPECT_EQ(screen.CursorRow(), 2);
