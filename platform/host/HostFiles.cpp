@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -106,24 +107,57 @@ void KeepBytesOf(int handle) {
     free(bytes);
 }
 
-// The path to open for a name: the name itself when it names something,
-// else the host path of it read as a DOS path (drive C:, backslashes, any
-// letter case, DOS names). False when it names nothing.
-bool FindPath(const char* name, std::string& path, struct stat& info) {
-    if (stat(name, &info) == 0) {
-        path.clear();
-        return true;
+// The place a name leads to, opened as a place only (O_PATH: no device's or
+// FIFO's open runs and nothing can be read through it): the name itself when
+// it names something, else the host path of it read as a DOS path (drive C:,
+// backslashes, any letter case, DOS names). -1 when it names nothing.
+int PlaceOf(const char* name) {
+    const int place = open(name, O_PATH | O_CLOEXEC);
+    if (place >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        return place;
     }
     // A name that ends in a separator names a folder, never a file.
     const size_t length = strlen(name);
     if (length > 0 && (name[length - 1] == '\\' || name[length - 1] == '/')) {
-        return false;
+        return -1;
     }
+    std::string path;
     try {
-        return ResolveDosPath(name, path) && stat(path.c_str(), &info) == 0;
+        if (!ResolveDosPath(name, path)) {
+            return -1;
+        }
     } catch (...) {
-        return false;  // no memory left to look through the folders
+        return -1;  // no memory left to look through the folders
     }
+    return open(path.c_str(), O_PATH | O_CLOEXEC);
+}
+
+// Opens the regular file a name leads to for reading, and nothing else. The
+// type is checked on the place the name leads to, and the file opened is
+// that same node, reached through /proc/self/fd, whatever the name leads to
+// by then: a link swapped between the check and the open cannot make it
+// open a device or a FIFO, not even for a moment. Without /proc nothing
+// opens, rather than open by the name again and risk that. The open does not
+// wait and takes no controlling terminal. -1 when nothing opened.
+int OpenRegularFile(const char* name, struct stat& info) {
+    const int place = PlaceOf(name);
+    if (place < 0) {
+        return -1;
+    }
+    int handle = -1;
+    if (fstat(place, &info) == 0 && S_ISREG(info.st_mode)) {
+        char reached[sizeof "/proc/self/fd/" + 12];
+        snprintf(reached, sizeof reached, "/proc/self/fd/%d", place);
+        handle = open(reached, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    close(place);
+    struct stat opened;
+    if (handle >= 0 && (fstat(handle, &opened) != 0 || opened.st_dev != info.st_dev ||
+                        opened.st_ino != info.st_ino)) {
+        close(handle);  // not the node checked: /proc is not what it should be
+        handle = -1;
+    }
+    return handle;
 }
 
 }  // namespace
@@ -137,28 +171,13 @@ void OpenFile(FileRecord& file, const char* name) {
     if (name == nullptr || name[0] == '\0') {
         return;
     }
-    // The type is checked before anything is opened, so that no device (a
-    // serial line, a tape, a watchdog) and no FIFO is ever opened. The open
-    // does not wait and takes no controlling terminal, and the file opened
-    // must be the regular file that was checked.
-    std::string resolved;
-    struct stat checked;
-    if (!FindPath(name, resolved, checked) || !S_ISREG(checked.st_mode)) {
-        return;
-    }
-    const char* path = resolved.empty() ? name : resolved.c_str();
-    const int handle = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    const int handle = OpenRegularFile(name, info);
     if (handle < 0) {
         return;
     }
-    struct stat opened;
-    if (fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) {
-        close(handle);
-        return;
-    }
     // The handle stays non-blocking: a read that would wait ends the file.
-    if (opened.st_size == 0) {
+    if (info.st_size == 0) {
         KeepBytesOf(handle);
     }
     file.Handle = handle;

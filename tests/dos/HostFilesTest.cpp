@@ -8,15 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,6 +169,92 @@ TEST_F(HostFilesTest, NeverOpensWhatIsNotARegularFile) {
     ASSERT_TRUE(plain.IsOpen);
     EXPECT_EQ(Read(plain, 100), "plain");
     CloseFile(plain);
+}
+
+// A link swapped between a regular file and another node while the name is
+// opened again and again: the other node is never opened, not even for the
+// moment between a check of its type and an open.
+TEST_F(HostFilesTest, ALinkSwappedDuringTheOpenNeverOpensTheOtherNode) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+    std::vector<std::string> nodes = {"fifo"};
+    if (mknod(Path("device").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0) {
+        nodes.push_back("device");  // a zero device of its own, watched alone
+    }
+    Write("plain.txt", "plain");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const std::string& node : nodes) {
+        ASSERT_GE(inotify_add_watch(watch, Path(node).c_str(), IN_OPEN), 0) << node;
+    }
+
+    for (const std::string& node : nodes) {
+        // The link is replaced whole each time (a new link renamed over it),
+        // so that it always names one of the two.
+        ASSERT_EQ(symlink(Path("plain.txt").c_str(), Path("link").c_str()), 0);
+        std::atomic<bool> done{false};
+        std::thread flipper([&] {
+            for (unsigned n = 0; !done; ++n) {
+                const std::string target = Path(n % 2 == 0 ? node : "plain.txt");
+                unlink(Path("next").c_str());
+                if (symlink(target.c_str(), Path("next").c_str()) == 0) {
+                    rename(Path("next").c_str(), Path("link").c_str());
+                }
+                // A pause of varying length, so that the flips do not fall
+                // into step with the opens.
+                for (volatile unsigned spin = n % 13 * 40; spin > 0; --spin) {
+                }
+            }
+        });
+        // Until both the file and the other node have been met many times.
+        int opened = 0;
+        int refused = 0;
+        for (int run = 0; run < 200000 && (opened < 3000 || refused < 3000); ++run) {
+            FileRecord file{};
+            OpenFile(file, Path("link").c_str());
+            if (file.IsOpen) {
+                ++opened;
+                EXPECT_EQ(Read(file, 100), "plain");
+            } else {
+                ++refused;
+            }
+            CloseFile(file);
+        }
+        done = true;
+        flipper.join();
+        EXPECT_GT(opened, 0) << node;
+        EXPECT_GT(refused, 0) << node;
+        ASSERT_EQ(unlink(Path("link").c_str()), 0);
+
+        char events[4096];
+        EXPECT_LT(read(watch, events, sizeof events), 0) << node << " was opened";
+    }
+    close(watch);
+}
+
+// Where /proc is not mounted the file checked cannot be reached again by
+// its node, and opening by the name once more could meet another node: no
+// file opens. Tried in a child with a mount namespace of its own.
+TEST_F(HostFilesTest, WithoutProcNoFileOpens) {
+    Write("plain.txt", "plain");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            umount2("/proc", MNT_DETACH) != 0) {
+            _exit(2);  // no namespace of its own here
+        }
+        FileRecord file{};
+        OpenFile(file, Path("plain.txt").c_str());
+        _exit(file.IsOpen ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "no mount namespace of its own can be made here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a file opened without /proc";
 }
 
 // A name opens as the listing shows it: a drive C:, backslashes, any letter

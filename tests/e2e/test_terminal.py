@@ -33,9 +33,16 @@ def prepare():
     if mode == "block":
         signal.signal(signal.SIGHUP, signal.SIG_DFL)
         signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGHUP])
-    elif mode == "fds4":
+    elif mode == "fds5":
+        # Room for the viewed file (opened through a second descriptor for a
+        # moment) and for the controlling terminal, none for the terminal's
+        # description: standard input is not the terminal, so the program
+        # opens /dev/tty.
         signal.signal(signal.SIGHUP, signal.SIG_DFL)
-        resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+        resource.setrlimit(resource.RLIMIT_NOFILE, (5, 5))
+        null = os.open("/dev/null", os.O_RDONLY)
+        os.dup2(null, 0)
+        os.close(null)
     elif mode == "job":
         # As a shell with job control starts a job: a process group of its
         # own in the foreground, so that a stop is not discarded.
@@ -53,7 +60,7 @@ def publish(path, text):
     os.rename(path + ".tmp", path)
 
 environment = dict(os.environ)
-if mode == "fds4":
+if mode == "fds5":
     # A sanitizer's leak check needs descriptors of its own at the end.
     environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
 child = subprocess.Popen(command, preexec_fn=prepare, env=environment)
@@ -319,7 +326,7 @@ class Terminal:
             ("an unknown type", "default", ["TERM=no-such-terminal"], "'no-such-terminal' is not known"),
             ("huge LINES and COLUMNS", "default", ["LINES=30000", "COLUMNS=30000"],
              "LINES=30000 asks for more rows than the 1000"),
-            ("no descriptor left", "fds4", [], "Too many open files"),
+            ("no descriptor left", "fds5", [], "Too many open files"),
         ]
         for what, mode, env, says in cases:
             with self.subTest(case=what):
