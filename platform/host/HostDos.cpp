@@ -192,6 +192,19 @@ uint32_t SerialInDta() {
     return serial;
 }
 
+// Whether the host folder is the Linux root, the drive's root: a DOS drive's
+// root has no "." and no "..".
+bool IsRootFolder(const std::string& folder) {
+    struct stat info;
+    struct stat root;
+    return stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && stat("/", &root) == 0 &&
+           info.st_dev == root.st_dev && info.st_ino == root.st_ino;
+}
+
+bool IsDotEntry(const std::string& name) {
+    return name == "." || name == "..";
+}
+
 // The listing of a search, in name order; false for a pattern DOS refuses
 // or a drive or directory that does not exist. Entries go into entries one by
 // one, so when memory runs out (std::bad_alloc) those found before stay.
@@ -214,7 +227,11 @@ bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntr
     }
     // A name without wildcards also finds the entry of that Linux name.
     const bool plainName = namePart.find_first_of("?*") == std::string::npos;
+    const bool root = IsRootFolder(directory);
     for (const FolderEntry& name : names) {
+        if (root && IsDotEntry(name.Real)) {
+            continue;
+        }
         if (!DosNameMatches(namePart, name.Dos) &&
             !(plainName && SameNameWithoutCase(namePart, name.Real))) {
             continue;

@@ -152,6 +152,31 @@ TEST_F(DirectoryTest, SearchesTheCurrentDirectoryWithoutAPath) {
     EXPECT_EQ(parent, Names({"A1.TXT", "AB.TXT", "README.TXT", "notes.txt"}));
 }
 
+// The Linux root is the drive's root, which holds no "." and no "..", by
+// whichever path it is reached.
+TEST_F(DirectoryTest, TheRootHasNoDotEntries) {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    const Names current = FindAll("*.*");
+    const Names drive = FindAll("C:*.*");
+    const Names dots = FindAll("C:.");
+    ASSERT_EQ(chdir(saved), 0);
+    const Names root = FindAll("\\*.*");
+    EXPECT_NE(std::find(root.begin(), root.end(), "tmp"), root.end());
+    for (const Names& names : {root, current, drive}) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), "."), 0);
+        EXPECT_EQ(std::count(names.begin(), names.end(), ".."), 0);
+    }
+    for (const std::string& pattern : {"C:\\*.*", "/*.*", "\\tmp\\..\\*.*", "/..\\*.*"}) {
+        EXPECT_EQ(FindAll(pattern), root) << pattern;
+    }
+    EXPECT_EQ(current, root);
+    EXPECT_EQ(drive, root);
+    EXPECT_EQ(dots, Names());
+    EXPECT_EQ(FindAll("\\.."), Names());
+}
+
 TEST_F(DirectoryTest, NamesDosCannotHoldComeAsTheirDosNames) {
     EXPECT_EQ(FindAll(Path("odd/*.*")), Names({".", "..", "LLLLLL~1", "CAF~1.TXT", "TABNAM~1"}));
 }

@@ -143,6 +143,10 @@ class Names:
                 self.assertLessEqual(max(len(r) for r in page), 80)
                 if len(names) > 5:
                     self.assertEqual(page[0].split(), names[:5])
+        # The Linux root is the drive's root: no "." and no "..".
+        shown = [n for row in self.listing(run, "C:\\") for n in row.split()]
+        self.assertIn("tmp", shown)
+        self.assertFalse({".", ".."} & set(shown), shown)
         self.quit(run)
 
     def test_names_dos_keeps_no_character_of_are_listed_and_open(self):
