@@ -133,15 +133,19 @@ def make_words(path):
     os.replace(path + ".part", path)
 
 
+def state(pid):
+    """The process's state letter (R, S, T, ...), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
 def running(pid):
     """Whether the process is on a processor or waiting for the disk, rather
     than asleep (waiting for a key)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return False
-    return state in ("R", "D")
+    return state(pid) in ("R", "D")
 
 
 def memory(pid):

@@ -57,13 +57,32 @@ struct FoundEntry {
     uint32_t Size;
 };
 
-// The search in progress: the whole sorted listing, read at find first, so
-// no directory stays open between calls. The DTA that holds the search
-// carries its serial number in its reserved bytes 0 to 3; find next goes on
-// only with that DTA, and a new find first ends the search before it.
-std::vector<FoundEntry> Found;
-size_t NextFound = 0;
+// The search in progress: the whole sorted listing of the folder, read at
+// find first, so no directory stays open between calls; each entry is named,
+// matched and described only when the search comes to it. The DTA that holds
+// the search carries its serial number in its reserved bytes 0 to 3; find
+// next goes on only with that DTA, and a new find first ends the search
+// before it.
+struct Search {
+    FolderListing Listing;
+    std::string Folder;    // the host folder
+    std::string NamePart;  // the pattern's name, without the folder
+    bool PlainName;        // the pattern has no wildcards
+    bool Root;             // the folder is the Linux root
+    uint16_t Attributes;
+    size_t Next;  // the entry to look at next
+};
+Search Found;
+bool Searching = false;
 uint32_t SearchSerial = 0;
+
+// The work a long folder read does every AttendMilliseconds, looking at the
+// clock every ClockSteps steps.
+void (*Attend)() = nullptr;
+constexpr unsigned ClockSteps = 256;
+constexpr long AttendMilliseconds = 5;
+unsigned StepsUnwatched = 0;
+struct timespec LastAttended = {0, 0};
 
 void AddEnvironmentEntries() {
     EnvironmentBlock.clear();
@@ -205,10 +224,9 @@ bool IsDotEntry(const std::string& name) {
     return name == "." || name == "..";
 }
 
-// The listing of a search, in name order; false for a pattern DOS refuses
-// or a drive or directory that does not exist. Entries go into entries one by
-// one, so when memory runs out (std::bad_alloc) those found before stay.
-bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntry>& entries) {
+// Starts the search of a pattern: reads its folder. False for a pattern DOS
+// refuses or a drive or directory that does not exist.
+bool StartSearch(const char* pattern, uint16_t attributes) {
     const std::string path = pattern;
     const size_t slash = path.find_last_of("/\\");
     size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
@@ -216,43 +234,62 @@ bool ListMatches(const char* pattern, uint16_t attributes, std::vector<FoundEntr
         nameAt = 2;  // a drive and a name: the drive's current folder
     }
     const std::string directoryPart = path.substr(0, nameAt);
-    const std::string namePart = path.substr(nameAt);
-    if (namePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
+    Found.NamePart = path.substr(nameAt);
+    if (Found.NamePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
         return false;
     }
-    std::string directory;
-    std::vector<FolderEntry> names;
-    if (!ResolveDosPath(directoryPart, directory) || !ListFolder(directory, names)) {
+    if (!ResolveDosPath(directoryPart, Found.Folder) || !Found.Listing.Read(Found.Folder)) {
         return false;
     }
     // A name without wildcards also finds the entry of that Linux name.
-    const bool plainName = namePart.find_first_of("?*") == std::string::npos;
-    const bool root = IsRootFolder(directory);
-    for (const FolderEntry& name : names) {
-        if (root && IsDotEntry(name.Real)) {
-            continue;
-        }
-        if (!DosNameMatches(namePart, name.Dos) &&
-            !(plainName && SameNameWithoutCase(namePart, name.Real))) {
-            continue;
-        }
-        FoundEntry entry = DescribeEntry(directory, name.Real, name.Dos);
-        // Hidden entries and subdirectories only when the attributes ask.
-        if ((entry.Attribute & AttrHidden) != 0 && (attributes & AttrHidden) == 0) {
-            continue;
-        }
-        if ((entry.Attribute & AttrDirectory) != 0 && (attributes & AttrDirectory) == 0) {
-            continue;
-        }
-        entries.push_back(std::move(entry));
+    Found.PlainName = Found.NamePart.find_first_of("?*") == std::string::npos;
+    Found.Root = IsRootFolder(Found.Folder);
+    Found.Attributes = attributes;
+    Found.Next = 0;
+    return true;
+}
+
+// Whether entry i of the listing is one the search yields.
+bool Yields(size_t i) {
+    FolderListing& listing = Found.Listing;
+    const std::string real = listing.Real(i);
+    if (Found.Root && IsDotEntry(real)) {
+        return false;
     }
-    return !entries.empty();
+    if (!DosNameMatches(Found.NamePart, listing.Dos(i)) &&
+        !(Found.PlainName && SameNameWithoutCase(Found.NamePart, real))) {
+        return false;
+    }
+    // Hidden entries and subdirectories only when the attributes ask.
+    const bool hidden = real[0] == '.' && !IsDotEntry(real);
+    if (hidden && (Found.Attributes & AttrHidden) == 0) {
+        return false;
+    }
+    return (Found.Attributes & AttrDirectory) != 0 || !listing.IsFolder(i);
+}
+
+// Puts the next entry the search yields into the DTA; false when there is
+// none left, or when memory runs out on the way (the search ends there,
+// with the names found before it).
+bool YieldNext() {
+    try {
+        while (Found.Next < Found.Listing.Count()) {
+            const size_t i = Found.Next++;
+            HostDosAttendWhileBusy();
+            if (Yields(i)) {
+                PutEntry(DescribeEntry(Found.Folder, Found.Listing.Real(i), Found.Listing.Dos(i)));
+                return true;
+            }
+        }
+    } catch (...) {
+    }
+    return false;
 }
 
 // Ends the search in progress and gives its memory back.
 void EndSearch() {
-    std::vector<FoundEntry>().swap(Found);
-    NextFound = 0;
+    Found = Search();
+    Searching = false;
 }
 
 }  // namespace
@@ -318,30 +355,47 @@ bool DosFindFirst(const char* pattern, uint16_t attributes) {
         return false;
     }
     PutSerial(0);
+    bool found = false;
     try {
-        ListMatches(pattern, attributes, Found);
+        found = StartSearch(pattern, attributes) && YieldNext();
     } catch (...) {
-        // Out of memory: the listing ends with what was found before.
+        // Out of memory before anything was found.
     }
-    if (Found.empty()) {
+    if (!found) {
         EndSearch();
         return false;
     }
+    Searching = true;
     PutSerial(SearchSerial);
-    PutEntry(Found[0]);
-    NextFound = 1;
     return true;
 }
 
 bool DosFindNext() {
-    if (Dta == nullptr || Found.empty() || SerialInDta() != SearchSerial) {
+    if (Dta == nullptr || !Searching || SerialInDta() != SearchSerial) {
         return false;
     }
-    if (NextFound >= Found.size()) {
+    if (!YieldNext()) {
         EndSearch();
         return false;
     }
-    PutEntry(Found[NextFound]);
-    ++NextFound;
     return true;
+}
+
+void HostDosSetAttend(void (*attend)()) {
+    Attend = attend;
+}
+
+void HostDosAttendWhileBusy() {
+    if (Attend == nullptr || ++StepsUnwatched < ClockSteps) {
+        return;
+    }
+    StepsUnwatched = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long elapsed =
+        (now.tv_sec - LastAttended.tv_sec) * 1000 + (now.tv_nsec - LastAttended.tv_nsec) / 1000000;
+    if (elapsed >= AttendMilliseconds) {
+        LastAttended = now;
+        Attend();
+    }
 }

@@ -2,12 +2,17 @@
 // names made for the others, DOS pattern matching and DOS paths.
 #include "platform/host/HostNames.h"
 
+#include "platform/host/HostDos.h"
+
 #include <dirent.h>
+#include <stdint.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <new>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -115,9 +120,9 @@ bool EightThreeForm(const std::string& text, char (&form)[NamePartSize + Extensi
 // The names made so far for one folder, kept for the whole run so that a
 // name keeps its DOS name however the folder changes.
 struct FolderNames {
-    std::map<std::string, std::string> MadeFor;  // Linux name -> DOS name
-    std::set<std::string> Made;                  // the DOS names made, upper case
-    std::map<std::string, unsigned> NextNumber;  // by the name made with 1
+    std::unordered_map<std::string, std::string> MadeFor;  // Linux name -> DOS name
+    std::unordered_set<std::string> Made;                  // the DOS names made, upper case
+    std::unordered_map<std::string, unsigned> NextNumber;  // by the name made with 1
 };
 
 // Folders by device and inode, so that every path to a folder shares them.
@@ -127,7 +132,7 @@ std::map<std::pair<dev_t, ino_t>, FolderNames> Folders;
 // next number of names made alike (the same six characters and extension),
 // passing over the numbers that another entry's name already holds.
 const std::string& DosNameFor(FolderNames& folder, const std::string& name,
-                              const std::set<std::string>& ownNames) {
+                              const std::unordered_set<std::string>& ownNames) {
     const auto known = folder.MadeFor.find(name);
     if (known != folder.MadeFor.end()) {
         return known->second;
@@ -156,6 +161,20 @@ bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
+
+// Eight bytes of a name from a place in it, as one big-endian number; the
+// bytes past its end count as 0, which no byte of a name is. Numbers so made
+// compare as the bytes do.
+uint64_t BigEndianBytes(const char* name, size_t length, size_t from) {
+    uint64_t value = 0;
+    for (size_t i = from; i < from + 8; ++i) {
+        value = (value << 8) | (i < length ? static_cast<uint8_t>(name[i]) : 0u);
+    }
+    return value;
+}
+
+// The bytes of a name that its two numbers hold.
+constexpr size_t KeyedBytes = 16;
 
 }  // namespace
 
@@ -239,8 +258,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
-    entries.clear();
+bool FolderListing::Read(const std::string& folder) {
+    *this = FolderListing();
     const std::string path = folder.empty() ? "." : folder;
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -250,29 +269,102 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     if (dir == nullptr) {
         return false;
     }
-    std::vector<std::string> names;
     try {
         while (const dirent* entry = readdir(dir)) {
-            names.emplace_back(entry->d_name);
+            const size_t length = strlen(entry->d_name);
+            if (names_.size() + length + 1 > UINT32_MAX) {
+                throw std::bad_alloc();  // more than the offsets reach
+            }
+            const Slot slot = {
+                BigEndianBytes(entry->d_name, length, 0), BigEndianBytes(entry->d_name, length, 8),
+                static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(length), entry->d_type};
+            names_.insert(names_.end(), entry->d_name, entry->d_name + length + 1);
+            slots_.push_back(slot);
+            HostDosAttendWhileBusy();
         }
     } catch (...) {
         closedir(dir);
+        *this = FolderListing();
         throw;
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
 
-    std::set<std::string> ownNames;
-    for (const std::string& name : names) {
-        if (IsDosName(name)) {
-            ownNames.insert(UpperCase(name));
+    // In byte order, as std::string compares: the numbers first, then what
+    // follows the first 16 bytes. A merge sort: folders often come in runs of
+    // names already in order, or in reverse (tmpfs gives the newest first),
+    // on which quicksort falls back on its slower heap sort.
+    const char* names = names_.data();
+    std::stable_sort(slots_.begin(), slots_.end(), [names](const Slot& a, const Slot& b) {
+        HostDosAttendWhileBusy();
+        if (a.Head != b.Head) {
+            return a.Head < b.Head;
         }
+        if (a.Next != b.Next) {
+            return a.Next < b.Next;
+        }
+        const size_t restA = a.Length > KeyedBytes ? a.Length - KeyedBytes : 0;
+        const size_t restB = b.Length > KeyedBytes ? b.Length - KeyedBytes : 0;
+        const size_t common = std::min(restA, restB);
+        const int order = common == 0 ? 0
+                                      : memcmp(names + a.Offset + KeyedBytes,
+                                               names + b.Offset + KeyedBytes, common);
+        return order < 0 || (order == 0 && restA < restB);
+    });
+
+    // A made name has a "~"; only a name of its own with one can look alike.
+    try {
+        for (const Slot& slot : slots_) {
+            const char* name = names + slot.Offset;
+            if (memchr(name, '~', slot.Length) != nullptr && IsDosName(name)) {
+                ownLookAlikes_.insert(UpperCase(name));
+            }
+        }
+    } catch (...) {
+        *this = FolderListing();
+        throw;
     }
-    FolderNames& known = Folders[std::make_pair(info.st_dev, info.st_ino)];
-    entries.reserve(names.size());
-    for (std::string& name : names) {
-        std::string dos = IsDosName(name) ? name : DosNameFor(known, name, ownNames);
-        entries.push_back(FolderEntry{std::move(name), std::move(dos)});
+    folder_ = folder;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    return true;
+}
+
+std::string FolderListing::Real(size_t i) const {
+    return std::string(names_.data() + slots_[i].Offset, slots_[i].Length);
+}
+
+bool FolderListing::IsFolder(size_t i) const {
+    const uint8_t type = slots_[i].Type;
+    if (type != DT_LNK && type != DT_UNKNOWN) {
+        return type == DT_DIR;
+    }
+    struct stat info;
+    return stat(JoinPath(folder_, Real(i)).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+const std::string& FolderListing::Dos(size_t i) {
+    while (dos_.size() <= i) {
+        std::string name = Real(dos_.size());
+        if (IsDosName(name)) {
+            dos_.push_back(std::move(name));
+        } else {
+            FolderNames& known = Folders[std::make_pair(device_, inode_)];
+            dos_.push_back(DosNameFor(known, name, ownLookAlikes_));
+        }
+        HostDosAttendWhileBusy();
+    }
+    return dos_[i];
+}
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    FolderListing listing;
+    if (!listing.Read(folder)) {
+        return false;
+    }
+    entries.reserve(listing.Count());
+    for (size_t i = 0; i < listing.Count(); ++i) {
+        entries.push_back(FolderEntry{listing.Real(i), listing.Dos(i)});
     }
     return true;
 }
@@ -306,26 +398,26 @@ bool ResolveDosPath(const std::string& dosPath, std::string& resolved) {
             resolved = exact;
             continue;
         }
-        std::vector<FolderEntry> entries;
-        if (!ListFolder(resolved, entries)) {
+        FolderListing entries;
+        if (!entries.Read(resolved)) {
             return false;
         }
-        const FolderEntry* found = nullptr;
-        for (const FolderEntry& entry : entries) {
-            if (SameNameWithoutCase(entry.Dos, part)) {
-                found = &entry;
+        size_t found = entries.Count();
+        for (size_t i = 0; i < entries.Count(); ++i) {
+            if (SameNameWithoutCase(entries.Dos(i), part)) {
+                found = i;
                 break;
             }
         }
-        for (size_t i = 0; found == nullptr && i < entries.size(); ++i) {
-            if (SameNameWithoutCase(entries[i].Real, part)) {
-                found = &entries[i];
+        for (size_t i = 0; found == entries.Count() && i < entries.Count(); ++i) {
+            if (SameNameWithoutCase(entries.Real(i), part)) {
+                found = i;
             }
         }
-        if (found == nullptr) {
+        if (found == entries.Count()) {
             return false;
         }
-        resolved = JoinPath(resolved, found->Real);
+        resolved = JoinPath(resolved, entries.Real(found));
     }
     if (resolved.empty()) {
         resolved = ".";

@@ -8,7 +8,12 @@
 // and the file I/O that call them catch it.
 #pragma once
 
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/types.h>
+
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Forgets every DOS name made so far, as at the start of a run.
@@ -42,6 +47,55 @@ bool DosNameMatches(const std::string& pattern, const std::string& dosName);
 
 // True when the two names differ at most in the case of their letters.
 bool SameNameWithoutCase(const std::string& a, const std::string& b);
+
+// The entries of one host folder in name order, read at once, with their DOS
+// names made as they are asked for. A folder of hundreds of thousands of
+// names is read and sorted in a fraction of a second; what takes longer per
+// entry (the DOS name, the entry's details) is left until it is wanted, and
+// names are made in name order, so the numbers come out as if the whole
+// folder had been named at once. The long work calls HostDosAttendWhileBusy
+// often, so that signals are acted on meanwhile.
+class FolderListing {
+public:
+    // Reads and sorts the names of the host folder ("" is the current one);
+    // false when it cannot be read. Throws std::bad_alloc, keeping nothing,
+    // when memory runs out.
+    bool Read(const std::string& folder);
+
+    size_t Count() const { return slots_.size(); }
+
+    // The Linux name of entry i.
+    std::string Real(size_t i) const;
+
+    // Whether entry i is a folder: by the type the folder reports, or for a
+    // link or an unknown type by the entry it leads to.
+    bool IsFolder(size_t i) const;
+
+    // The DOS name of entry i: its own spelling when it is a valid 8.3 name,
+    // else the name made for it, made now with those of every entry before it
+    // that has none yet.
+    const std::string& Dos(size_t i);
+
+private:
+    // One entry: its name's first 16 bytes as two big-endian numbers (the
+    // bytes after the name's end are 0), so that most comparisons of the sort
+    // are two of numbers; where in names_ the name is, its length and type.
+    struct Slot {
+        uint64_t Head;
+        uint64_t Next;
+        uint32_t Offset;
+        uint16_t Length;
+        uint8_t Type;
+    };
+
+    std::string folder_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::vector<char> names_;                        // every name, each followed by a NUL
+    std::vector<Slot> slots_;                        // in name order once read
+    std::vector<std::string> dos_;                   // the DOS names made so far, from entry 0
+    std::unordered_set<std::string> ownLookAlikes_;  // valid 8.3 names with "~", upper case
+};
 
 // Every entry of the host folder, in name order, with its DOS name; false
 // when the folder cannot be read.

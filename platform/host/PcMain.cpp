@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     if (HostAnswerOptions("vuer-ibm", count, words, status))
         return status;
     HostDosSetArguments(count, words);
+    HostDosSetAttend(HostTerminalAttend);
     EmulatedPcStartUp();
     EmulatedPcAttachHost("vuer-ibm");
     status = RunProgram();

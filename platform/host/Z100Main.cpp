@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     if (HostAnswerOptions("vuer-z100", count, words, status))
         return status;
     HostDosSetArguments(count, words);
+    HostDosSetAttend(HostTerminalAttend);
     HostTerminalAttach(Z100Paint, "vuer-z100");
     status = RunProgram();
     // The lines the program leaves (the usage, the "Cannot Open " lines)

@@ -168,7 +168,7 @@ TEST_F(DirectoryTest, TheRootHasNoDotEntries) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "."), 0);
         EXPECT_EQ(std::count(names.begin(), names.end(), ".."), 0);
     }
-    for (const std::string& pattern : {"C:\\*.*", "/*.*", "\\tmp\\..\\*.*", "/..\\*.*"}) {
+    for (const char* pattern : {"C:\\*.*", "/*.*", "\\tmp\\..\\*.*", "/..\\*.*"}) {
         EXPECT_EQ(FindAll(pattern), root) << pattern;
     }
     EXPECT_EQ(current, root);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,64 @@ TEST_F(HostNamesFolder, NamesWithNoCharacterDosKeepsAreUniqueAndResolve) {
         EXPECT_TRUE(ResolveDosPath(root_ + "\\" + c.first, resolved)) << c.first;
         EXPECT_EQ(resolved, Path(c.second)) << c.first;
     }
+}
+
+// The listing's order is the order of the names' bytes, unsigned, as
+// std::string compares them, also where names agree in their first 8 or 16
+// bytes, one is the start of another, or bytes are 80h and above.
+TEST_F(HostNamesFolder, ListsInTheOrderOfTheNamesBytes) {
+    const std::string sixteen = "abcdefghijklmnop";
+    Names names = {"b",
+                   "a",
+                   "abcdefgh",
+                   "abcdefg",
+                   "abcdefghi",
+                   sixteen,
+                   sixteen + "q",
+                   sixteen + "p",
+                   sixteen + "pq",
+                   sixteen + "\xC3\xA9",
+                   sixteen + "~",
+                   "abcdefgh\xC3\xA9",
+                   "\xC3\xA9t\xC3\xA9",
+                   "Z",
+                   "~",
+                   "name-" + std::string(100, 'x') + "1",
+                   "name-" + std::string(100, 'x') + "0",
+                   "name-" + std::string(99, 'x')};
+    for (const std::string& name : names) {
+        Make(name);
+    }
+    names.push_back(".");
+    names.push_back("..");
+    std::sort(names.begin(), names.end());
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolder(root_, entries));
+    Names listed;
+    for (const FolderEntry& entry : entries) {
+        listed.push_back(entry.Real);
+    }
+    EXPECT_EQ(listed, names);
+}
+
+// Names are made when asked for, yet numbered as if the whole folder had
+// been named in name order at once.
+TEST_F(HostNamesFolder, NamesMadeWhenAskedForAreNumberedInNameOrder) {
+    for (int n = 0; n < 30; ++n) {
+        Make("averylongname-" + std::to_string(100 + n) + ".text");
+    }
+    FolderListing listing;
+    ASSERT_TRUE(listing.Read(root_));
+    ASSERT_EQ(listing.Count(), 32u);  // with "." and ".."
+    EXPECT_EQ(listing.Dos(20), "AVERY~19.TEX");
+    EXPECT_EQ(listing.Dos(2), "AVERYL~1.TEX");
+    EXPECT_EQ(listing.Real(2), "averylongname-100.text");
+    const Names whole = DosNames();
+    ASSERT_EQ(whole.size(), 30u);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(listing.Dos(i + 2), whole[i]) << i;
+    }
+    EXPECT_EQ(whole[29], "AVERY~30.TEX");
 }
 
 TEST_F(HostNamesFolder, ResolvesDosPaths) {

@@ -267,6 +267,36 @@ class Terminal:
         self.assertEqual(self.outcome(), "exit 0")
         self.expect_terminal_back(run)
 
+    def test_a_stop_during_a_long_folder_read_acts_before_the_listing_shows(self):
+        # 200,000 names DOS holds as they are, of which the pattern finds two:
+        # the whole folder is read and looked through before the first name.
+        many = os.path.join(self.folder, "many")
+        os.mkdir(many)
+        for n in range(200000):
+            os.close(os.open(os.path.join(many, "N%06d" % n), os.O_CREAT | os.O_WRONLY, 0o644))
+        for name in ("ONE.TXT", "TWO.TXT"):
+            open(os.path.join(many, name), "w").close()
+        run = self.start("lines.txt", mode="job")
+        pid = self.pid()
+        run.send_keys("d")
+        run.wait_for_text("Directory Specification:")
+        run.type_text("many\\*.TXT")
+        recorded = self.record_output(run)
+        # The x, typed as the read begins, is kept for the listing's pause.
+        run.tmux("send-keys", "-t", "e2e", "Enter", "x")
+        wait_for(lambda: state_of(pid) == "R", "the folder read", timeout=5)
+        os.kill(pid, signal.SIGTSTP)
+        wait_for(lambda: state_of(pid) == "T", "the stop")
+        self.assertNotIn(b"ONE.TXT", recorded(), "the stop waited for the end of the read")
+        self.assertEqual(self.alternate_screen(run), "0")
+        os.kill(pid, signal.SIGCONT)
+        wait_for(lambda: b"ONE.TXT" in recorded() and b"TWO.TXT" in recorded(), "the listing")
+        run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24],
+                       what="the page after the listing")
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
     def test_the_program_ends_when_its_terminal_goes_away(self):
         with open(os.path.join(self.folder, "long.txt"), "w") as f:
             f.writelines("long line %06d\n" % n for n in range(200000))
