@@ -3,34 +3,34 @@
 // strings and key strings of the terminal's terminfo description.
 //
 // The real terminal is left alone until the program first waits for a key or
-// asks whether one is waiting. From then on its settings as they were are
-// kept, together with the terminfo strings that undo full-screen mode, so that
-// the end of the program, a terminating signal or a crash can give it back
+// asks whether one is waiting. Then it is taken (HostTty: its settings as
+// they were kept, the program's own modes put; HostSignals: the signals that
+// give it back or are acted on where the program waits), and from then on
+// every wait for a key first brings the real screen up to date (HostScreen).
+// The end of the program, a terminating signal or a crash gives it back
 // exactly as it was.
 
 #include "platform/host/HostTerminal.h"
 
-#include <curses.h>  // terminfo: tigetstr, tiparm, LINES, COLS
 #include <errno.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include "platform/Clock.h"
 #include "platform/host/Cp437.h"
 #include "platform/host/HostKeys.h"
 #include "platform/host/HostScreen.h"
+#include "platform/host/HostSignals.h"
 #include "platform/host/HostTerminalParts.h"
+#include "platform/host/HostTerminfo.h"
+#include "platform/host/HostTty.h"
 
 namespace {
 
@@ -51,25 +51,50 @@ HostFrame Frame;
 HostScreen RealScreen;
 bool RealScreenStarted = false;
 
+// The real terminal's size, as last measured (when the screen started, and
+// after every resize and continue).
+int TerminalLines = 0;
+int TerminalColumns = 0;
+
 // While the terminal is given back at the end, a write that fails only
 // stops the writing: the program is ending anyway.
 bool Ending = false;
 
-// The terminal the keys come from and the screen is drawn on: standard input
-// and standard output, or, when standard input is not a terminal (the file
-// comes through a pipe), the controlling terminal /dev/tty for both. Read by
-// the signal handlers.
-volatile sig_atomic_t TerminalIn = STDIN_FILENO;
-volatile sig_atomic_t TerminalOut = STDOUT_FILENO;
+// Stopped while a frame was being sent: the rest of that frame is dropped,
+// and the whole screen is drawn again once the frame is done.
+bool DroppingFrame = false;
+
+// A hang-up or an error on either side of the terminal means it is gone.
+constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
 
 [[noreturn]] void TerminalGone();
 
+// The terminal takes no output now (a slow or stalled link): waits for room
+// with the noted signals at hand. A stop is obeyed at once, so that the
+// shell gets its terminal back, whatever the output does; a continue or a
+// resize waits for the frame to be sent.
+void WaitForRoom() {
+    struct pollfd out = {HostTtyOut(), POLLOUT, 0};
+    int ready = ppoll(&out, 1, nullptr, HostWaitMask());
+    if (ready > 0 && (out.revents & Broken)) {
+        if (Ending) {
+            DroppingFrame = true;
+            return;
+        }
+        TerminalGone();
+    }
+    if (!Ending && HostTakeStop()) {
+        HostStopHere();
+        DroppingFrame = true;
+    }
+}
+
 // Whole bytes to the terminal: one write per refresh, unless the terminal
-// takes less at a time. A terminal that is full waits until it takes more;
-// one whose writes fail is gone, and that ends the program.
+// takes less at a time. A terminal that is full is waited for; one whose
+// writes fail is gone, and that ends the program.
 void WriteToTerminal(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(TerminalOut, bytes, length);
+    while (length > 0 && !DroppingFrame) {
+        ssize_t written = HostTtyWriteNow(bytes, length);
         if (written > 0) {
             bytes += written;
             length -= static_cast<size_t>(written);
@@ -78,9 +103,8 @@ void WriteToTerminal(const char* bytes, size_t length) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && errno == EAGAIN) {
-            struct pollfd out = {TerminalOut, POLLOUT, 0};
-            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                continue;
+            WaitForRoom();
+            continue;
         }
         if (Ending)
             return;
@@ -88,255 +112,17 @@ void WriteToTerminal(const char* bytes, size_t length) {
     }
 }
 
-// The real terminal's size as the terminal reports it, else as terminfo had
-// it when the description was loaded.
-void RealSize(int& lines, int& columns) {
+// The real terminal's size as the terminal reports it, else as its
+// description (with LINES and COLUMNS) had it when it was loaded.
+void MeasureTerminal() {
     struct winsize window;
-    if (ioctl(TerminalOut, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-        lines = window.ws_row;
-        columns = window.ws_col;
+    if (ioctl(HostTtyOut(), TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        TerminalLines = window.ws_row;
+        TerminalColumns = window.ws_col;
     } else {
-        lines = LINES;
-        columns = COLS;
+        TerminalLines = TerminfoNumber("lines");
+        TerminalColumns = TerminfoNumber("cols");
     }
-}
-
-// What a signal handler needs to give the terminal back, prepared while the
-// program may still call anything: the settings as they were, and the bytes
-// that leave full-screen mode.
-struct termios SavedSettings;
-volatile sig_atomic_t SettingsSaved = 0;
-volatile sig_atomic_t TerminalIsOurs = 0;
-char RestoreBytes[256];
-size_t RestoreLength = 0;
-
-// The bytes that take the terminal into full-screen mode, when it is first
-// taken and again after the program was stopped: the alternate screen and
-// the keypad's application mode.
-char TakeBackBytes[256];
-size_t TakeBackLength = 0;
-
-// The bytes that leave full-screen mode once the screen has been left as it
-// should (whole scrolling region, normal attributes, the cursor shown on the
-// last line): the keypad back in its normal mode and the normal screen.
-char EndBytes[64];
-size_t EndLength = 0;
-
-// The terminal settings of the program's own modes (raw, no echo), to put
-// them back after a stop.
-struct termios OurSettings;
-bool OurSettingsSaved = false;
-
-// Appends a terminfo string to a buffer, without its padding marks ("$<5>"),
-// which only tputs understands.
-void AddTerminfoString(const char* capability, char* buffer, size_t size, size_t& length) {
-    char* text = tigetstr(const_cast<char*>(capability));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1))
-        return;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* close = strchr(p, '>');
-            if (close != nullptr) {
-                p = close;
-                continue;
-            }
-        }
-        if (length < size)
-            buffer[length++] = *p;
-    }
-}
-
-void AddRestoreString(const char* capability) {
-    AddTerminfoString(capability, RestoreBytes, sizeof RestoreBytes, RestoreLength);
-}
-
-// Appends a terminfo string with two numbers filled in.
-void AddRestoreString(const char* capability, int first, int second) {
-    char* text = tigetstr(const_cast<char*>(capability));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1))
-        return;
-    const char* filled = tiparm(text, first, second);
-    if (filled == nullptr)
-        return;
-    for (const char* p = filled; *p != '\0' && RestoreLength < sizeof RestoreBytes; ++p) {
-        RestoreBytes[RestoreLength++] = *p;
-    }
-}
-
-// The bytes a signal or a stop writes to leave full-screen mode: normal
-// attributes, the whole screen as scrolling region (the screen keeps a
-// smaller one between line moves) with the cursor on its last line, the
-// cursor shown, the keypad back in its normal mode and the normal screen.
-// Made again whenever the terminal's size changes.
-void PrepareRestoreBytes(int lines) {
-    RestoreLength = 0;
-    AddRestoreString("sgr0");
-    AddRestoreString("csr", 0, lines - 1);
-    AddRestoreString("cup", lines - 1, 0);
-    AddRestoreString("cnorm");
-    AddRestoreString("rmkx");
-    AddRestoreString("rmcup");
-}
-
-void AddTakeBackString(const char* capability) {
-    AddTerminfoString(capability, TakeBackBytes, sizeof TakeBackBytes, TakeBackLength);
-}
-
-void AddEndString(const char* capability) {
-    AddTerminfoString(capability, EndBytes, sizeof EndBytes, EndLength);
-}
-
-// The program's own modes, from the terminal's settings as they were: keys
-// arrive byte by byte as typed (no line editing, no echo, no signals from
-// Ctrl-C, Ctrl-Z or Ctrl-\, no flow control from Ctrl-S and Ctrl-Q, Enter as
-// 13), and a line feed that the screen sends moves down without returning
-// the carriage.
-struct termios ProgramSettings(const struct termios& shell) {
-    struct termios settings = shell;
-    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
-    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK);
-    settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-    return settings;
-}
-
-// Writes all of a buffer to a descriptor, as far as it takes it.
-// Async-signal-safe.
-bool WriteAll(int descriptor, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(descriptor, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Async-signal-safe: only write(2) and tcsetattr.
-void GiveTerminalBack() {
-    int savedErrno = errno;
-    if (TerminalIsOurs)
-        WriteAll(TerminalOut, RestoreBytes, RestoreLength);
-    if (SettingsSaved)
-        tcsetattr(TerminalIn, TCSADRAIN, &SavedSettings);
-    TerminalIsOurs = 0;
-    errno = savedErrno;
-}
-
-// Signals whose default action ends the process. Each gives the terminal
-// back first, then ends the process as the signal itself would (core dump
-// included), so that the shell sees the signal.
-const int EndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-    SIGSYS,
-};
-
-// The faults of the program itself: handled even when the signal was
-// ignored on entry, since the kernel ends the process for them anyway.
-bool IsFault(int signalNumber) {
-    return signalNumber == SIGILL || signalNumber == SIGTRAP || signalNumber == SIGABRT ||
-           signalNumber == SIGBUS || signalNumber == SIGFPE || signalNumber == SIGSEGV ||
-           signalNumber == SIGSYS;
-}
-
-// Gives the terminal back, then has the signal act as it does by default:
-// raised while it is blocked (in its handler, or deferred), it is delivered
-// when unblocked here. Async-signal-safe. The signal stays unblocked on
-// return (after a stop, when the process is continued).
-void ActByDefault(int signalNumber) {
-    GiveTerminalBack();
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    raise(signalNumber);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-}
-
-void OnEndingSignal(int signalNumber) {
-    ActByDefault(signalNumber);
-}
-
-// Signals handled where the program waits for input, never in between:
-// blocked everywhere else, so that a stop, a continue or a resize is acted
-// on at one known point with the whole library at hand.
-volatile sig_atomic_t StopAsked = 0;
-volatile sig_atomic_t Continued = 0;
-volatile sig_atomic_t Resized = 0;
-sigset_t WaitMask;         // the signal mask while waiting for input
-bool StopHandled = false;  // SIGTSTP was not ignored on entry
-
-void OnStop(int) {
-    StopAsked = 1;
-}
-void OnContinue(int) {
-    Continued = 1;
-}
-void OnResize(int) {
-    Resized = 1;
-}
-
-void Catch(int signalNumber, void (*handler)(int), bool deferred) {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    // An ending signal's handler runs with every other signal held off.
-    if (deferred) {
-        sigemptyset(&action.sa_mask);
-    } else {
-        sigfillset(&action.sa_mask);
-    }
-    sigaction(signalNumber, &action, nullptr);
-}
-
-bool IgnoredOnEntry(int signalNumber) {
-    struct sigaction old;
-    return sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-}
-
-void InstallSignalHandlers() {
-    // A signal ignored on entry (nohup, a background job) stays ignored.
-    for (int s : EndingSignals) {
-        if (IsFault(s) || !IgnoredOnEntry(s))
-            Catch(s, OnEndingSignal, false);
-    }
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
-        if (!IgnoredOnEntry(s))
-            Catch(s, OnEndingSignal, false);
-    }
-    sigset_t deferred, old;
-    sigemptyset(&deferred);
-    sigaddset(&deferred, SIGCONT);
-    sigaddset(&deferred, SIGWINCH);
-    StopHandled = !IgnoredOnEntry(SIGTSTP);
-    if (StopHandled)
-        sigaddset(&deferred, SIGTSTP);
-    sigprocmask(SIG_BLOCK, &deferred, &old);
-    WaitMask = old;
-    sigdelset(&WaitMask, SIGCONT);
-    sigdelset(&WaitMask, SIGWINCH);
-    if (StopHandled)
-        sigdelset(&WaitMask, SIGTSTP);
-    Catch(SIGCONT, OnContinue, true);
-    Catch(SIGWINCH, OnResize, true);
-    if (StopHandled)
-        Catch(SIGTSTP, OnStop, true);
 }
 
 // Leaves full-screen mode at the end of the program: the whole screen
@@ -345,15 +131,16 @@ void InstallSignalHandlers() {
 // holds to draw; then the settings as they were.
 void EndFullScreen() {
     Ending = true;
+    DroppingFrame = false;
     if (RealScreenStarted) {
-        RealScreen.Leave(EndBytes, EndLength);
+        const ControlBytes& end = HostTtyEndBytes();
+        RealScreen.Leave(end.Bytes, end.Length);
         RealScreenStarted = false;
+        HostTtyGiveBackSettings();
     } else {
-        WriteToTerminal(RestoreBytes, RestoreLength);
+        HostTtyGiveBack();
     }
     Taken = false;
-    TerminalIsOurs = 0;
-    GiveTerminalBack();
 }
 
 // Whatever way the program leaves (exit from anywhere), the terminal does not
@@ -362,7 +149,7 @@ struct TerminalGuard {
     ~TerminalGuard() {
         if (Taken)
             EndFullScreen();
-        GiveTerminalBack();
+        HostTtyGiveBack();
     }
 } Guard;
 
@@ -394,9 +181,8 @@ const KeyCapability KeyCapabilities[] = {
 };
 
 void LoadKeyStrings() {
-    for (const KeyCapability& capability : KeyCapabilities) {
-        Decoder.AddKeyString(tigetstr(const_cast<char*>(capability.Name)), capability.Key);
-    }
+    for (const KeyCapability& capability : KeyCapabilities)
+        Decoder.AddKeyString(TerminfoString(capability.Name), capability.Key);
     Decoder.AddCommonKeyStrings();
 }
 
@@ -412,21 +198,39 @@ void ChooseUtf8Locale() {
         setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// What the emulated screen shows above its cursor, left in the normal screen
-// as plain lines: the usage text, the "Cannot Open " lines, the last page.
-// False when standard output did not take them all.
-bool LeaveLines() {
+void PaintFrame() {
     if (Paint != nullptr) {
         Paint(Frame);
     } else {
         memset(&Frame, 0, sizeof Frame);
     }
+}
+
+// Writes all of a buffer to standard output.
+bool WriteOut(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// What the emulated screen shows above its cursor, left in the normal screen
+// as plain lines: the usage text, the "Cannot Open " lines, the last page.
+// False when standard output did not take them all.
+bool LeaveLines() {
+    PaintFrame();
     static char text[25 * (80 * 4 + 1)];
     size_t length = HostFrameLines(Frame, text, sizeof text);
     // In one write, after whatever standard output holds: through stdio a
     // terminal would take them a line at a time.
     const bool flushed = fflush(stdout) == 0;
-    return WriteAll(STDOUT_FILENO, text, length) && flushed;
+    return WriteOut(text, length) && flushed;
 }
 
 // The program cannot show its screen here: the lines the machine wrote so
@@ -442,7 +246,7 @@ bool LeaveLines() {
 // line says so, and the program ends with status 1.
 [[noreturn]] void TerminalGone() {
     Taken = false;  // nothing more is drawn on a terminal that is not there
-    GiveTerminalBack();
+    HostTtyGiveBack();
     fprintf(stderr, "%s: the terminal went away\n", ProgramName);
     exit(1);
 }
@@ -455,21 +259,11 @@ void CheckTerminal() {
     if (TerminalChecked)
         return;
     fflush(stdout);
-    if (!isatty(STDOUT_FILENO))
-        Refuse("cannot view files without a terminal");
-    if (!isatty(STDIN_FILENO)) {
-        // The file comes through standard input: the keys come from the
-        // controlling terminal, and the screen goes there too.
-        int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (terminal < 0 || !isatty(terminal))
-            Refuse("cannot view files without a terminal: standard input is not one, and "
-                   "there is no controlling terminal (/dev/tty)");
-        TerminalIn = terminal;
-        TerminalOut = terminal;
-    }
-    ChooseUtf8Locale();
     char why[256];
-    if (!HostTerminalUsable(TerminalOut, why, sizeof why))
+    if (!HostTtyChoose(why, sizeof why))
+        Refuse(why);
+    ChooseUtf8Locale();
+    if (!HostTerminalUsable(HostTtyOut(), why, sizeof why))
         Refuse(why);
     TerminalChecked = true;
 }
@@ -481,33 +275,14 @@ void TakeOver() {
     if (Taken)
         return;
     CheckTerminal();
-    if (tcgetattr(TerminalIn, &SavedSettings) == 0)
-        SettingsSaved = 1;
-    InstallSignalHandlers();
-    int lines, columns;
-    RealSize(lines, columns);
-    PrepareRestoreBytes(lines);
-    TakeBackLength = 0;
-    AddTakeBackString("smcup");
-    AddTakeBackString("smkx");
-    EndLength = 0;
-    AddEndString("rmkx");
-    AddEndString("rmcup");
+    HostSignalsInstall();
+    MeasureTerminal();
     LoadKeyStrings();
-    if (SettingsSaved) {
-        OurSettings = ProgramSettings(SavedSettings);
-        OurSettingsSaved = true;
-        tcsetattr(TerminalIn, TCSADRAIN, &OurSettings);
-    }
-    TerminalIsOurs = 1;
+    HostTtyTakeOver(TerminalLines);
     Taken = true;
-    WriteToTerminal(TakeBackBytes, TakeBackLength);
+    const ControlBytes& fullScreen = HostTtyFullScreenBytes();
+    WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
 }
-
-// The real terminal's size, as last measured (when the screen started, and
-// after every resize and continue).
-int TerminalLines = 0;
-int TerminalColumns = 0;
 
 // A terminal smaller than the emulated screen shows, in its place, a notice
 // of the size needed and the size it has, until it is large enough. While the
@@ -558,6 +333,8 @@ bool NoticePasses(const HostKey& key) {
     return false;
 }
 
+void TakeBack();
+
 // Brings the real terminal up to date with the emulated screen (or the
 // notice in its place), drawn by the host itself over the terminal's control
 // strings; with send false the bytes wait for what comes next.
@@ -565,7 +342,6 @@ void Draw(bool send = true) {
     if (!Taken)
         return;
     if (!RealScreenStarted) {
-        RealSize(TerminalLines, TerminalColumns);
         RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
                          WriteToTerminal);
         RealScreenStarted = true;
@@ -574,45 +350,25 @@ void Draw(bool send = true) {
     if (NoticeShown) {
         PaintNotice(NoticeFrame);
         RealScreen.Show(NoticeFrame, send);
-        return;
-    }
-    if (Paint != nullptr) {
-        Paint(Frame);
     } else {
-        memset(&Frame, 0, sizeof Frame);
+        PaintFrame();
+        RealScreen.Show(Frame, send);
     }
-    RealScreen.Show(Frame, send);
+    if (DroppingFrame) {
+        // Stopped while the frame went out: what the terminal shows is
+        // unknown now.
+        DroppingFrame = false;
+        TakeBack();
+    }
 }
 
-// After a resize the whole real screen is drawn again.
+// The whole real screen is drawn again, at the terminal's size now.
 void Redraw() {
     if (!Taken)
         return;
-    RealSize(TerminalLines, TerminalColumns);
+    MeasureTerminal();
     RealScreen.Forget(TerminalLines, TerminalColumns);
     Draw();
-}
-
-// After a stop (SIGTSTP): the terminal goes back to the shell as it was,
-// the program stops as the signal would stop it, and when continued takes
-// the terminal back.
-void TakeBack();
-
-void StopHere() {
-    ActByDefault(SIGTSTP);  // stops here until continued
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
-    Catch(SIGTSTP, OnStop, true);
-    // The SIGCONT that woke the program waits, blocked; it is answered here.
-    sigset_t continued;
-    sigemptyset(&continued);
-    sigaddset(&continued, SIGCONT);
-    const struct timespec none = {0, 0};
-    while (sigtimedwait(&continued, nullptr, &none) == SIGCONT) {
-    }
-    TakeBack();
 }
 
 // Continued after a stop, whoever stopped it: the shell has put the terminal
@@ -621,10 +377,9 @@ void StopHere() {
 void TakeBack() {
     if (!Taken)
         return;
-    if (OurSettingsSaved)
-        tcsetattr(TerminalIn, TCSADRAIN, &OurSettings);
-    WriteAll(TerminalOut, TakeBackBytes, TakeBackLength);
-    TerminalIsOurs = 1;
+    HostTtyTakeBack();
+    const ControlBytes& fullScreen = HostTtyFullScreenBytes();
+    WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
     Redraw();  // the screen, the cursor and the attributes are unknown again
 }
 
@@ -633,41 +388,32 @@ void TakeBack() {
 void Resize() {
     if (!Taken)
         return;
-    int lines, columns;
-    RealSize(lines, columns);
-    PrepareRestoreBytes(lines);
+    MeasureTerminal();
+    HostTtyResized(TerminalLines);
     Redraw();
 }
 
-// Acts on the stops, continues and resizes that arrived while waiting.
-void HandleDeferredSignals() {
-    if (StopAsked) {
-        StopAsked = 0;
-        Continued = 0;
-        StopHere();
-    }
-    if (Continued) {
-        Continued = 0;
+// Acts on the stops, continues and resizes noted meanwhile.
+void ActOnSignals() {
+    if (HostTakeStop()) {
+        HostStopHere();
         TakeBack();
     }
-    if (Resized) {
-        Resized = 0;
+    if (HostTakeContinue())
+        TakeBack();
+    if (HostTakeResize())
         Resize();
-    }
 }
 
-// A hang-up or an error on either side of the terminal means it is gone.
-constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
-
-// Waits until input comes, the time runs out (nullptr: never), or a
-// deferred signal arrives; a terminal gone ends the program. True when
-// input waits to be read.
+// Waits until input comes, the time runs out (nullptr: never), or a noted
+// signal arrives; a terminal gone ends the program. True when input waits
+// to be read.
 bool WaitForInput(const struct timespec* timeout, bool wantInput) {
     struct pollfd ends[2] = {
-        {TerminalIn, static_cast<short>(wantInput ? POLLIN : 0), 0},
-        {TerminalOut, 0, 0},
+        {HostTtyIn(), static_cast<short>(wantInput ? POLLIN : 0), 0},
+        {HostTtyOut(), 0, 0},
     };
-    int ready = ppoll(ends, 2, timeout, &WaitMask);
+    int ready = ppoll(ends, 2, timeout, HostWaitMask());
     if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN || errno == ENOMEM)
             return false;
@@ -691,10 +437,10 @@ bool ReadHostKey(HostKey& key, bool wait) {
     for (;;) {
         if (Decoder.Take(key))
             return true;
-        HandleDeferredSignals();
+        ActOnSignals();
         const bool waiting = Decoder.Waiting();
         if (!WaitForInput(waiting ? &escape : wait ? nullptr : &now, true)) {
-            if (StopAsked || Continued || Resized)
+            if (HostSignalsNoted())
                 continue;
             if (waiting) {
                 Decoder.TimeOut();
@@ -705,7 +451,7 @@ bool ReadHostKey(HostKey& key, bool wait) {
             continue;
         }
         uint8_t bytes[64];
-        ssize_t count = read(TerminalIn, bytes, sizeof bytes);
+        ssize_t count = read(HostTtyIn(), bytes, sizeof bytes);
         if (count > 0) {
             for (ssize_t i = 0; i < count; ++i)
                 Decoder.Feed(bytes[i]);
@@ -775,11 +521,11 @@ void HostScreenClearing() {
 void HostTerminalAttend() {
     if (!Taken)
         return;
-    // The deferred signals are blocked outside the waits: a wait that ends at
+    // The noted signals are blocked outside the waits: a wait that ends at
     // once lets those pending be delivered, then they are acted on.
     const struct timespec none = {0, 0};
-    ppoll(nullptr, 0, &none, &WaitMask);
-    HandleDeferredSignals();
+    ppoll(nullptr, 0, &none, HostWaitMask());
+    ActOnSignals();
 }
 
 void HostBell() {
@@ -828,8 +574,8 @@ void WaitMilliseconds(uint16_t ms) {
             return;
         }
         WaitForInput(&rest, false);
-        if (StopAsked || Continued || Resized) {
-            HandleDeferredSignals();
+        if (HostSignalsNoted()) {
+            ActOnSignals();
             continue;
         }
         return;
