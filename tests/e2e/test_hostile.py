@@ -11,6 +11,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -152,6 +153,35 @@ class Hostile:
             self.assertNotIn(attribute, coloured)
         alternate = run.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on}").stdout.strip()
         self.assertIn(alternate, ("0", "1"))
+
+    # Both programs: a key typed with Alt, which the terminal sends as ESC and
+    # the key in one write, is one key, and none with a command.
+    def test_alt_and_a_key_is_one_key_without_a_command(self):
+        self.write("lines", b"".join(b"line %02d\n" % n for n in range(1, 61)))
+        run = self.start("lines")
+        page = run.wait_stable()
+        record = os.path.join(run.work, "output")
+        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
+
+        def bells():
+            try:
+                with open(record, "rb") as f:
+                    return f.read().count(b"\x07")
+            except OSError:
+                return 0
+        for key in ("M-q", "M-Q", "M-Enter", "M-e", "M-BSpace"):
+            with self.subTest(key=key):
+                before = bells()
+                # x has no command either: its bell comes after all that the
+                # key before it did.
+                run.send_keys(key, "x")
+                deadline = time.monotonic() + 10
+                while bells() < before + 2 and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertFalse(run.exited(), "the program still runs")
+                self.assertEqual(run.wait_stable(), page, "the page as it was")
+                self.assertEqual(bells(), before + 2, "one bell for the key, one for x")
+        self.quit(run)
 
     # Both programs: a terminating signal gives the terminal back.
     def test_terminating_signals_while_viewing(self):
