@@ -13,6 +13,16 @@
 // never cut inside a line's glyph. Returns the number of bytes written.
 size_t HostFrameLines(const HostFrame& frame, char* out, size_t size);
 
+// Writes text from outside the program (the environment, names) into out
+// as a message shows it, so that nothing in it reaches the terminal as a
+// control: characters in UTF-8 as they are; a backslash doubled; and each
+// byte a terminal would act on (C0 controls, DEL, C1 controls whether in
+// UTF-8 or as one byte) or that is no UTF-8 as an escape of the kind a
+// shell reads back in $'...': \e, \a, \b, \t, \n, \v, \f, \r, else \xHH.
+// At most size bytes with the NUL; what does not fit ends in "...", never
+// cut inside an escape or a character. Returns out.
+const char* HostVisibleText(const char* text, char* out, size_t size);
+
 // The largest terminal the program takes on, in rows and in columns.
 constexpr int HostLargestSide = 1000;
 
