@@ -260,7 +260,7 @@ void CheckTerminal() {
         return;
     fflush(stdout);
     char why[256];
-    if (!HostTtyChoose(why, sizeof why))
+    if (!HostTtyChoose(why, sizeof why) || !HostStackUsable(HostStackNeeded, why, sizeof why))
         Refuse(why);
     ChooseUtf8Locale();
     if (!HostTerminalUsable(HostTtyOut(), why, sizeof why))

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -147,6 +148,24 @@ bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVa
         }
     }
     return true;
+}
+
+bool HostStackUsable(size_t needed, char* why, size_t size) {
+    struct rlimit stack;
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY ||
+        stack.rlim_cur >= needed) {
+        return true;
+    }
+    // The main stack grows on demand up to the soft limit in force at the
+    // time, so raising it now is enough.
+    if (stack.rlim_max == RLIM_INFINITY || stack.rlim_max >= needed) {
+        stack.rlim_cur = needed;
+        if (setrlimit(RLIMIT_STACK, &stack) == 0)
+            return true;
+    }
+    snprintf(why, size, "the stack limit (ulimit -s) is %lu KiB; viewing needs %zu KiB",
+             static_cast<unsigned long>(stack.rlim_cur / 1024), needed / 1024);
+    return false;
 }
 
 bool HostTerminalUsable(int terminal, char* why, size_t size) {

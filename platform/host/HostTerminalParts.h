@@ -32,6 +32,14 @@ constexpr int HostLargestSide = 1000;
 bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable,
                     const char* columnsVariable, char* why, size_t size);
 
+// The stack the program needs once it shows its screen: reading the
+// terminal's description alone takes about 110 KiB.
+constexpr size_t HostStackNeeded = 256 * 1024;
+
+// Whether the process's stack may grow to the given size: the soft limit is
+// raised as far as the hard limit allows. When it cannot, why says so.
+bool HostStackUsable(size_t needed, char* why, size_t size);
+
 // Whether the terminal on the given descriptor can show the screen: TERM names a
 // type whose description can be read, the type can move the cursor, and the
 // size is usable. When not, why says what is wrong (TERM unset, the type

@@ -36,6 +36,11 @@ def prepare():
     elif mode == "fds4":
         signal.signal(signal.SIGHUP, signal.SIG_DFL)
         resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+    elif mode in ("stack64", "softstack64"):
+        # A stack of 64 KiB: both limits, or the soft one alone.
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+        hard = 64 * 1024 if mode == "stack64" else resource.RLIM_INFINITY
+        resource.setrlimit(resource.RLIMIT_STACK, (64 * 1024, hard))
     elif mode == "job":
         # As a shell with job control starts a job: a process group of its
         # own in the foreground, so that a stop is not discarded.
@@ -313,6 +318,14 @@ class Terminal:
         run.wait_for_text("no controlling terminal (/dev/tty)")
         self.assertEqual(run.stty_before(), run.stty_after())
 
+    def test_a_small_soft_stack_limit_is_raised_to_what_viewing_needs(self):
+        run = self.start("lines.txt", mode="softstack64")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
     def test_terminals_that_cannot_show_the_screen_are_refused_with_the_reason(self):
         cases = [
             ("no cursor addressing", "default", ["TERM=dumb"], "has no cursor addressing"),
@@ -320,6 +333,7 @@ class Terminal:
             ("huge LINES and COLUMNS", "default", ["LINES=30000", "COLUMNS=30000"],
              "LINES=30000 asks for more rows than the 1000"),
             ("no descriptor left", "fds4", [], "Too many open files"),
+            ("a stack of 64 KiB", "stack64", [], "the stack limit (ulimit -s) is 64 KiB"),
         ]
         for what, mode, env, says in cases:
             with self.subTest(case=what):
