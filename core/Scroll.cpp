@@ -82,23 +82,10 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         }
         back = 2;
         afterTop = true;
-        GotoXY(1, 1);
-        InsertLine();
-        if (Window.BlockNumber == 1 && BufferPos == 1)
-            Page.AtTop = true;
-        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
-            // The new top line is too long to read now: the page is drawn
-            // again in front of it, and the key stops that drawing at once.
-            Page.AtEnd = false;
-            Page.PosAfterTopLine = false;
-            DrawPage(ViewFile, BlockBuffer, BufferPos);
-            ReadKey();
+        if (!AddLineAtTop(ViewFile, BlockBuffer, BufferPos)) {
+            ReadKey();  // the key that stopped the line stops the scroll
             return;
         }
-        if (Page.LinesShown == LastTextRow && Page.AtEnd)
-            Page.AtEnd = false;
-        else if (Page.LinesShown < LastTextRow)
-            ++Page.LinesShown;
         keyWaiting = EndOfStep(speed);
     }
     if (keyWaiting != 0)
