@@ -18,9 +18,6 @@ static FileRecord ViewFile;
 static BlockData BlockBuffer;
 static uint16_t BufferPos;
 
-// The command last returned by GetCommand.
-static Command CurrentCommand;
-
 static void ShowUsage() {
     WriteLn();
     WriteString(VersionText);
@@ -63,7 +60,7 @@ void MainSequence() {
         return;  // no file opened; the terminal was never prepared
 
     for (;;) {
-        CurrentCommand = GetCommand();
+        const Command CurrentCommand = GetCommand();
         if (CurrentCommand == Quit)
             break;
         StartScanWatch();
