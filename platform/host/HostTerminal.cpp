@@ -491,17 +491,36 @@ void HostTerminalAttach(HostPaint paint, const char* programName) {
         ProgramName = programName;
 }
 
-bool HostKeyWaiting() {
-    TakeOver();
-    Draw();
+namespace {
+
+// Typeahead: whether a key is already waiting, read ahead without waiting
+// for one. While keys wait, the screen is not drawn: every command runs, in
+// order, and the frame is drawn once the keys typed ahead (a burst of key
+// repeat, a paste, keys typed ahead of a slow link) have all been taken, so
+// that the terminal is sent only what is left to see.
+bool KeyAhead() {
     while (!HaveWaitingKey && ReadHostKey(WaitingKey, false))
         HaveWaitingKey = NoticePasses(WaitingKey);
     return HaveWaitingKey;
 }
 
+// Brings the real terminal up to date unless keys wait to be taken.
+void DrawUnlessKeyAhead() {
+    if (!KeyAhead())
+        Draw();
+}
+
+}  // namespace
+
+bool HostKeyWaiting() {
+    TakeOver();
+    DrawUnlessKeyAhead();
+    return HaveWaitingKey;
+}
+
 HostKey HostTakeKey() {
     TakeOver();
-    Draw();
+    DrawUnlessKeyAhead();
     if (HaveWaitingKey) {
         HaveWaitingKey = false;
         return WaitingKey;
@@ -530,7 +549,7 @@ void HostTerminalAttend() {
 
 void HostBell() {
     if (Taken) {
-        Draw();
+        DrawUnlessKeyAhead();
         RealScreen.Bell();
     } else if (isatty(STDOUT_FILENO)) {
         fflush(stdout);
