@@ -56,6 +56,9 @@ bool RealScreenStarted = false;
 int TerminalLines = 0;
 int TerminalColumns = 0;
 
+// The terminal is too small for the screen: a notice shows in its place.
+bool NoticeShown = false;
+
 // While the terminal is given back at the end, a write that fails only
 // stops the writing: the program is ending anyway.
 bool Ending = false;
@@ -125,15 +128,29 @@ void MeasureTerminal() {
     }
 }
 
+// Whether the emulated screen's rows stay where they are drawn when the
+// program ends: on a terminal without an alternate screen, whose normal
+// screen is standard output's, showing the screen (not the notice). The rows
+// above the emulated cursor are then already the plain lines to leave.
+bool ScreenStaysAsLines() {
+    return RealScreenStarted && !HostTtyHasAlternateScreen() && !NoticeShown &&
+           HostTtyOutIsStandardOutput();
+}
+
 // Leaves full-screen mode at the end of the program: the whole screen
-// scrolls again and the cursor shows, on the last line, then the keypad's
-// normal mode and the normal screen, in one write with what the screen still
-// holds to draw; then the settings as they were.
+// scrolls again and the cursor shows, on the last line (on the emulated
+// cursor's row where the screen stays as lines), then the keypad's normal
+// mode and the normal screen, in one write with what the screen still holds
+// to draw; then the settings as they were.
 void EndFullScreen() {
     Ending = true;
     DroppingFrame = false;
     if (RealScreenStarted) {
-        const ControlBytes& end = HostTtyEndBytes();
+        ControlBytes end = HostTtyEndBytes();
+        if (ScreenStaysAsLines()) {
+            int row = Frame.CursorRow < TerminalLines ? Frame.CursorRow : TerminalLines;
+            end.AddCapability("cup", row > 0 ? row - 1 : 0, 0);
+        }
         RealScreen.Leave(end.Bytes, end.Length);
         RealScreenStarted = false;
         HostTtyGiveBackSettings();
@@ -288,7 +305,6 @@ void TakeOver() {
 // of the size needed and the size it has, until it is large enough. While the
 // notice shows, Q (either case) reaches the machine, so that it quits; every
 // other key rings the bell and is dropped, so that nothing changes unseen.
-bool NoticeShown = false;
 HostFrame NoticeFrame;
 
 void PaintNotice(HostFrame& frame) {
@@ -561,7 +577,10 @@ void HostBell() {
 bool HostTerminalEnd() {
     if (Taken) {
         Draw(false);
+        const bool staysAsLines = ScreenStaysAsLines();
         EndFullScreen();
+        if (staysAsLines)
+            return true;
     }
     return LeaveLines();
 }

@@ -224,6 +224,12 @@ bool HostTtyHasAlternateScreen() {
     return AlternateScreen;
 }
 
+bool HostTtyOutIsStandardOutput() {
+    struct stat drawn, output;
+    return fstat(Out, &drawn) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           S_ISCHR(drawn.st_mode) && drawn.st_rdev == output.st_rdev;
+}
+
 ssize_t HostTtyWriteNow(const char* bytes, size_t length) {
     if (!OutShared)
         return write(Out, bytes, length);

@@ -58,6 +58,9 @@ const ControlBytes& HostTtyEndBytes();
 // Whether the terminal has an alternate screen (smcup).
 bool HostTtyHasAlternateScreen();
 
+// Whether the screen is drawn on the terminal of standard output.
+bool HostTtyOutIsStandardOutput();
+
 // One write to the terminal that never waits: how many bytes it took now,
 // or -1 with errno (EAGAIN when it takes none now). Async-signal-safe.
 ssize_t HostTtyWriteNow(const char* bytes, size_t length);

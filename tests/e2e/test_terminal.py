@@ -318,6 +318,23 @@ class Terminal:
         run.wait_for_text("no controlling terminal (/dev/tty)")
         self.assertEqual(run.stty_before(), run.stty_after())
 
+    def test_without_an_alternate_screen_the_last_page_is_left_once(self):
+        for term in ("vt100", "linux", "ansi"):
+            with self.subTest(term=term):
+                run = self.start("lines.txt", env=["TERM=" + term])
+                run.send_keys("Space")
+                run.wait_until(lambda r: r[0] == "line 25", what="the next page")
+                run.send_keys("q")
+                self.assertEqual(self.outcome(), "exit 0")
+                run.wait_until(lambda r: any(row.startswith("$") for row in r), what="the prompt")
+                history = run.tmux("capture-pane", "-p", "-S", "-", "-t", "e2e").stdout.split("\n")
+                self.assertEqual(history.count("line 26"), 1, "\n".join(history))
+                at = history.index("line 48")
+                self.assertEqual(history[at - 22:at + 1], ["line %02d" % n for n in range(26, 49)])
+                self.assertTrue(history[at + 1].startswith("$"), history[at + 1])
+                self.expect_terminal_back(run)
+                run.close()
+
     def test_a_small_soft_stack_limit_is_raised_to_what_viewing_needs(self):
         run = self.start("lines.txt", mode="softstack64")
         run.send_keys("Down")
