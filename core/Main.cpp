@@ -18,9 +18,6 @@ static FileRecord ViewFile;
 static BlockData BlockBuffer;
 static uint16_t BufferPos;
 
-// The command last returned by GetCommand.
-static Command CurrentCommand;
-
 static void ShowUsage() {
     WriteLn();
     WriteString(VersionText);
@@ -65,7 +62,7 @@ int MainSequence() {
         return NoFileStatus;
 
     for (;;) {
-        CurrentCommand = GetCommand();
+        const Command CurrentCommand = GetCommand();
         if (CurrentCommand == Quit)
             break;
         StartScanWatch();

@@ -43,24 +43,13 @@ void DoBackLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     }
     Page.PosAfterTopLine = true;
     // BufferPos is at the start of the line before the page's top line.
-    if (Window.BlockNumber == 1 && BufferPos == 1)
-        Page.AtTop = true;
-    GotoXY(1, 1);
-    InsertLine();
-    if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
-        // The new top line is too long to read now: the page is drawn again
-        // in front of it, and the key stops that drawing at once.
-        Page.PosAfterTopLine = false;
-        Page.AtEnd = false;
-        DrawPage(ViewFile, BlockBuffer, BufferPos);
+    const bool grows = Page.LinesShown < LastTextRow;
+    if (!AddLineAtTop(ViewFile, BlockBuffer, BufferPos))
         return;
-    }
-    if (Page.LinesShown == LastTextRow) {
-        Page.AtEnd = false;  // the bottom line has left the screen
-    } else {
-        ++Page.LinesShown;
+    // No line has left a page that grew, so the end mark is still shown if
+    // it was, though the search back may have passed more than 24 line ends.
+    if (grows)
         Page.AtEnd = wasAtEnd;
-    }
     ShowStatus(BufferPos);
     GotoXY(ScreenColumns, LastTextRow);  // where the next forward line move draws
 }

@@ -10,15 +10,16 @@ void ReadAnswer(const String80& prompt, char (&answer)[TextSize]) {
     size_t count = 0;
     for (;;) {
         KeyCode key = ReadKey();
-        if (key == 13)
+        if (key == KeyEnter)
             break;
         if (key >= 33 && key <= 126 && count < LongestAnswer) {
             WriteChar(uint8_t(key));
             answer[count++] = char(key);
-        } else if ((key == 8 || key == 127) && count > 0) {
-            WriteChar(8);
+        } else if ((key == KeyBackspace || key == KeyDelete) && count > 0) {
+            // Back over the character, a blank in its place, and back again.
+            WriteChar(uint8_t(KeyBackspace));
             WriteChar(' ');
-            WriteChar(8);
+            WriteChar(uint8_t(KeyBackspace));
             --count;
         }
         // Every other key is ignored without any sign.

@@ -198,6 +198,26 @@ bool AddLineAtBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
     return true;
 }
 
+bool AddLineAtTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (Window.BlockNumber == 1 && BufferPos == 1)
+        Page.AtTop = true;
+    GotoXY(1, 1);
+    InsertLine();
+    if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
+        // The new top line is too long to read now: the page is drawn again
+        // in front of it, and the key stops that drawing at once.
+        Page.PosAfterTopLine = false;
+        Page.AtEnd = false;
+        DrawPage(ViewFile, BlockBuffer, BufferPos);
+        return false;
+    }
+    if (Page.LinesShown == LastTextRow)
+        Page.AtEnd = false;  // the bottom line has left the screen
+    else
+        ++Page.LinesShown;
+    return true;
+}
+
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     ClearScreen();
     uint16_t n = 0;

@@ -46,6 +46,14 @@ void EndPageBefore(uint16_t row);
 // line: the page then ends before its row (see EndPageBefore).
 bool AddLineAtBottom(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
 
+// One line back: the line at BufferPos, the one just above the page's top
+// line, comes in on row 1 and BufferPos ends after it. The rows below move
+// down; a full page loses its bottom line (and with it the end mark), one
+// ended early grows by a row. Sets AtTop when the line is the file's first.
+// False when a key stopped the line: the page has then been drawn again from
+// that line (see DrawPage), and the key is still waiting.
+bool AddLineAtTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);
+
 // Clears the screen and draws the page that starts at BufferPos, then the
 // status line. A line whose reading a key stops ends the page before it.
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos);

@@ -8,11 +8,11 @@
 #include "platform/Clock.h"
 #include "platform/Dos.h"
 
-void AskScrollSpeed(uint16_t& speed) {
+uint16_t AskScrollSpeed() {
     ShowMessage("Select Scroll Speed by Pressing a Number Key (1 - 9).");
     KeyCode key = ReadKey();
-    speed = (key >= '1' && key <= '9') ? uint16_t(key - '0') : 1;
     ShowMessage("Press Any Key to Stop Scroll");
+    return (key >= '1' && key <= '9') ? uint16_t(key - '0') : 1;
 }
 
 void ScrollDelay(uint16_t speed) {
@@ -20,12 +20,12 @@ void ScrollDelay(uint16_t speed) {
 }
 
 // After each line of a scroll: the prompt again where a long line's
-// progress replaced it, then whether a key is waiting (nonzero), then the
-// pause, and the watch over long scans starts over for the next line.
-static uint8_t EndOfStep(uint16_t speed) {
+// progress replaced it, then whether a key is waiting, then the pause, and
+// the watch over long scans starts over for the next line.
+static bool EndOfStep(uint16_t speed) {
     if (ScanProgressShown())
         ShowMessage("Press Any Key to Stop Scroll");
-    uint8_t keyWaiting = DosInputStatus();
+    const bool keyWaiting = DosInputStatus() != 0;
     ScrollDelay(speed);
     StartScanWatch();
     return keyWaiting;
@@ -34,18 +34,17 @@ static uint8_t EndOfStep(uint16_t speed) {
 void DoScrollNext(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     if (!ReadyToMoveForward(ViewFile, BlockBuffer, BufferPos))
         return;
-    uint16_t speed = 1;
-    AskScrollSpeed(speed);
-    uint8_t keyWaiting = 0;
+    const uint16_t speed = AskScrollSpeed();
+    bool keyWaiting = false;
     StartScanWatch();
-    while (!Page.AtEnd && keyWaiting == 0) {
+    while (!Page.AtEnd && !keyWaiting) {
         if (!AddLineAtBottom(ViewFile, BlockBuffer, BufferPos)) {
-            keyWaiting = 1;  // a key stopped a line too long to read
+            keyWaiting = true;  // a key stopped a line too long to read
             break;
         }
         keyWaiting = EndOfStep(speed);
     }
-    if (keyWaiting != 0)
+    if (keyWaiting)
         ReadKey();  // the key that stopped the scroll is not a command
     ShowStatus(BufferPos);
 }
@@ -55,9 +54,8 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
         ReportMoveError(PastTop);
         return;
     }
-    uint16_t speed = 1;
-    AskScrollSpeed(speed);
-    uint8_t keyWaiting = 0;
+    const uint16_t speed = AskScrollSpeed();
+    bool keyWaiting = false;
     StartScanWatch();
     // The first step goes back over two lines from just after the top line;
     // a page ended before its first line by a stopped line has no top line,
@@ -75,33 +73,20 @@ void DoScrollBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
             return;
         }
     }
-    while (!Page.AtTop && keyWaiting == 0) {
+    while (!Page.AtTop && !keyWaiting) {
         if (!BackLines(ViewFile, BlockBuffer, BufferPos, back)) {
-            keyWaiting = 1;  // a key stopped the search: the page stays
+            keyWaiting = true;  // a key stopped the search: the page stays
             break;
         }
         back = 2;
         afterTop = true;
-        GotoXY(1, 1);
-        InsertLine();
-        if (Window.BlockNumber == 1 && BufferPos == 1)
-            Page.AtTop = true;
-        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, true)) {
-            // The new top line is too long to read now: the page is drawn
-            // again in front of it, and the key stops that drawing at once.
-            Page.AtEnd = false;
-            Page.PosAfterTopLine = false;
-            DrawPage(ViewFile, BlockBuffer, BufferPos);
-            ReadKey();
+        if (!AddLineAtTop(ViewFile, BlockBuffer, BufferPos)) {
+            ReadKey();  // the key that stopped the line stops the scroll
             return;
         }
-        if (Page.LinesShown == LastTextRow && Page.AtEnd)
-            Page.AtEnd = false;
-        else if (Page.LinesShown < LastTextRow)
-            ++Page.LinesShown;
         keyWaiting = EndOfStep(speed);
     }
-    if (keyWaiting != 0)
+    if (keyWaiting)
         ReadKey();
     Page.PosAfterTopLine = afterTop;
     ShowStatus(BufferPos);

@@ -8,8 +8,8 @@
 // still readable) to 180 ms at speed 9.
 constexpr uint16_t ScrollUnitMilliseconds = 20;
 
-// Asks for a digit from 1 to 9; any other key gives 1.
-void AskScrollSpeed(uint16_t& speed);
+// Asks for a digit from 1 to 9 and returns it; any other key gives 1.
+uint16_t AskScrollSpeed();
 
 // The pause between two lines: proportional to speed.
 void ScrollDelay(uint16_t speed);

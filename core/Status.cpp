@@ -46,6 +46,18 @@ uint16_t PercentOf(FilePosition position, FilePosition size) {
     return whole;
 }
 
+// Appends a figure of 0 to 999 in three columns, aligned right: blanks
+// before its first digit, and 0 as a single 0.
+static void AppendFigure(String80& text, uint16_t figure) {
+    char digits[4] = {' ', ' ', ' ', '\0'};
+    int i = 2;
+    do {
+        digits[i--] = char('0' + figure % 10);
+        figure = uint16_t(figure / 10);
+    } while (i >= 0 && figure > 0);
+    Append(text, digits);
+}
+
 uint16_t StatusFigure(uint16_t BufferPos) {
     // An empty file has nothing to divide by; it is always wholly shown.
     if (Page.AtEnd || Window.FileBytes == 0)
@@ -58,15 +70,10 @@ uint16_t StatusFigure(uint16_t BufferPos) {
 }
 
 void ShowStatus(uint16_t BufferPos) {
-    uint16_t figure = StatusFigure(BufferPos);
-    char digits[4] = {' ', ' ', ' ', '\0'};
-    for (int i = 2; i >= 0 && figure > 0; --i, figure /= 10)
-        digits[i] = char('0' + figure % 10);
-
     String80 text = MakeText("Looking at: ");
     Append(text, Files.CurrentEntry->name);
     Append(text, "  ");
-    Append(text, digits);
+    AppendFigure(text, StatusFigure(BufferPos));
     Append(text, "%");
     ShowMessage(text);
 }
@@ -81,16 +88,8 @@ uint16_t ScanFigure() {
 }
 
 void ShowScanProgress() {
-    uint16_t figure = ScanFigure();
-    char digits[4] = {' ', ' ', ' ', '\0'};
-    int i = 2;
-    do {
-        digits[i--] = char('0' + figure % 10);
-        figure = uint16_t(figure / 10);
-    } while (i >= 0 && figure > 0);
-
     String80 text = MakeText("Reading the File: ");
-    Append(text, digits);
+    AppendFigure(text, ScanFigure());
     Append(text, "%   Press Any Key to Stop");
     ShowMessage(text);
 }

@@ -75,7 +75,7 @@ void DoNextFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     // first, until one is accepted.
     FileEntry* candidate = Files.CurrentEntry;
     KeyCode answer = 0;
-    while (answer != 'Y' && answer != 'y' && answer != 13) {
+    while (answer != 'Y' && answer != 'y' && answer != KeyEnter) {
         candidate = candidate->next != nullptr ? candidate->next : Files.FileList;
         String80 offer = MakeText("Next File: ");
         Append(offer, candidate->name);

@@ -18,6 +18,14 @@ constexpr uint16_t StatusRow = 25;
 // produces no character (the layer's own code for it).
 typedef uint16_t KeyCode;
 
+// The ASCII codes the core itself relies on, which ReadKey gives for these
+// keys on every machine: Enter ends the line prompt and accepts the file
+// offered next; Backspace or Delete rubs out the prompt's last character,
+// and the Backspace character moves the cursor back a column.
+constexpr KeyCode KeyBackspace = 8;
+constexpr KeyCode KeyEnter = 13;
+constexpr KeyCode KeyDelete = 127;
+
 // A user command, as GetCommand returns it. Held in 8 bits; every value from
 // BadKey upwards means a key without a command.
 typedef uint8_t Command;

@@ -1,12 +1,5 @@
 #include "core/Text.h"
 
-size_t TextLength(const char* text, size_t size) {
-    size_t length = 0;
-    while (length < size && text[length] != '\0')
-        ++length;
-    return length;
-}
-
 String80 EmptyText() {
     String80 text;
     for (char& c : text.Chars)

@@ -6,15 +6,13 @@
 #include <stddef.h>
 
 #include "core/Terminal.h"
+#include "dos/Asciiz.h"
 
 constexpr size_t TextSize = 80;
 
 struct String80 {
     char Chars[TextSize];
 };
-
-// The number of characters before the first NUL, or size when there is none.
-size_t TextLength(const char* text, size_t size);
 
 // An empty string.
 String80 EmptyText();

@@ -2,6 +2,7 @@
 // search for an environment variable.
 #include "dos/CmdEnv.h"
 
+#include "dos/Asciiz.h"
 #include "platform/Dos.h"
 #include "platform/FileIo.h"
 
@@ -42,14 +43,6 @@ void AddArgument(const char* text, size_t length) {
     block[length] = '\0';
     ++ArgCount;
     ArgTable[ArgCount] = block;
-}
-
-size_t LengthOf(const char* text) {
-    size_t length = 0;
-    while (text[length] != '\0') {
-        ++length;
-    }
-    return length;
 }
 
 }  // namespace
@@ -111,7 +104,7 @@ void CmdEnvStartUp() {
                 continue;
             }
             const char* start = words[i];
-            size_t length = LengthOf(start);
+            size_t length = TextLength(start, SIZE_MAX);
             while (length > 0 && start[0] == Blank) {
                 ++start;
                 --length;

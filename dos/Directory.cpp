@@ -15,14 +15,18 @@ constexpr uint16_t SearchAttributes = 0x16;
 // it between calls.
 uint8_t SearchArea[DosDtaSize];
 
-// Copies the name of the entry found from the area into name: one character
-// at a time, stopping after the first one below 20h or above 7Eh (for an
-// ordinary name, the NUL that ends it), then a NUL. At most
-// DirectoryNameSize - 1 characters are copied, so the NUL always fits.
+// The name field of the area: an 8.3 name and its NUL.
+constexpr int NameFieldSize = DosDtaSize - DosDtaNameOffset;
+static_assert(NameFieldSize < DirectoryNameSize, "a whole field and a NUL fit a name array");
+
+// Copies the name of the entry found from the area's name field into name:
+// one character at a time, stopping after the first one below 20h or above
+// 7Eh (for an ordinary name, the NUL that ends it) or at the field's end,
+// then a NUL.
 void CopyFoundName(char (&name)[DirectoryNameSize]) {
     const uint8_t* found = SearchArea + DosDtaNameOffset;
     int length = 0;
-    while (length < DirectoryNameSize - 1) {
+    while (length < NameFieldSize) {
         const uint8_t ch = found[length];
         name[length] = static_cast<char>(ch);
         ++length;

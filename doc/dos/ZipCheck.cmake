@@ -1,10 +1,12 @@
-# Builds VUER.ZIP and checks it: the three files of the FreeDOS layout and
-# nothing else, the manual and the LSM entry in CR LF lines of at most 79
-# columns, and BIN/VUER.COM the program that was built.
+# Builds VUER.ZIP and checks it: the files of the FreeDOS layout and nothing
+# else; the manual, the licence and the LSM entry in CR LF lines of at most
+# 79 columns; the entry's fields as a package tool reads them; BIN/VUER.COM
+# the program that was built; and SOURCE/VUER/SOURCES.ZIP the source tree.
 #
-#   cmake -DBUILD=build-folder -DZIP=VUER.ZIP -P ZipCheck.cmake
+#   cmake -DBUILD=build-folder -DTOP=source-tree -DZIP=VUER.ZIP -DVERSION=1.2 -P ZipCheck.cmake
 
 cmake_policy(SET CMP0007 NEW)
+cmake_policy(SET CMP0057 NEW)
 
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target vuer-zip
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -20,7 +22,7 @@ string(REPLACE "\n" ";" names "${names}")
 list(FILTER names EXCLUDE REGEX "/$")
 list(REMOVE_ITEM names "")
 list(SORT names)
-if(NOT names STREQUAL "APPINFO/VUER.LSM;BIN/VUER.COM;DOC/VUER/VUER.TXT")
+if(NOT names STREQUAL "APPINFO/VUER.LSM;BIN/VUER.COM;DOC/VUER/LICENSE.TXT;DOC/VUER/VUER.TXT;SOURCE/VUER/SOURCES.ZIP")
   message(FATAL_ERROR "VUER.ZIP holds ${names}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY ${work})
@@ -35,7 +37,7 @@ endif()
 # printable ASCII every byte is two digits below 8 and a hexadecimal digit,
 # so "0d0a" can only be a CR LF.
 string(REPEAT "[0-9a-f]" 160 eighty)
-foreach(name APPINFO/VUER.LSM DOC/VUER/VUER.TXT)
+foreach(name APPINFO/VUER.LSM DOC/VUER/LICENSE.TXT DOC/VUER/VUER.TXT)
   file(READ ${work}/${name} bytes HEX)
   string(REPLACE "0d0a" "\n" lines "${bytes}")
   if(NOT lines MATCHES "^(([2-7][0-9a-f])*\n)*$")
@@ -54,4 +56,88 @@ endforeach()
 if(manual MATCHES "vuer-z100  |--help|TERM")
   message(FATAL_ERROR "DOC/VUER/VUER.TXT tells of the Linux programs' options")
 endif()
-message(STATUS "VUER.ZIP: ${names}")
+
+# The entry: Begin3, one field a line (a line that begins with blanks goes on
+# the field before it), End; each field a package tool shows is there and
+# not empty, the version the one built, the date a date, and the licence
+# the one in LICENSE.
+file(STRINGS ${work}/APPINFO/VUER.LSM entry)
+list(GET entry 0 first)
+list(GET entry -1 last)
+if(NOT first STREQUAL "Begin3" OR NOT last STREQUAL "End")
+  message(FATAL_ERROR "APPINFO/VUER.LSM does not run from Begin3 to End: ${first} ... ${last}")
+endif()
+list(REMOVE_AT entry 0 -1)
+set(fields)
+foreach(line IN LISTS entry)
+  if(line MATCHES "^([A-Za-z-]+): +(.+)$")
+    set(field ${CMAKE_MATCH_1})
+    list(APPEND fields ${field})
+    set(lsm_${field} "${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^ +[^ ]" AND field)
+    string(STRIP "${line}" more)
+    string(APPEND lsm_${field} " ${more}")
+  else()
+    message(FATAL_ERROR "APPINFO/VUER.LSM: not a field: \"${line}\"")
+  endif()
+endforeach()
+foreach(field Title Version Entered-date Description Summary Keywords Author Maintained-by
+              Primary-site Platforms Copying-policy)
+  if(NOT field IN_LIST fields)
+    message(FATAL_ERROR "APPINFO/VUER.LSM has no ${field} field")
+  endif()
+endforeach()
+if(NOT lsm_Version STREQUAL VERSION)
+  message(FATAL_ERROR "APPINFO/VUER.LSM gives version ${lsm_Version}, not ${VERSION}")
+endif()
+if(NOT lsm_Entered-date MATCHES "^20[0-9][0-9]-[01][0-9]-[0-3][0-9]$")
+  message(FATAL_ERROR "APPINFO/VUER.LSM: Entered-date ${lsm_Entered-date} is no YYYY-MM-DD date")
+endif()
+file(STRINGS ${TOP}/LICENSE licence_title LIMIT_COUNT 1)
+if(NOT lsm_Copying-policy STREQUAL "MIT" OR NOT licence_title STREQUAL "MIT License")
+  message(FATAL_ERROR "APPINFO/VUER.LSM: Copying-policy ${lsm_Copying-policy}; LICENSE: ${licence_title}")
+endif()
+if(NOT lsm_Primary-site MATCHES "SOURCE.VUER.SOURCES\\.ZIP")
+  message(FATAL_ERROR "APPINFO/VUER.LSM: Primary-site does not say where the package comes from")
+endif()
+
+# The licence is the tree's, in DOS lines.
+file(READ ${TOP}/LICENSE licence)
+file(READ ${work}/DOC/VUER/LICENSE.TXT packed_licence)
+string(REPLACE "\r\n" "\n" packed_licence "${packed_licence}")
+if(NOT packed_licence STREQUAL licence)
+  message(FATAL_ERROR "DOC/VUER/LICENSE.TXT is not the tree's LICENSE")
+endif()
+
+# The sources: what VUER.COM and the Linux programs are built from (every
+# file of core/, dos/, term/ and platform/), how (CMakeLists.txt) and under
+# what licence, each as it is in the tree, and nothing of a build folder.
+set(sources ${work}/sources)
+file(MAKE_DIRECTORY ${sources})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${work}/SOURCE/VUER/SOURCES.ZIP
+  WORKING_DIRECTORY ${sources} RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "SOURCE/VUER/SOURCES.ZIP cannot be unpacked:\n${errors}")
+endif()
+file(GLOB_RECURSE packed_sources RELATIVE ${sources} ${sources}/*)
+file(GLOB_RECURSE tree_sources RELATIVE ${TOP}
+  ${TOP}/core/* ${TOP}/dos/* ${TOP}/term/* ${TOP}/platform/*)
+list(APPEND tree_sources CMakeLists.txt LICENSE)
+foreach(file IN LISTS tree_sources)
+  if(NOT file IN_LIST packed_sources)
+    message(FATAL_ERROR "SOURCE/VUER/SOURCES.ZIP leaves out ${file}")
+  endif()
+  file(READ ${TOP}/${file} original HEX)
+  file(READ ${sources}/${file} packed HEX)
+  if(NOT packed STREQUAL original)
+    message(FATAL_ERROR "SOURCE/VUER/SOURCES.ZIP holds another ${file} than the tree")
+  endif()
+endforeach()
+file(RELATIVE_PATH build_relative ${TOP} ${BUILD})
+foreach(file IN LISTS packed_sources)
+  if(file MATCHES "^(build[^/]*|obj-[^/]*|\\.git)/" OR file MATCHES "^${build_relative}/")
+    message(FATAL_ERROR "SOURCE/VUER/SOURCES.ZIP holds ${file}, which is no source")
+  endif()
+endforeach()
+list(LENGTH packed_sources packed_count)
+message(STATUS "VUER.ZIP: ${names}; SOURCES.ZIP: ${packed_count} files")

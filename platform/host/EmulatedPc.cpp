@@ -168,45 +168,63 @@ const uint8_t AsciiScanCodes[128] = {
     0x2B, 0x1B, 0x29, 0x0E,  // x y z { | } ~ Ctrl-Backspace (DEL)
 };
 
-// The keys that are not characters of the table above.
+// The keys that are not characters of the table above, and the scan code
+// each gives with Alt (with no character; those from 85h up are the
+// enhanced keyboard's, as are F11 and F12 themselves).
 struct NamedKey {
     HostKeyName Name;
     uint8_t Character;
     uint8_t ScanCode;
+    uint8_t AltScanCode;
 };
 const NamedKey NamedKeys[] = {
-    {HostKeyName::Enter, 0x0D, 0x1C},      // Enter
-    {HostKeyName::Tab, 0x09, 0x0F},        // Tab
-    {HostKeyName::Escape, 0x1B, 0x01},     // Esc
-    {HostKeyName::Backspace, 0x08, 0x0E},  // Backspace
-    {HostKeyName::Up, 0x00, 0x48},         // Up arrow
-    {HostKeyName::Down, 0x00, 0x50},       // Down arrow
-    {HostKeyName::Left, 0x00, 0x4B},       // Left arrow
-    {HostKeyName::Right, 0x00, 0x4D},      // Right arrow
-    {HostKeyName::ShiftUp, 0x00, 0x48},    // Shift with the grey Up arrow: the same as Up
-    {HostKeyName::ShiftDown, 0x00, 0x50},  // Shift with the grey Down arrow: the same as Down
-    {HostKeyName::Home, 0x00, 0x47},       // Home
-    {HostKeyName::End, 0x00, 0x4F},        // End
-    {HostKeyName::PageUp, 0x00, 0x49},     // PgUp
-    {HostKeyName::PageDown, 0x00, 0x51},   // PgDn
-    {HostKeyName::Insert, 0x00, 0x52},     // Ins
-    {HostKeyName::Delete, 0x00, 0x53},     // Del
-    {HostKeyName::F1, 0x00, 0x3B},         // F1
-    {HostKeyName::F2, 0x00, 0x3C},         // F2
-    {HostKeyName::F3, 0x00, 0x3D},         // F3
-    {HostKeyName::F4, 0x00, 0x3E},         // F4
-    {HostKeyName::F5, 0x00, 0x3F},         // F5
-    {HostKeyName::F6, 0x00, 0x40},         // F6
-    {HostKeyName::F7, 0x00, 0x41},         // F7
-    {HostKeyName::F8, 0x00, 0x42},         // F8
-    {HostKeyName::F9, 0x00, 0x43},         // F9
-    {HostKeyName::F10, 0x00, 0x44},        // F10
-    {HostKeyName::F11, 0x00, 0x85},        // F11 (enhanced keyboard)
-    {HostKeyName::F12, 0x00, 0x86},        // F12 (enhanced keyboard)
+    {HostKeyName::Enter, 0x0D, 0x1C, 0x1C},      // Enter
+    {HostKeyName::Tab, 0x09, 0x0F, 0xA5},        // Tab
+    {HostKeyName::Escape, 0x1B, 0x01, 0x01},     // Esc
+    {HostKeyName::Backspace, 0x08, 0x0E, 0x0E},  // Backspace
+    {HostKeyName::Up, 0x00, 0x48, 0x98},         // Up arrow
+    {HostKeyName::Down, 0x00, 0x50, 0xA0},       // Down arrow
+    {HostKeyName::Left, 0x00, 0x4B, 0x9B},       // Left arrow
+    {HostKeyName::Right, 0x00, 0x4D, 0x9D},      // Right arrow
+    {HostKeyName::ShiftUp, 0x00, 0x48, 0x98},    // Shift with the grey Up arrow: the same as Up
+    {HostKeyName::ShiftDown, 0x00, 0x50, 0xA0},  // Shift with the grey Down arrow: the same as Down
+    {HostKeyName::Home, 0x00, 0x47, 0x97},       // Home
+    {HostKeyName::End, 0x00, 0x4F, 0x9F},        // End
+    {HostKeyName::PageUp, 0x00, 0x49, 0x99},     // PgUp
+    {HostKeyName::PageDown, 0x00, 0x51, 0xA1},   // PgDn
+    {HostKeyName::Insert, 0x00, 0x52, 0xA2},     // Ins
+    {HostKeyName::Delete, 0x00, 0x53, 0xA3},     // Del
+    {HostKeyName::F1, 0x00, 0x3B, 0x68},         // F1
+    {HostKeyName::F2, 0x00, 0x3C, 0x69},         // F2
+    {HostKeyName::F3, 0x00, 0x3D, 0x6A},         // F3
+    {HostKeyName::F4, 0x00, 0x3E, 0x6B},         // F4
+    {HostKeyName::F5, 0x00, 0x3F, 0x6C},         // F5
+    {HostKeyName::F6, 0x00, 0x40, 0x6D},         // F6
+    {HostKeyName::F7, 0x00, 0x41, 0x6E},         // F7
+    {HostKeyName::F8, 0x00, 0x42, 0x6F},         // F8
+    {HostKeyName::F9, 0x00, 0x43, 0x70},         // F9
+    {HostKeyName::F10, 0x00, 0x44, 0x71},        // F10
+    {HostKeyName::F11, 0x00, 0x85, 0x8B},        // F11 (enhanced keyboard)
+    {HostKeyName::F12, 0x00, 0x86, 0x8C},        // F12 (enhanced keyboard)
 };
 
 uint16_t KeyWord(uint8_t character, uint8_t scanCode) {
     return static_cast<uint16_t>(scanCode << 8 | character);
+}
+
+// The word of the key that types an ASCII character, held with Alt (Shift
+// and Ctrl make no difference then): no character and the key's scan code,
+// except on the top row, whose keys have scan codes of Alt's own, and the
+// space bar, which gives its blank as without Alt.
+uint16_t AltKeyWord(uint8_t character) {
+    constexpr uint8_t Key1 = 0x02, KeyEquals = 0x0D, SpaceBar = 0x39;
+    constexpr uint8_t AltKey1 = 0x78;  // Alt-1 .. Alt-0, Alt-- and Alt-= follow
+    const uint8_t scanCode = AsciiScanCodes[character];
+    if (scanCode == SpaceBar)
+        return KeyWord(' ', SpaceBar);
+    if (scanCode >= Key1 && scanCode <= KeyEquals)
+        return KeyWord(0, static_cast<uint8_t>(scanCode - Key1 + AltKey1));
+    return KeyWord(0, scanCode);
 }
 
 // Teletype output for DOS console output: the character at the cursor, the
@@ -275,14 +293,20 @@ const uint8_t* EmulatedPcVideo() {
 
 uint16_t PcKeyWord(HostKey key) {
     if (key.Name == HostKeyName::Char) {
-        // Alt with the keypad types any byte from 128 up, with no scan code.
+        // Alt with the keypad types any byte from 128 up, with no scan code;
+        // no key of the PC types such a byte, so none gives it with Alt.
         if (key.Char >= 0x80)
-            return KeyWord(key.Char, 0);
+            return key.Alt ? PcNoSuchKey : KeyWord(key.Char, 0);
+        if (key.Alt)
+            return AltKeyWord(key.Char);
         return KeyWord(key.Char, AsciiScanCodes[key.Char]);
     }
     for (const NamedKey& named : NamedKeys) {
-        if (named.Name == key.Name)
+        if (named.Name == key.Name) {
+            if (key.Alt)
+                return KeyWord(0, named.AltScanCode);
             return KeyWord(named.Character, named.ScanCode);
+        }
     }
     return PcNoSuchKey;
 }

@@ -39,13 +39,17 @@ void EmulatedPcQueueBiosKey(uint16_t word);
 // How many times the bell has sounded since the last start-up or reset.
 int EmulatedPcBells();
 
-// The word given for bytes the host could not decode (HostKeyName::None):
-// scan code FFh, which the PC keyboard sends for an error and never for a
-// key, so that no key table binds it and the viewer rings the bell.
+// The word given for bytes the host could not decode (HostKeyName::None),
+// and for Alt with a character no key of the PC types: scan code FFh, which
+// the PC keyboard sends for an error and never for a key, so that no key
+// table binds it and the viewer rings the bell.
 constexpr uint16_t PcNoSuchKey = 0xFF00;
 
 // The (character, scan code) word that a host key gives on a PC keyboard with
-// the US layout: scan code in the high byte, character in the low;
+// the US layout: scan code in the high byte, character in the low. A key held
+// with Alt gives what the BIOS gives for it: no character and a scan code
+// (Alt-Q is 1000h; the enhanced keyboard's codes for Alt with Enter, Tab,
+// punctuation, the arrows and the editing keys), but the blank for Alt-Space.
 // PcNoSuchKey for bytes the host could not decode.
 uint16_t PcKeyWord(HostKey key);
 

@@ -127,6 +127,10 @@ char32_t Z100Glyph(const Z100Cell& cell) {
 }
 
 bool Z100KeyCode(const HostKey& key, uint8_t& code) {
+    if (key.Alt) {
+        code = Z100NoSuchKey;  // the Z-100 keyboard has no Alt key
+        return true;
+    }
     if (key.Name == HostKeyName::Char) {
         // The host's bytes of 80h and up (parts of characters the Z-100
         // keyboard cannot type) must not pose as its special keys.

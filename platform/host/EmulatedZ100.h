@@ -25,8 +25,9 @@ char32_t Z100Glyph(const Z100Cell& cell);
 // for a host key).
 bool Z100KeyCode(const HostKey& key, uint8_t& code);
 
-// The code given to host keys the Z-100 keyboard has no counterpart for, and
-// to bytes the host could not decode: a byte no key of the Z-100 sends, so
+// The code given to host keys the Z-100 keyboard has no counterpart for
+// (every key held with Alt among them), and to bytes the host could not
+// decode: a byte no key of the Z-100 sends, so
 // no key table binds it and the viewer rings the bell.
 constexpr uint8_t Z100NoSuchKey = 0xFF;
 

@@ -106,9 +106,13 @@ void HostKeyDecoder::AddCommonKeyStrings() {
 }
 
 void HostKeyDecoder::Push(HostKeyName name, uint8_t ch) {
+    // Alt goes with the key that follows its ESC; bytes that are no key
+    // stay one key that is none, Alt or not.
+    const bool alt = AltNext && name != HostKeyName::None;
+    AltNext = false;
     if (KeyCount == KeyRing)
         return;  // the caller takes keys long before
-    Keys[(KeyHead + KeyCount) % KeyRing] = HostKey{name, ch};
+    Keys[(KeyHead + KeyCount) % KeyRing] = HostKey{name, ch, alt};
     ++KeyCount;
 }
 
@@ -254,9 +258,14 @@ void HostKeyDecoder::FeedSequence(uint8_t byte) {
     if (PendingLength == 2) {
         if (byte == '[' || byte == 'O')
             return;  // CSI or SS3 begun
-        // Escape, then another key typed at once.
         PendingLength = 0;
-        Push(HostKeyName::Escape);
+        if (AltNext) {
+            // Alt and Escape, then a key of its own.
+            Push(HostKeyName::Escape);
+        } else {
+            // Escape at once with another key: that key held with Alt.
+            AltNext = true;
+        }
         Feed(byte);
         return;
     }
@@ -315,10 +324,17 @@ void HostKeyDecoder::TimeOut() {
             return;
         }
         if (PendingLength <= 2) {
-            // The Escape key alone, or Escape and one more key.
             const uint8_t second = Pending[1];
             const bool two = PendingLength == 2;
             PendingLength = 0;
+            if (two && !AltNext) {
+                // Alt with [ or O, which begin no sequence after all.
+                AltNext = true;
+                Plain(second);
+                return;
+            }
+            // The Escape key alone (or Alt and Escape), and after Alt and
+            // Escape the byte that followed.
             Push(HostKeyName::Escape);
             if (two)
                 Plain(second);

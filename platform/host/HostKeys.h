@@ -5,6 +5,13 @@
 // cannot decode becomes one HostKeyName::None key, which no machine gives a
 // command: the viewer rings the bell and goes on.
 //
+// Terminals send a key typed with Alt as ESC followed by the key's own bytes
+// in the same write. So ESC followed at once (before the escape time runs
+// out) by any key it decodes, a character, Enter, Tab, Backspace, Escape or
+// a key's sequence, is that key with Alt; ESC alone is the Escape key. Two
+// Alts do not add up: ESC ESC and a key are Alt and Escape, then that key,
+// unless the key is a sequence, whose ESC the first one prefixes.
+//
 // It touches no terminal and keeps no time: the caller reads the bytes and
 // calls TimeOut when no byte came within HostEscapeMilliseconds while
 // Waiting() is true.
@@ -36,9 +43,9 @@ public:
     // One byte from the terminal.
     void Feed(uint8_t byte);
 
-    // No byte came in time: a lone Escape is the Escape key, Escape and one
-    // more byte are those two keys, anything else unfinished is one key
-    // that is none.
+    // No byte came in time: a lone Escape is the Escape key (Alt and
+    // Escape after another ESC), Escape and [ or O are Alt with that
+    // character, anything else unfinished is one key that is none.
     void TimeOut();
 
     // True while bytes wait for the rest of a sequence or character.
@@ -80,6 +87,7 @@ private:
     size_t PendingLength = 0;
     size_t Utf8Length = 0;    // the whole length of the character begun, 0 for a sequence
     bool Swallowing = false;  // dropping the rest of a control sequence too long to hold
+    bool AltNext = false;     // an ESC was typed at once with what follows: Alt for its key
 
     HostKey Keys[KeyRing];
     size_t KeyHead = 0;

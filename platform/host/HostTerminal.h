@@ -66,7 +66,8 @@ enum class HostKeyName : uint8_t {
 
 struct HostKey {
     HostKeyName Name;
-    uint8_t Char;  // the byte, for HostKeyName::Char
+    uint8_t Char;      // the byte, for HostKeyName::Char
+    bool Alt = false;  // held with Alt (the terminal sent ESC and the key at once)
 };
 
 // Names the machine whose screen is shown and the program (for messages).

@@ -1,6 +1,7 @@
 // The IBM PC's key codes as IBMKYBD's ReadKey gives them: the character for
 // a key that has one, 128 plus the BIOS scan code for a key that has none.
-// Named here once for the key table and its tests.
+// Named here once for the key table and its tests; Enter is the core's
+// KeyEnter (core/Terminal.h).
 #pragma once
 
 #include "core/Terminal.h"
@@ -9,7 +10,6 @@ enum IBMKey : KeyCode {
     KeyCtrlC = 3,
     KeyCtrlD = 4,
     KeyCtrlE = 5,
-    KeyEnter = 13,
     KeyCtrlR = 18,
     KeyCtrlU = 21,
     KeyCtrlX = 24,

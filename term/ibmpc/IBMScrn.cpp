@@ -6,6 +6,7 @@
 // the display wrap: rows show at most 79 characters.
 
 #include "core/Terminal.h"
+#include "core/Text.h"
 #include "platform/Bios.h"
 #include "platform/Dos.h"
 
@@ -167,9 +168,7 @@ void WriteLn() {
 }
 
 void WriteString(const char* text, size_t size) {
-    size_t length = 0;
-    while (length < size && text[length] != '\0')
-        ++length;
+    const size_t length = TextLength(text, size);
     for (size_t i = 0; i < length; ++i)
         WriteChar(static_cast<uint8_t>(text[i]));
 }

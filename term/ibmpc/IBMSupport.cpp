@@ -1,18 +1,15 @@
 // IBMSupport: which IBM PC key gives which command, and the help screen that
 // lists them.
 
+#include "core/KeyTable.h"
 #include "core/Terminal.h"
 #include "term/ibmpc/IBMKeys.h"
 
 namespace {
 
-struct KeyBinding {
-    KeyCode Key;
-    Command Meaning;
-};
-
-// Letters are looked up in upper case.
-const KeyBinding KeyTable[] = {
+// One row per key; a key without a row has no command. Letters appear in
+// upper case only: the lookup folds lower case first.
+constexpr KeyBinding KeyTable[] = {
     {KeyCtrlC, NextScreen},
     {KeyCtrlD, ScrollNext},
     {KeyCtrlE, BackLine},
@@ -65,14 +62,7 @@ const char HelpRows[15][58] = {
 }  // namespace
 
 Command GetCommand() {
-    KeyCode key = ReadKey();
-    if (key >= 'a' && key <= 'z')
-        key = static_cast<KeyCode>(key - 32);
-    for (const KeyBinding& binding : KeyTable) {
-        if (binding.Key == key)
-            return binding.Meaning;
-    }
-    return BadKey;
+    return LookUpCommand(KeyTable, ReadKey());
 }
 
 void ShowHelp() {

@@ -9,7 +9,7 @@ enum Z100Key : KeyCode {
     KeyCtrlC = 0x03,
     KeyCtrlD = 0x04,
     KeyCtrlE = 0x05,
-    KeyReturn = 0x0D,
+    KeyReturn = KeyEnter,  // 0Dh, the core's Enter
     KeyCtrlR = 0x12,
     KeyCtrlU = 0x15,
     KeyCtrlX = 0x18,

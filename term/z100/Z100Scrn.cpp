@@ -7,6 +7,7 @@
 #include "term/z100/Z100Scrn.h"
 
 #include "core/Terminal.h"
+#include "core/Text.h"
 #include "platform/Z100Rom.h"
 
 namespace {
@@ -37,7 +38,8 @@ void WriteChar(uint8_t ch) {
 }
 
 void WriteString(const char* text, size_t size) {
-    for (size_t i = 0; i < size && text[i] != '\0'; ++i) {
+    const size_t length = TextLength(text, size);
+    for (size_t i = 0; i < length; ++i) {
         WriteChar(static_cast<uint8_t>(text[i]));
     }
 }

@@ -1,17 +1,13 @@
 // Z100Support: which Z-100 key gives which command, and the help screen that
 // lists those keys.
+#include "core/KeyTable.h"
 #include "core/Terminal.h"
 #include "term/z100/Z100Keys.h"
 
 namespace {
 
-struct KeyBinding {
-    KeyCode Code;
-    Command Cmd;
-};
-
 // One row per key; a key without a row has no command. Letters appear in
-// upper case only: GetCommand folds lower case first.
+// upper case only: the lookup folds lower case first.
 constexpr KeyBinding KeyTable[] = {
     {KeyCtrlC, NextScreen},
     {KeyCtrlD, ScrollNext},
@@ -38,15 +34,6 @@ constexpr KeyBinding KeyTable[] = {
     {KeyShiftUp, ScrollBack},
     {KeyShiftDown, ScrollNext},
 };
-
-// Lower-case letters a to z become upper case; every other code, the special
-// keys of 80h and up included, stays as it is.
-KeyCode FoldLetter(KeyCode code) {
-    if (code >= 'a' && code <= 'z') {
-        return static_cast<KeyCode>(code - 0x20);
-    }
-    return code;
-}
 
 // The help screen's rows: the left column is padded to 31 characters, so the
 // keys start in column 32.
@@ -81,13 +68,7 @@ void WriteHelpRow(const char (&text)[N]) {
 }  // namespace
 
 Command GetCommand() {
-    const KeyCode code = FoldLetter(ReadKey());
-    for (const KeyBinding& binding : KeyTable) {
-        if (binding.Code == code) {
-            return binding.Cmd;
-        }
-    }
-    return BadKey;
+    return LookUpCommand(KeyTable, ReadKey());
 }
 
 // Rows 1 to 20 from the cursor (the help command has just cleared the

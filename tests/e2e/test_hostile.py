@@ -7,10 +7,13 @@ Whatever happens, the program must not crash or hang, must write nothing, and
 must give the terminal back as it was."""
 
 import os
+import pty
+import select
 import shutil
 import signal
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -152,6 +155,35 @@ class Hostile:
             self.assertNotIn(attribute, coloured)
         alternate = run.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on}").stdout.strip()
         self.assertIn(alternate, ("0", "1"))
+
+    # Both programs: a key typed with Alt, which the terminal sends as ESC and
+    # the key in one write, is one key, and none with a command.
+    def test_alt_and_a_key_is_one_key_without_a_command(self):
+        self.write("lines", b"".join(b"line %02d\n" % n for n in range(1, 61)))
+        run = self.start("lines")
+        page = run.wait_stable()
+        record = os.path.join(run.work, "output")
+        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
+
+        def bells():
+            try:
+                with open(record, "rb") as f:
+                    return f.read().count(b"\x07")
+            except OSError:
+                return 0
+        for key in ("M-q", "M-Q", "M-Enter", "M-e", "M-BSpace"):
+            with self.subTest(key=key):
+                before = bells()
+                # x has no command either: its bell comes after all that the
+                # key before it did.
+                run.send_keys(key, "x")
+                deadline = time.monotonic() + 10
+                while bells() < before + 2 and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertFalse(run.exited(), "the program still runs")
+                self.assertEqual(run.wait_stable(), page, "the page as it was")
+                self.assertEqual(bells(), before + 2, "one bell for the key, one for x")
+        self.quit(run)
 
     # Both programs: a terminating signal gives the terminal back.
     def test_terminating_signals_while_viewing(self):
@@ -383,6 +415,71 @@ class HostileZ100(Hostile, unittest.TestCase):
         rows = self.walk_everywhere(run, "esc")
         self.expect_pane_untouched(run)
         self.quit(run)
+
+
+def run_in_a_pty(program, args, environment, timeout=10):
+    """Runs program on a pseudo-terminal of its own; returns its exit status
+    and every byte it wrote to the terminal."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            os.execve(program, [program, *args], environment)
+        finally:
+            os._exit(127)
+    output = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.1)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # the terminal's other side is closed
+                break
+            if not chunk:
+                break
+            output += chunk
+    finally:
+        if time.monotonic() >= deadline:
+            os.kill(pid, signal.SIGKILL)
+        _, status = os.waitpid(pid, 0)
+        os.close(master)
+    return os.waitstatus_to_exitcode(status), output
+
+
+class EnvironmentInMessages(unittest.TestCase):
+    """A refusal quotes TERM, LINES or COLUMNS as given; the bytes that reach
+    the terminal hold none of the controls those values carry (a clipboard
+    write, a clear screen, a window title, an 8-bit control introducer)."""
+
+    CASES = [
+        ({b"TERM": b"zz\x1b]52;c;aGk=\x07\x1b[2J"},
+         b"the terminal type 'zz\\e]52;c;aGk=\\a\\e[2J' is not known"),
+        ({b"TERM": b"xterm", b"COLUMNS": b"5000\x1b]0;pwned\x07"},
+         b"COLUMNS=5000\\e]0;pwned\\a asks for more columns"),
+        ({b"TERM": b"xterm", b"LINES": b"99999\x9b" b"2J"}, b"LINES=99999\\x9b2J asks for more rows"),
+    ]
+
+    def test_the_refusal_shows_the_values_with_their_controls_made_visible(self):
+        folder = tempfile.mkdtemp(prefix="vuer-messages-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        viewed = os.path.join(folder, "viewed.txt")
+        with open(viewed, "wb") as f:
+            f.write(b"viewed\n")
+        base = {k: v for k, v in os.environb.items() if k not in (b"TERM", b"LINES", b"COLUMNS")}
+        base[b"LC_ALL"] = b"C.UTF-8"
+        programs = [p for p in (IBM, Z100) if p and os.path.exists(p)]
+        if not programs:
+            self.skipTest("the programs are not built")
+        for program in programs:
+            for variables, says in self.CASES:
+                with self.subTest(program=os.path.basename(program), variables=variables):
+                    status, output = run_in_a_pty(program, [viewed], {**base, **variables})
+                    self.assertEqual(status, 1, output)
+                    self.assertIn(says, output)
+                    for control in (b"\x1b", b"\x07", b"\x9b"):
+                        self.assertNotIn(control, output)
 
 
 if __name__ == "__main__":

@@ -43,6 +43,11 @@ def prepare():
         null = os.open("/dev/null", os.O_RDONLY)
         os.dup2(null, 0)
         os.close(null)
+    elif mode in ("stack64", "softstack64"):
+        # A stack of 64 KiB: both limits, or the soft one alone.
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+        hard = 64 * 1024 if mode == "stack64" else resource.RLIM_INFINITY
+        resource.setrlimit(resource.RLIMIT_STACK, (64 * 1024, hard))
     elif mode == "job":
         # As a shell with job control starts a job: a process group of its
         # own in the foreground, so that a stop is not discarded.
@@ -103,6 +108,37 @@ def wait_for(predicate, what, timeout=10.0):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.02)
+
+
+# A folder of 300,000 names DOS holds as they are, of which "*.TXT" finds
+# two, made once for the module's tests: ONE.TXT, TWO.TXT, N000000 ...
+MANY = None
+
+
+def many_names():
+    global MANY
+    if MANY is None:
+        folder = tempfile.mkdtemp(prefix="vuer-many-")
+        for n in range(300000):
+            os.close(os.open(os.path.join(folder, "N%06d" % n), os.O_CREAT | os.O_WRONLY, 0o644))
+        for name in ("ONE.TXT", "TWO.TXT"):
+            os.close(os.open(os.path.join(folder, name), os.O_CREAT | os.O_WRONLY, 0o644))
+        MANY = folder
+    return MANY
+
+
+def tearDownModule():
+    if MANY is not None:
+        shutil.rmtree(MANY, ignore_errors=True)
+
+
+def holds_open(pid, folder):
+    """Whether the process has the folder open."""
+    try:
+        links = [os.readlink("/proc/%d/fd/%s" % (pid, fd)) for fd in os.listdir("/proc/%d/fd" % pid)]
+    except OSError:
+        return False
+    return os.path.realpath(folder) in links
 
 
 class Terminal:
@@ -267,32 +303,36 @@ class Terminal:
         self.assertEqual(self.outcome(), "exit 0")
         self.expect_terminal_back(run)
 
-    def test_a_stop_during_a_long_folder_read_acts_before_the_listing_shows(self):
-        # 200,000 names DOS holds as they are, of which the pattern finds two:
-        # the whole folder is read and looked through before the first name.
+    def test_a_stop_during_a_long_folder_read_acts_during_the_read(self):
         many = os.path.join(self.folder, "many")
-        os.mkdir(many)
-        for n in range(200000):
-            os.close(os.open(os.path.join(many, "N%06d" % n), os.O_CREAT | os.O_WRONLY, 0o644))
-        for name in ("ONE.TXT", "TWO.TXT"):
-            open(os.path.join(many, name), "w").close()
+        os.symlink(many_names(), many)
         run = self.start("lines.txt", mode="job")
         pid = self.pid()
         run.send_keys("d")
         run.wait_for_text("Directory Specification:")
         run.type_text("many\\*.TXT")
-        recorded = self.record_output(run)
-        # The x, typed as the read begins, is kept for the listing's pause.
-        run.tmux("send-keys", "-t", "e2e", "Enter", "x")
-        wait_for(lambda: state_of(pid) == "R", "the folder read", timeout=5)
+        run.send_keys("Enter")
+        deadline = time.monotonic() + 5
+        while not holds_open(pid, many):  # the read has begun
+            self.assertLess(time.monotonic(), deadline, "the read never began")
         os.kill(pid, signal.SIGTSTP)
         wait_for(lambda: state_of(pid) == "T", "the stop")
-        self.assertNotIn(b"ONE.TXT", recorded(), "the stop waited for the end of the read")
+        # Stopped with the folder still open: during its read, not after it.
+        self.assertTrue(holds_open(pid, many), "the stop waited for the end of the read")
         self.assertEqual(self.alternate_screen(run), "0")
         os.kill(pid, signal.SIGCONT)
-        wait_for(lambda: b"ONE.TXT" in recorded() and b"TWO.TXT" in recorded(), "the listing")
+        rows = run.wait_for_text("Press Any Key to Continue")
+        self.assertEqual(rows[0].split(), ["ONE.TXT", "TWO.TXT"])
+        run.send_keys("x")
         run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24],
                        what="the page after the listing")
+        # A key typed while the folder is read waits for the listing's pause.
+        run.send_keys("d")
+        run.wait_for_text("Directory Specification:")
+        run.type_text("many\\*.TXT")
+        run.tmux("send-keys", "-t", "e2e", "Enter", "x")
+        run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24],
+                       what="the page after the key typed ahead")
         run.send_keys("q")
         self.assertEqual(self.outcome(), "exit 0")
         self.expect_terminal_back(run)
@@ -350,6 +390,31 @@ class Terminal:
         run.wait_for_text("no controlling terminal (/dev/tty)")
         self.assertEqual(run.stty_before(), run.stty_after())
 
+    def test_without_an_alternate_screen_the_last_page_is_left_once(self):
+        for term in ("vt100", "linux", "ansi"):
+            with self.subTest(term=term):
+                run = self.start("lines.txt", env=["TERM=" + term])
+                run.send_keys("Space")
+                run.wait_until(lambda r: r[0] == "line 25", what="the next page")
+                run.send_keys("q")
+                self.assertEqual(self.outcome(), "exit 0")
+                run.wait_until(lambda r: any(row.startswith("$") for row in r), what="the prompt")
+                history = run.tmux("capture-pane", "-p", "-S", "-", "-t", "e2e").stdout.split("\n")
+                self.assertEqual(history.count("line 26"), 1, "\n".join(history))
+                at = history.index("line 48")
+                self.assertEqual(history[at - 22:at + 1], ["line %02d" % n for n in range(26, 49)])
+                self.assertTrue(history[at + 1].startswith("$"), history[at + 1])
+                self.expect_terminal_back(run)
+                run.close()
+
+    def test_a_small_soft_stack_limit_is_raised_to_what_viewing_needs(self):
+        run = self.start("lines.txt", mode="softstack64")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
     def test_terminals_that_cannot_show_the_screen_are_refused_with_the_reason(self):
         cases = [
             ("no cursor addressing", "default", ["TERM=dumb"], "has no cursor addressing"),
@@ -357,6 +422,7 @@ class Terminal:
             ("huge LINES and COLUMNS", "default", ["LINES=30000", "COLUMNS=30000"],
              "LINES=30000 asks for more rows than the 1000"),
             ("no descriptor left", "fds5", [], "Too many open files"),
+            ("a stack of 64 KiB", "stack64", [], "the stack limit (ulimit -s) is 64 KiB"),
         ]
         for what, mode, env, says in cases:
             with self.subTest(case=what):

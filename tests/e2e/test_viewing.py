@@ -7,6 +7,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -175,6 +176,62 @@ class Viewing:
         # Q quits from the notice too.
         run.resize(60, 10)
         run.wait_until(lambda r: r[1] == "the terminal has 60x10.", what="the notice at 60x10")
+        self.quit(run)
+
+    def record_output(self, run):
+        """Starts recording what the program sends its terminal; returns a
+        function that reads the record so far."""
+        record = os.path.join(run.work, "output")
+        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
+
+        def recorded():
+            try:
+                with open(record, "rb") as f:
+                    return f.read()
+            except OSError:
+                return b""
+        return recorded
+
+    def test_a_burst_of_keys_costs_one_frame_and_ends_on_the_same_screen(self):
+        # Lines of one length, so that every page costs the same bytes.
+        write(self.folder, "even.txt", "".join("even line %06d %s\n" % (n, "=" * 50)
+                                               for n in range(1, 3001)))
+        page = None  # the bytes of one page forward, alone
+        for key, count, top in [("space", 30, 721), ("down", 30, 31)]:
+            with self.subTest(key=key):
+                alone = self.start("even.txt")
+                recorded = self.record_output(alone)
+                for n in range(1, count + 1):
+                    self.press(alone, key, lambda r, n=n: r[0].startswith(
+                        "even line %06d" % (1 + n * (24 if key == "space" else 1))))
+                alone_rows = alone.wait_stable()
+                if key == "space":
+                    page = len(recorded()) / count
+
+                burst = self.start("even.txt")
+                recorded = self.record_output(burst)
+                # One tmux command: one write to the terminal.
+                burst.tmux("send-keys", "-t", "e2e", *[self.KEYS[key]] * count)
+                burst_rows = burst.wait_until(
+                    lambda r: r[0].startswith("even line %06d" % top), what="the burst's end")
+                burst_rows = burst.wait_stable()
+                self.assertEqual(burst_rows, alone_rows)
+                # A burst of pages costs a frame or two; of lines, a page.
+                self.assertLessEqual(len(recorded()), 2 * page if key == "space" else page)
+                self.quit(alone)
+                self.quit(burst)
+
+    def test_each_refused_key_of_a_burst_rings_the_bell(self):
+        run = self.start("a.txt")
+        recorded = self.record_output(run)
+        # At the top: each of them is refused.
+        run.tmux("send-keys", "-t", "e2e", *[self.KEYS["up"]] * 5)
+        deadline = time.monotonic() + 5
+        while recorded().count(b"\x07") < 5 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(recorded().count(b"\x07"), 5)
+        rows = run.wait_stable()
+        self.assertEqual(rows[24], "-- Cannot Move Past Top of File --")
         self.quit(run)
 
     def test_no_name_opens(self):

@@ -5,7 +5,10 @@
 // the input.
 //
 // What must hold: every key is one the PC keyboard's table names, or the key
-// without a command, and only that one stands for bytes it cannot decode;
+// without a command, and only that one stands for bytes it cannot decode
+// (beside Alt with a character no key of the PC types, which the PC
+// keyboard cannot give either); a key with Alt is never the key without a
+// command, and never gives the PC a character, but the blank of Alt-Space;
 // no key comes from nothing (never more keys than bytes); once the bytes end
 // and the time runs out, nothing is left waiting. The decoder itself has no
 // way to end the program, whatever the bytes: only the read loop does, when
@@ -47,9 +50,14 @@ void Check(const HostKey& key) {
     uint16_t word = PcKeyWord(key);
     if (word == 0)
         Broken("a key the PC keyboard does not know");
-    if ((word == PcNoSuchKey) != (key.Name == HostKeyName::None)) {
+    const bool untypable = key.Alt && key.Name == HostKeyName::Char && key.Char >= 0x80;
+    if ((word == PcNoSuchKey) != (key.Name == HostKeyName::None || untypable)) {
         Broken("the key without a command mixed up with another");
     }
+    if (key.Alt && key.Name == HostKeyName::None)
+        Broken("Alt with bytes that are no key");
+    if (key.Alt && (word & 0xFF) != 0 && word != 0x3920)
+        Broken("a key with Alt posing as a character");
 }
 
 }  // namespace

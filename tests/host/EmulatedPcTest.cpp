@@ -36,6 +36,10 @@ HostKey Named(HostKeyName name) {
 HostKey Char(uint8_t ch) {
     return HostKey{HostKeyName::Char, ch};
 }
+HostKey Alt(HostKey key) {
+    key.Alt = true;
+    return key;
+}
 
 }  // namespace
 
@@ -208,6 +212,51 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
         {"Alt-keypad 199", Char(199), 0x00C7},
         {"Alt-keypad 130", Char(130), 0x0082},
         {"bytes the host could not decode", Named(HostKeyName::None), PcNoSuchKey},
+        // Keys held with Alt, as the BIOS gives them. Letters: no character,
+        // the letter's own scan code, in either case.
+        {"Alt-Q", Alt(Char('q')), 0x1000},
+        {"Alt-Shift-Q", Alt(Char('Q')), 0x1000},
+        {"Alt-A", Alt(Char('a')), 0x1E00},
+        {"Alt-M", Alt(Char('m')), 0x3200},
+        {"Alt-Z", Alt(Char('Z')), 0x2C00},
+        // The top row has scan codes of Alt's own, shifted or not.
+        {"Alt-1", Alt(Char('1')), 0x7800},
+        {"Alt-!", Alt(Char('!')), 0x7800},
+        {"Alt-0", Alt(Char('0')), 0x8100},
+        {"Alt--", Alt(Char('-')), 0x8200},
+        {"Alt-=", Alt(Char('=')), 0x8300},
+        // The other punctuation keys, as the enhanced keyboard gives them.
+        {"Alt-[", Alt(Char('[')), 0x1A00},
+        {"Alt-;", Alt(Char(';')), 0x2700},
+        {"Alt-?", Alt(Char('?')), 0x3500},
+        {"Alt-\\", Alt(Char('\\')), 0x2B00},
+        // The space bar gives its blank with Alt as without.
+        {"Alt-Space", Alt(Char(' ')), 0x3920},
+        // Ctrl and Alt with a key: Alt wins.
+        {"Ctrl-Alt-X", Alt(Char(24)), 0x2D00},
+        {"Ctrl-Alt-C", Alt(Char(3)), 0x2E00},
+        {"Ctrl-Alt-2", Alt(Char(0)), 0x7900},
+        // The named keys.
+        {"Alt-Enter", Alt(Named(HostKeyName::Enter)), 0x1C00},
+        {"Alt-Tab", Alt(Named(HostKeyName::Tab)), 0xA500},
+        {"Alt-Esc", Alt(Named(HostKeyName::Escape)), 0x0100},
+        {"Alt-Backspace", Alt(Named(HostKeyName::Backspace)), 0x0E00},
+        {"Alt-Up", Alt(Named(HostKeyName::Up)), 0x9800},
+        {"Alt-Shift-Down", Alt(Named(HostKeyName::ShiftDown)), 0xA000},
+        {"Alt-Left", Alt(Named(HostKeyName::Left)), 0x9B00},
+        {"Alt-Right", Alt(Named(HostKeyName::Right)), 0x9D00},
+        {"Alt-Home", Alt(Named(HostKeyName::Home)), 0x9700},
+        {"Alt-End", Alt(Named(HostKeyName::End)), 0x9F00},
+        {"Alt-PgUp", Alt(Named(HostKeyName::PageUp)), 0x9900},
+        {"Alt-PgDn", Alt(Named(HostKeyName::PageDown)), 0xA100},
+        {"Alt-Ins", Alt(Named(HostKeyName::Insert)), 0xA200},
+        {"Alt-Del", Alt(Named(HostKeyName::Delete)), 0xA300},
+        {"Alt-F1", Alt(Named(HostKeyName::F1)), 0x6800},
+        {"Alt-F10", Alt(Named(HostKeyName::F10)), 0x7100},
+        {"Alt-F11", Alt(Named(HostKeyName::F11)), 0x8B00},
+        {"Alt-F12", Alt(Named(HostKeyName::F12)), 0x8C00},
+        // A character no key of the PC types has no Alt form either.
+        {"Alt-e-acute", Alt(Char(0x82)), PcNoSuchKey},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PcKeyWord(c.Key), c.Word) << c.What;

@@ -16,23 +16,30 @@ using Name = HostKeyName;
 struct Key {
     Name KeyName;
     uint8_t Char;
+    bool Alt;
     bool operator==(const Key& other) const {
-        return KeyName == other.KeyName && (KeyName != Name::Char || Char == other.Char);
+        return KeyName == other.KeyName && (KeyName != Name::Char || Char == other.Char) &&
+               Alt == other.Alt;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const Key& key) {
-    out << "key " << static_cast<int>(key.KeyName);
+    out << (key.Alt ? "Alt key " : "key ") << static_cast<int>(key.KeyName);
     if (key.KeyName == Name::Char)
         out << " char " << static_cast<int>(key.Char);
     return out;
 }
 
 Key K(Name name) {
-    return Key{name, 0};
+    return Key{name, 0, false};
 }
 Key C(uint8_t ch) {
-    return Key{Name::Char, ch};
+    return Key{Name::Char, ch, false};
+}
+// The key held with Alt.
+Key Alt(Key key) {
+    key.Alt = true;
+    return key;
 }
 const Key None = K(Name::None);
 
@@ -46,7 +53,7 @@ std::vector<Key> Decode(HostKeyDecoder& decoder, const std::string& bytes, bool 
     std::vector<Key> keys;
     HostKey key;
     while (decoder.Take(key))
-        keys.push_back(Key{key.Name, key.Char});
+        keys.push_back(Key{key.Name, key.Char, key.Alt});
     return keys;
 }
 
@@ -104,10 +111,10 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
         {"a sequence broken by another", "\x1b[1;\x1b[B", {None, K(Name::Down)}},
         {"a sequence broken by a control byte", "\x1b[2\r", {None, K(Name::Enter)}},
         {"an endless sequence", "\x1b[" + std::string(500, '1') + "Dq", {None, C('q')}},
-        // Escape typed at once with another key.
-        {"Escape, Escape, Up", "\x1b\x1b\x1b[A", {K(Name::Escape), K(Name::Escape), K(Name::Up)}},
-        {"Escape and a letter", "\x1bq", {K(Name::Escape), C('q')}},
-        {"Escape and a glyph", "\x1b\xc3\xa9", {K(Name::Escape), C(0x82)}},
+        // Escape at once with another key is that key held with Alt.
+        {"Escape, Escape, Up", "\x1b\x1b\x1b[A", {Alt(K(Name::Escape)), K(Name::Up)}},
+        {"Escape and a letter", "\x1bq", {Alt(C('q'))}},
+        {"Escape and a glyph", "\x1b\xc3\xa9", {Alt(C(0x82))}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;
@@ -116,8 +123,10 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
 TEST(HostKeyDecoder, TheEscapeTimeDecidesWhatIsUnfinished) {
     const Case cases[] = {
         {"a lone Escape", "\x1b", {K(Name::Escape)}},
-        {"Escape and [", "\x1b[", {K(Name::Escape), C('[')}},
-        {"Escape and O", "\x1bO", {K(Name::Escape), C('O')}},
+        {"Escape and [: Alt-[", "\x1b[", {Alt(C('['))}},
+        {"Escape and O: Alt-O", "\x1bO", {Alt(C('O'))}},
+        {"two Escapes: Alt-Escape", "\x1b\x1b", {Alt(K(Name::Escape))}},
+        {"Escape, Escape and [", "\x1b\x1b[", {Alt(K(Name::Escape)), C('[')}},
         {"an unfinished sequence", "\x1b[1;", {None}},
         {"a prefix of two key strings", "\x1b[1", {None}},
         {"an unfinished character", "\xe2\x95", {None}},
@@ -160,4 +169,50 @@ TEST(HostKeyDecoder, TheTerminalsOwnStringsComeFirst) {
               (std::vector<Key>{K(Name::F7), K(Name::Up)}));
     EXPECT_EQ(Decode(decoder, "\x08\x7f", false),
               (std::vector<Key>{K(Name::Backspace), K(Name::Backspace)}));
+}
+
+TEST(HostKeyDecoder, EscapeAtOnceWithAKeyIsThatKeyWithAlt) {
+    const Case cases[] = {
+        {"Alt and letters of either case",
+         "\x1bq\x1bQ\x1b?",
+         {Alt(C('q')), Alt(C('Q')), Alt(C('?'))}},
+        {"Alt and a blank", "\x1b ", {Alt(C(' '))}},
+        {"Alt and Enter, Tab, Backspace",
+         "\x1b\r\x1b\t\x1b\x7f",
+         {Alt(K(Name::Enter)), Alt(K(Name::Tab)), Alt(K(Name::Backspace))}},
+        {"Ctrl and Alt with a letter", "\x1b\x18", {Alt(C(24))}},
+        {"Alt and a letter twice, then a letter",
+         "\x1bq\x1bqq",
+         {Alt(C('q')), Alt(C('q')), C('q')}},
+        // The prefix ESC before a key's own sequence (rxvt, the Linux console).
+        {"Alt and Up", "\x1b\x1b[A", {Alt(K(Name::Up))}},
+        {"Alt and F1", "\x1b\x1bOP", {Alt(K(Name::F1))}},
+        {"Alt and PgDn, then q", "\x1b\x1b[6~q", {Alt(K(Name::PageDown)), C('q')}},
+        {"Alt and Escape, then a letter", "\x1b\x1bq", {Alt(K(Name::Escape)), C('q')}},
+        // Bytes that are no key stay one key that is none, Alt or not.
+        {"Alt and a sequence of no key", "\x1b\x1b[1;5D", {None}},
+        {"Alt and a byte that is no UTF-8, then q", "\x1b\xe9q", {None, C('q')}},
+        {"Alt and a cut character", "\x1b\xc3q", {None, C('q')}},
+        {"Alt and a character the PC cannot type", "\x1b\xe2\x82\xac", {None}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;
+
+    // Escape and a key that comes after the escape time are two keys.
+    HostKeyDecoder decoder;
+    decoder.AddCommonKeyStrings();
+    EXPECT_EQ(Decode(decoder, "\x1b", true), std::vector<Key>{K(Name::Escape)});
+    EXPECT_EQ(Decode(decoder, "q", false), std::vector<Key>{C('q')});
+    EXPECT_EQ(Decode(decoder, "\x1b\x1b", true), std::vector<Key>{Alt(K(Name::Escape))});
+    EXPECT_EQ(Decode(decoder, "\x1b[A", false), std::vector<Key>{K(Name::Up)})
+        << "no Alt is left over";
+
+    // The terminal's own key strings that begin with ESC and a printable byte
+    // stay those keys.
+    HostKeyDecoder own;
+    EXPECT_TRUE(own.AddKeyString("\x1bW", Name::Up));
+    EXPECT_TRUE(own.AddKeyString("\x1bOx", Name::F5));
+    own.AddCommonKeyStrings();
+    EXPECT_EQ(Decode(own, "\x1bW\x1bZ", false), (std::vector<Key>{K(Name::Up), Alt(C('Z'))}));
+    EXPECT_EQ(Decode(own, "\x1b\x1bOx", true), std::vector<Key>{Alt(K(Name::F5))});
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -75,6 +76,17 @@ void Put(HostFrame& frame, int row, int column, const std::u32string& text) {
         frame.Cells[row - 1][column - 1 + i].Glyph = text[i];
 }
 
+// True when text holds no byte a terminal would act on: no control byte, no
+// byte of 80h and up (the texts compared here are ASCII).
+bool AllVisible(const char* text) {
+    for (const char* at = text; *at != '\0'; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if (byte < 0x20 || byte >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
 std::string Lines(const HostFrame& frame, size_t size = 25 * 321) {
     std::string out(size, '\0');
     out.resize(HostFrameLines(frame, &out[0], size));
@@ -138,6 +150,11 @@ TEST(HostTerminal, SizesItTakesOnAndWhyNot) {
         // ...one it ignores (not a positive number) does not.
         {30000, 80, "many", nullptr, false, "the terminal has 30000 rows"},
         {25, 80, "-5", "", true, ""},
+        // The values are shown with their control bytes made visible.
+        {25, 80, "99999\x1b[2J", nullptr, false, "LINES=99999\\e[2J asks for more rows"},
+        {25, 80, nullptr, "5000\x1b]0;pwned\x07", false,
+         "COLUMNS=5000\\e]0;pwned\\a asks for more columns"},
+        {25, 80, "2000\x9bK", nullptr, false, "LINES=2000\\x9bK asks"},
     };
     for (const Case& c : cases) {
         char why[200] = "";
@@ -145,5 +162,85 @@ TEST(HostTerminal, SizesItTakesOnAndWhyNot) {
                   c.Usable)
             << c.Rows << "x" << c.Columns;
         EXPECT_NE(std::string(why).find(c.Says), std::string::npos) << why;
+        EXPECT_TRUE(AllVisible(why)) << why;
+    }
+}
+
+TEST(HostVisibleText, BytesATerminalWouldActOnAreShownAsEscapes) {
+    struct Case {
+        const char* What;
+        std::string Text;
+        std::string Shown;
+    } cases[] = {
+        {"a terminal type", "xterm-256color", "xterm-256color"},
+        {"a clipboard write and a clear", "zz\x1b]52;c;aGk=\x07\x1b[2J",
+         "zz\\e]52;c;aGk=\\a\\e[2J"},
+        {"a window title", "5000\x1b]0;pwned\x07", "5000\\e]0;pwned\\a"},
+        {"the named controls", "\b\t\n\v\f\r", "\\b\\t\\n\\v\\f\\r"},
+        {"other controls and DEL", "\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+        {"a backslash, doubled", "a\\e", "a\\\\e"},
+        {"an 8-bit control introducer", "\x9bK", "\\x9bK"},
+        {"a C1 control in UTF-8", "\xc2\x9bK\xc2\x9d", "\\xc2\\x9bK\\xc2\\x9d"},
+        {"characters in UTF-8 stay", "caf\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80",
+         "caf\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80"},
+        {"no-break space stays", "a\xc2\xa0z", "a\xc2\xa0z"},
+        {"a Latin-1 byte", "caf\xe9", "caf\\xe9"},
+        {"a cut character", "\xe2\x98", "\\xe2\\x98"},
+        {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"a lead byte then text", "\xc3q", "\\xc3q"},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        char shown[100];
+        EXPECT_EQ(std::string(HostVisibleText(c.Text.c_str(), shown, sizeof shown)), c.Shown)
+            << c.What;
+    }
+}
+
+TEST(HostVisibleText, WhatDoesNotFitEndsInDotsNeverInsideAnEscape) {
+    struct Case {
+        std::string Text;
+        size_t Size;
+        std::string Shown;
+    } cases[] = {
+        {"\x1b\x1b\x1b\x1b", 9, "\\e\\e\\e\\e"},  // just fits, with its NUL
+        {"\x01\x01\x01\x01", 12, "\\x01\\x01..."},
+        {"\x01\x01\x01\x01", 11, "\\x01..."},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 8, "\xc3\xa9\xc3\xa9..."},
+        {"abcdefgh", 8, "abcd..."},
+        {"abcdefgh", 4, "..."},
+        {"abcdefgh", 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown(c.Size, '#');
+        HostVisibleText(c.Text.c_str(), &shown[0], c.Size);
+        EXPECT_EQ(std::string(shown.c_str()), c.Shown) << c.Size;
+    }
+}
+
+TEST(HostTerminal, TheTerminalTypeIsShownVisibleWhenRefused) {
+    const char* saved = getenv("TERM");
+    const std::string before = saved != nullptr ? saved : "";
+    struct Case {
+        const char* Type;
+        const char* Says;
+    } cases[] = {
+        {"zz\x1b]52;c;aGk=\x07\x1b[2J",
+         "the terminal type 'zz\\e]52;c;aGk=\\a\\e[2J' is not known"},
+        {"vt\x9bm", "'vt\\x9bm' is not known"},
+    };
+    for (const Case& c : cases) {
+        setenv("TERM", c.Type, 1);
+        char why[256] = "";
+        EXPECT_FALSE(HostTerminalUsable(STDOUT_FILENO, why, sizeof why));
+        EXPECT_NE(std::string(why).find(c.Says), std::string::npos) << why;
+        EXPECT_TRUE(AllVisible(why)) << why;
+    }
+    if (saved != nullptr) {
+        setenv("TERM", before.c_str(), 1);
+    } else {
+        unsetenv("TERM");
     }
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "term/ibmpc/IBMKeys.h"
 #include "tests/ibmpc/PcScreen.h"
+#include "tests/support/GoldenText.h"
 
 using namespace pcscreen;
 
@@ -112,35 +115,13 @@ TEST(IBMSupport, GetCommandFoldsLettersAndLooksUpTheKeyTable) {
 }
 
 TEST(IBMSupport, ShowHelpWritesRows1To20AndEndsOnRow22) {
-    const char* const rows[] = {
-        "           IBM-PC Help Screen",
-        "",
-        "Function                       Key",
-        "--------                       ---",
-        "",
-        "Next Line                      <CR>, <^X>, or <DownArrow>",
-        "Next Screen                    <PgDown>, <SP> or <^C>",
-        "Back One Line                  <^E> or <UpArrow>",
-        "Back One Screen                <PgUp>, <^R> or B",
-        "Continuous Scroll Next Line    <^D>",
-        "Continuous Scroll Back A Line  <^U>",
-        "Move Display Right             <RightArrow>",
-        "Move Display Left              <LeftArrow>",
-        "Beginning of File              <HOME>",
-        "End of File                    <END> or E",
-        "Next File                      N",
-        "New File                       F",
-        "Directory of Files             D",
-        "Help (This Screen)             ? or H",
-        "Quit                           Q",
-        "",
-        "",
-    };
+    const std::vector<std::string> rows = GoldenRows("IBMHelpScreen.txt");
+    ASSERT_EQ(rows.size(), 20u) << "tests/support/IBMHelpScreen.txt";
     Start();
     ClearScreen();
     ShowHelp();
     for (int r = 1; r <= 22; ++r)
-        EXPECT_EQ(Row(r), rows[r - 1]) << "row " << r;
+        EXPECT_EQ(Row(r), r <= 20 ? rows[r - 1] : std::string()) << "row " << r;
     EXPECT_EQ(Cursor(), (Position{1, 22}));
 }
 

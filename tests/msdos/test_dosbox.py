@@ -11,6 +11,14 @@ from dosbox_harness import SNAP, control, run_dos, skip_unless_dosbox, special, 
 ENTER = typed("\r")
 USAGE = "Usage: Vuer filename1.ext [filename2.ext ...]"
 VERSION = "Vuer Version 1.2  Copyright (C) 2026 The Vuer developers"
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support")
+
+
+def golden_rows(name):
+    """The rows of a golden text in tests/support (the help screens), one
+    screen row a line."""
+    with open(os.path.join(SUPPORT, name), encoding="ascii") as text:
+        return text.read().splitlines()
 
 
 def numbered_lines(count, width=3):
@@ -123,27 +131,7 @@ class VuerCom(unittest.TestCase):
     def test_help_shows_the_keys_and_the_version_then_the_page_again(self):
         keys = typed("h") + [SNAP] + typed("x")
         help_screen, page = self.snapshots(2, "VUER LINES.TXT", keys, files={"LINES.TXT": LINES_TXT})
-        self.assertEqual(help_screen.rows(), [
-            "           IBM-PC Help Screen",
-            "",
-            "Function                       Key",
-            "--------                       ---",
-            "",
-            "Next Line                      <CR>, <^X>, or <DownArrow>",
-            "Next Screen                    <PgDown>, <SP> or <^C>",
-            "Back One Line                  <^E> or <UpArrow>",
-            "Back One Screen                <PgUp>, <^R> or B",
-            "Continuous Scroll Next Line    <^D>",
-            "Continuous Scroll Back A Line  <^U>",
-            "Move Display Right             <RightArrow>",
-            "Move Display Left              <LeftArrow>",
-            "Beginning of File              <HOME>",
-            "End of File                    <END> or E",
-            "Next File                      N",
-            "New File                       F",
-            "Directory of Files             D",
-            "Help (This Screen)             ? or H",
-            "Quit                           Q",
+        self.assertEqual(help_screen.rows(), golden_rows("IBMHelpScreen.txt") + [
             "",
             "Press Any Key to Continue.",
             "", "",

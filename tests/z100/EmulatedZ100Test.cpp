@@ -16,6 +16,11 @@ namespace {
 using hostdouble::Char;
 using hostdouble::Named;
 
+HostKey Alt(HostKey key) {
+    key.Alt = true;
+    return key;
+}
+
 // Host keys for the machine to take, in order.
 std::deque<HostKey> HostKeys;
 
@@ -73,6 +78,14 @@ TEST(EmulatedZ100, KeyMapping) {
         {Char(0xC3), Z100NoSuchKey},                // a host byte that is no Z-100 key
         {Char(0xE5), Z100NoSuchKey},                // not to be taken for Shift and Up arrow
         {Named(HostKeyName::None), Z100NoSuchKey},  // bytes the host could not decode
+        // The Z-100 keyboard has no Alt key: with Alt, no key is its own.
+        {Alt(Char('q')), Z100NoSuchKey},
+        {Alt(Char(' ')), Z100NoSuchKey},
+        {Alt(Char(0x03)), Z100NoSuchKey},
+        {Alt(Named(HostKeyName::Enter)), Z100NoSuchKey},
+        {Alt(Named(HostKeyName::Escape)), Z100NoSuchKey},
+        {Alt(Named(HostKeyName::Up)), Z100NoSuchKey},
+        {Alt(Named(HostKeyName::F1)), Z100NoSuchKey},
     };
     for (const Case& c : cases) {
         uint8_t code = 0;

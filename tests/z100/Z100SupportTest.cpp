@@ -2,12 +2,14 @@
 // shows it.
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Z100LayerDouble.h"
 #include "core/Terminal.h"
 #include "term/z100/Z100Keys.h"
+#include "tests/support/GoldenText.h"
 
 namespace {
 
@@ -68,35 +70,13 @@ TEST(Z100Support, GetCommandReadsExactlyOneKey) {
 }
 
 TEST(Z100Support, ShowHelpFillsRowsOneToTwenty) {
-    const std::string rows[] = {
-        "            Z100 Help Screen",
-        "",
-        "Function                       Key",
-        "--------                       ---",
-        "",
-        "Next Line                      <CR>, <^X>, or <DownArrow>",
-        "Next Screen                    <SP> or <^C>",
-        "Back One Line                  <^E> or <UpArrow>",
-        "Back One Screen                <^R> or B",
-        "Continuous Scroll Next Line    Shift<DownArrow> or <^D>",
-        "Continuous Scroll Back A Line  Shift<UpArrow> or <^U>",
-        "Move Display Right             <RightArrow>",
-        "Move Display Left              <LeftArrow>",
-        "Beginning of File              <HOME>",
-        "End of File                    E",
-        "Next File                      N",
-        "New File                       F",
-        "Directory of Files             D",
-        "Help (This Screen)             <HELP>, ?, or H",
-        "Quit                           Q",
-        "",
-        "",
-    };
+    const std::vector<std::string> rows = GoldenRows("Z100HelpScreen.txt");
+    ASSERT_EQ(rows.size(), 20u) << "tests/support/Z100HelpScreen.txt";
     z100test::Reset();
     const Z100Console& screen = z100test::Screen();
     ShowHelp();
     for (int row = 1; row <= 22; ++row) {
-        EXPECT_EQ(screen.RowText(row), rows[row - 1]) << "row " << row;
+        EXPECT_EQ(screen.RowText(row), row <= 20 ? rows[row - 1] : std::string()) << "row " << row;
     }
     EXPECT_EQ(screen.CursorRow(), 22);
     EXPECT_EQ(screen.CursorColumn(), 1);
