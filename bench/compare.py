@@ -2,7 +2,7 @@
 """Both viewers and less, side by side, on the same files and the same keys.
 
 Each program runs alone in a fresh pseudo-terminal of 80x25 that this script
-drives, in two sessions:
+drives, in three sessions:
 
 - big: the 1 GiB text file of the benchmarks; start, 200 lines down one at a
   time, 50 pages down, to the end, to the top, quit.
@@ -10,6 +10,9 @@ drives, in two sessions:
   start, 100 lines down, 40 pages down, 100 lines up, to the end, to the top,
   quit. Its per-key figures are the bytes of one page down, one line down and
   one line up.
+- pipe: the 1 GiB file through a pipe (cat FILE | program); start, to the
+  end, quit. The viewers read the whole pipe before their first page, and
+  the keys wait for it; less reads it on its way to the end.
 
 After each key the script reads the terminal until its output has been quiet
 for a moment, so that no key is typed ahead of the screen (less skips drawing
@@ -47,6 +50,7 @@ programs out (the ratios need less and less -n).
 
     bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
                      [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
+                     [--sessions big,words,pipe]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
@@ -86,6 +90,12 @@ def big_session(kind):
     end, top, _, quit_ = own_keys(kind)
     return ([("down", ENTER)] * 200 + [("page", SPACE)] * 50
             + [("end", end), ("top", top), ("quit", quit_)])
+
+
+def pipe_session(kind):
+    """The session on the 1 GiB file through a pipe: to the end, quit."""
+    end, _, _, quit_ = own_keys(kind)
+    return [("end", end), ("quit", quit_)]
 
 
 def words_session(kind):
@@ -237,12 +247,48 @@ def settle(master, pid, quiet, log, limit=300.0):
     return bytes(data), False
 
 
-def run(argv, keys, env, cwd, quiet, log=None):
+def settle_until(master, pid, quiet, log, got, ended, text):
+    """Settles again and again until the output (got so far) holds text or
+    has ended."""
+    written = 0
+    while text and text not in got and not ended:
+        more, ended = settle(master, pid, quiet, log)
+        got += more
+        written += len(more)
+    return written, ended
+
+
+def writer_done(pid):
+    """Whether the children of the process (the cat writing its pipe) have
+    all ended."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = [int(child) for child in f.read().split()]
+    except OSError:
+        return True
+    return all(state(child) in (None, "Z") for child in children)
+
+
+def run(argv, keys, env, cwd, quiet, log=None, piped=None, read_first=False, until=None):
+    """Runs the program in a fresh pty and types the keys. With piped, its
+    standard input is that file through cat and a pipe; with read_first,
+    the keys wait until cat has written all of it and the program has
+    settled (a viewer reads the whole pipe before its first page); until
+    maps what a key is to the text to wait for after it (less reads a pipe
+    on its way to the end with pauses, in which it looks settled)."""
     pid, master = pty.fork()
     if pid == 0:
         try:
             os.chdir(cwd)
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            if piped:
+                reader, writer = os.pipe()
+                if os.fork() == 0:
+                    os.dup2(writer, 1)
+                    os.execvp("cat", ["cat", piped])
+                os.dup2(reader, 0)
+                os.close(reader)
+                os.close(writer)
             os.execvpe(argv[0], argv, env)
         finally:
             os._exit(127)
@@ -254,6 +300,12 @@ def run(argv, keys, env, cwd, quiet, log=None):
     try:
         got, ended = settle(master, pid, quiet, log)
         written += len(got)
+        while read_first and not ended and not writer_done(pid):
+            got, ended = settle(master, pid, quiet, log)
+            written += len(got)
+        if read_first and not ended:
+            got, ended = settle(master, pid, quiet, log)
+            written += len(got)
         for what, key in keys:
             if ended:
                 break
@@ -264,6 +316,9 @@ def run(argv, keys, env, cwd, quiet, log=None):
             os.write(master, key)
             got, ended = settle(master, pid, quiet, log)
             written += len(got)
+            more, ended = settle_until(master, pid, quiet, log, got, ended,
+                                       (until or {}).get(what))
+            written += more
             per_key.setdefault(what, []).append(got)
         if not ended:  # after quit: the rest, up to the end of the output
             got, ended = settle(master, pid, 2.0, log, limit=10.0)
@@ -478,6 +533,8 @@ def main():
                         help="run each program under COMMAND ({program} and {session} replaced)")
     parser.add_argument("--only", metavar="LABELS",
                         help="only these programs (vuer-ibm,vuer-z100,less,less-n)")
+    parser.add_argument("--sessions", default="big,words,pipe", metavar="NAMES",
+                        help="only these sessions (big,words,pipe)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -521,7 +578,9 @@ def main():
     sessions = [
         ("big", big, big_session, ("down", "page")),
         ("words", words, words_session, ("page", "down", "up")),
+        ("pipe", big, pipe_session, ()),
     ]
+    sessions = [entry for entry in sessions if entry[0] in args.sessions.split(",")]
     for session, path, keys_of, per_key in sessions:
         folder, name = os.path.split(path)
         runs = {label: [] for label, _, _ in programs}
@@ -537,8 +596,14 @@ def main():
                     wrapper = [word.replace("{program}", label.replace(" ", ""))
                                .replace("{session}", session) for word in args.wrap.split()]
                 try:
-                    runs[label].append(run(wrapper + argv + [name], keys_of(kind), env, folder,
-                                           args.quiet_ms / 1000.0, log))
+                    if session == "pipe":
+                        runs[label].append(run(
+                            wrapper + argv, keys_of(kind), env, folder, args.quiet_ms / 1000.0,
+                            log, piped=path, read_first=kind != "less",
+                            until={"end": b"(END)"} if kind == "less" else None))
+                    else:
+                        runs[label].append(run(wrapper + argv + [name], keys_of(kind), env,
+                                               folder, args.quiet_ms / 1000.0, log))
                 finally:
                     if log is not None:
                         log.close()
