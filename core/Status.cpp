@@ -93,3 +93,26 @@ void ShowScanProgress() {
     Append(text, "%   Press Any Key to Stop");
     ShowMessage(text);
 }
+
+// Appends a count in as many digits as it has.
+static void AppendCount(String80& text, uint32_t count) {
+    char digits[11];
+    int first = 10;
+    digits[10] = '\0';
+    do {
+        digits[--first] = char('0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    Append(text, &digits[first], size_t(11 - first));
+}
+
+void ShowReadProgress(FilePosition bytes) {
+    // Shifts, not divisions: the DOS build has no 64-bit division.
+    const bool megabytes = bytes >= (FilePosition(1) << 20);
+    const FilePosition amount = megabytes ? bytes >> 20 : bytes >> 10;
+    String80 text = MakeText("Reading the File: ");
+    AppendCount(text, amount > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(amount));
+    Append(text, megabytes ? " MB" : " KB");
+    Append(text, "   Press Any Key to Stop");
+    ShowMessage(text);
+}

@@ -44,5 +44,10 @@ uint16_t ScanFigure();
 // row 25 while a scan runs long.
 void ShowScanProgress();
 
+// "Reading the File: ", how much of a file being read through has come (in
+// KB below a megabyte, else in MB, whole ones) and how to stop it; shown on
+// row 25 while the reading runs long.
+void ShowReadProgress(FilePosition bytes);
+
 // Sounds the bell.
 void Beep();

@@ -33,22 +33,56 @@ bool ScanProgressShown() {
     return Watch.Polled;
 }
 
+// The clock part of the watch: true when the command has been reading for a
+// while and the keyboard is due to be asked again (the progress shown).
+static bool WatchDue() {
+    if (Watch.ScanStopped)
+        return false;
+    uint32_t now = ClockMilliseconds();
+    if (now - Watch.WatchStarted < ScanQuietMilliseconds)
+        return false;
+    if (Watch.Polled && now - Watch.LastPolled < ScanPollMilliseconds)
+        return false;
+    Watch.Polled = true;
+    Watch.LastPolled = now;
+    return true;
+}
+
+// A key waiting stops the reading; it is left for the command loop.
+static void AskKeyboard() {
+    if (DosInputStatus() != 0)
+        Watch.ScanStopped = true;
+}
+
 // Called every ScanCheckBlocks blocks: the clock first, the status row and
 // the keyboard only once the command has been reading for a while.
 static void WatchScan() {
     Watch.BlocksUnwatched = 0;
-    if (Watch.ScanStopped)
+    if (!WatchDue())
         return;
-    uint32_t now = ClockMilliseconds();
-    if (now - Watch.WatchStarted < ScanQuietMilliseconds)
-        return;
-    if (Watch.Polled && now - Watch.LastPolled < ScanPollMilliseconds)
-        return;
-    Watch.Polled = true;
-    Watch.LastPolled = now;
     ShowScanProgress();
-    if (DosInputStatus() != 0)
-        Watch.ScanStopped = true;
+    AskKeyboard();
+}
+
+// A file whose length is known only once it has been read through (standard
+// input on the host) is read now, a step of a few milliseconds at a time,
+// under the watch: after ScanQuietMilliseconds the status row tells how much
+// has come, and a key waiting stops the reading (what came is then the file)
+// and is left for the command loop. The watch is started again for the page
+// that follows (RestoreView), so a key that stopped the reading does not stop
+// that too.
+static void ReadThrough(FileRecord& ViewFile) {
+    if (!ReadOn(ViewFile))
+        return;  // a file of known length, or one read at once
+    StartScanWatch();
+    do {
+        if (WatchDue()) {
+            FilePosition sofar = 0;
+            FileLength(ViewFile, sofar);
+            ShowReadProgress(sofar);
+            AskKeyboard();
+        }
+    } while (!Watch.ScanStopped && ReadOn(ViewFile));
 }
 
 // After a read that found the file ending before the block it read: the
@@ -93,6 +127,7 @@ static void TakeLength(FilePosition length) {
 }
 
 void MeasureFile(FileRecord& ViewFile) {
+    ReadThrough(ViewFile);
     FilePosition length = 0;
     FileLength(ViewFile, length);
     if (length > LargestFile)

@@ -106,7 +106,9 @@ WindowMark MarkOf(uint16_t BufferPos);
 void ReturnToMark(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                   WindowMark mark);
 
-// Measures a file that has just been opened.
+// Measures a file that has just been opened; one whose length is known only
+// once it has been read through is read first, under the watch over long
+// scans (a key stops it, and what came is the file).
 void MeasureFile(FileRecord& ViewFile);
 
 // Reads the block at the read position, steps BlockNumber up (forward) or

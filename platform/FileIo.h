@@ -1,5 +1,6 @@
 // The platform's file I/O: the six operations through which the viewer reads
-// the viewed file, and heap allocation.
+// the viewed file, the one that reads on in a file whose length is known
+// only at its end, and heap allocation.
 #pragma once
 
 #include <stddef.h>
@@ -43,6 +44,14 @@ void Rewind(FileRecord& file);
 
 // INT 21h, AH = 42h, AL = 2: the file's length in bytes.
 void FileLength(FileRecord& file, FilePosition& length);
+
+// No DOS service: reads on in a file whose length is known only once it has
+// been read through (on the host, standard input), one step that comes back
+// within a few milliseconds whether or not anything came; FileLength tells
+// how much has come so far. True while more may come; false once the whole
+// file has been read, and at once for a file whose length is known, as every
+// file on MS-DOS is.
+bool ReadOn(FileRecord& file);
 
 // A block of size bytes from the program's heap, or nullptr when no memory
 // is left. On MS-DOS the heap is the program's own, the free memory between

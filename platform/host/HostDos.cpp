@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -30,6 +31,9 @@ constexpr uint8_t CarriageReturn = 0x0D;
 
 // The largest environment block MS-DOS gives a program.
 constexpr size_t MaxEnvironmentSize = 32768;
+
+// Whether standard input is a file to view (HostDosAllowStandardInput).
+bool InputIsAFile = false;
 
 // The process's arguments, once main has handed them over.
 bool HaveWords = false;
@@ -294,13 +298,27 @@ void EndSearch() {
 
 }  // namespace
 
+void HostDosAllowStandardInput() {
+    InputIsAFile = !isatty(STDIN_FILENO);
+}
+
 void HostDosSetArguments(int count, char** words) {
     Words.clear();
     WordPointers.clear();
     // When memory runs out the words taken so far are the arguments.
     try {
+        bool named = false;
         for (int i = 0; words != nullptr && i < count; ++i) {
-            Words.emplace_back(words[i] != nullptr ? words[i] : "");
+            const std::string word = words[i] != nullptr ? words[i] : "";
+            // Blanks around a word are no part of it, as CmdEnv takes it.
+            const size_t first = word.find_first_not_of(' ');
+            named = named || first != std::string::npos;
+            const bool dash = first != std::string::npos && word.compare(first, 1, "-") == 0 &&
+                              word.find_first_not_of(' ', first + 1) == std::string::npos;
+            Words.push_back(InputIsAFile && dash ? HostInputName : word);
+        }
+        if (InputIsAFile && !named) {
+            Words.assign(1, HostInputName);
         }
     } catch (...) {
     }

@@ -4,6 +4,17 @@
 // each emulated machine.
 #pragma once
 
+// The name standard input is viewed by, in the argument table and on the
+// status row. The file I/O opens standard input for it and for "-".
+constexpr char HostInputName[] = "(stdin)";
+
+// Lets standard input be a file to view, when it is not a terminal: then
+// HostDosSetArguments gives HostInputName as the one name where the words
+// hold none, and in place of every word "-". The programs call it before
+// HostDosSetArguments; the tests, which do not, get the words as given
+// whatever their standard input is.
+void HostDosAllowStandardInput();
+
 // Hands the process's arguments (main passes argc - 1 and argv + 1) to the
 // DOS stand-in: DosCommandWords then gives them one word each, the command
 // tail holds them joined by blanks, and the environment block is built

@@ -1,20 +1,27 @@
 // The platform's file I/O and heap on Linux. Files are opened read-only and
-// only when they are regular files; nothing here ever writes to a file, no
-// read ever waits, and nothing lets an exception out.
+// only when they are regular files, or standard input that is not a
+// terminal, which is read into memory once; nothing here ever writes to a
+// file, no read ever waits, and nothing lets an exception out.
 #include "platform/host/HostFiles.h"
 #include "platform/FileIo.h"
+#include "platform/host/HostDos.h"
 #include "platform/host/HostNames.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +66,170 @@ KeptFile* KeptFor(const FileRecord& file) {
         }
     }
     return nullptr;
+}
+
+// Standard input as a file. Its bytes are read once, while its first
+// opening is measured (ReadOn), straight into chunks of InputChunk bytes
+// mapped one at a time, so that nothing is ever copied into a larger block
+// and the memory held is about the bytes held; they are kept for the whole
+// run. Each opening of it (the viewed one, one being tried) is a record of
+// its own, with its own handle (FirstInputHandle, the one below, ...) and
+// read position, over the same bytes. Only the first opening reads: once a
+// second one opens or the first is closed, what came is the file.
+constexpr size_t InputChunk = size_t{1} << 20;
+constexpr int32_t FirstInputHandle = -2;
+// What is held: half of the machine's memory, at most 4 GiB.
+constexpr FilePosition LargestInput = FilePosition{4} << 30;
+// How long one step of the reading may go on.
+constexpr long InputStepMilliseconds = 4;
+
+enum class InputStage : uint8_t { Unread, Reading, Read };
+
+struct StandardInput {
+    InputStage Stage = InputStage::Unread;
+    int32_t Reader = NoHandle;  // the record whose measuring reads it
+    int32_t NextHandle = FirstInputHandle;
+    std::vector<char*> Chunks;
+    FilePosition Length = 0;
+    FilePosition Limit = 0;
+};
+StandardInput Input;
+
+struct InputRecord {
+    int32_t Handle;
+    FilePosition Position;
+};
+InputRecord InputRecords[4] = {{NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}};
+
+bool IsInputName(const char* name) {
+    return strcmp(name, "-") == 0 || strcmp(name, HostInputName) == 0;
+}
+
+InputRecord* InputRecordFor(const FileRecord& file) {
+    if (!file.IsOpen || file.Handle > FirstInputHandle) {
+        return nullptr;
+    }
+    for (InputRecord& record : InputRecords) {
+        if (record.Handle == file.Handle) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+FilePosition InputLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    FilePosition half = LargestInput;
+    if (pages > 0 && pageSize > 0) {
+        half = FilePosition(pages) * FilePosition(pageSize) / 2;
+    }
+    return std::min(half, LargestInput) / InputChunk * InputChunk;
+}
+
+// Opens standard input as a file: only when it is not a terminal (keys come
+// from that) and a record is free.
+void OpenInput(FileRecord& file) {
+    if (isatty(STDIN_FILENO) || fcntl(STDIN_FILENO, F_GETFL) < 0) {
+        return;
+    }
+    InputRecord* slot = nullptr;
+    for (InputRecord& record : InputRecords) {
+        if (record.Handle == NoHandle && slot == nullptr) {
+            slot = &record;
+        }
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    *slot = InputRecord{Input.NextHandle--, 0};
+    if (Input.Stage == InputStage::Unread) {
+        Input.Stage = InputStage::Reading;
+        Input.Reader = slot->Handle;
+        Input.Limit = InputLimit();
+    } else {
+        Input.Stage = InputStage::Read;
+    }
+    file.Handle = slot->Handle;
+    file.IsOpen = true;
+}
+
+long MillisecondsSince(const struct timespec& start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// A new chunk at the end of the bytes; false when no memory is left.
+bool AddInputChunk() {
+    void* chunk =
+        mmap(nullptr, InputChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (chunk == MAP_FAILED) {
+        return false;
+    }
+    try {
+        Input.Chunks.push_back(static_cast<char*>(chunk));
+    } catch (...) {
+        munmap(chunk, InputChunk);
+        return false;
+    }
+    return true;
+}
+
+// One step of the reading: what standard input gives within about
+// InputStepMilliseconds, waiting for it no longer than that. False once it
+// has ended, failed, reached the limit or found no memory left: the
+// reading is over and what came is the file.
+bool ReadInputStep() {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const long spent = MillisecondsSince(start);
+        if (spent >= InputStepMilliseconds) {
+            return true;
+        }
+        if (Input.Length >= Input.Limit) {
+            break;
+        }
+        const size_t at = static_cast<size_t>(Input.Length % InputChunk);
+        if (Input.Length == FilePosition(Input.Chunks.size()) * InputChunk && !AddInputChunk()) {
+            break;
+        }
+        struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(InputStepMilliseconds - spent));
+        if (polled == 0) {
+            return true;  // nothing more for now
+        }
+        if (polled < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        const size_t room = std::min<FilePosition>(InputChunk - at, Input.Limit - Input.Length);
+        const ssize_t got = read(STDIN_FILENO, Input.Chunks.back() + at, room);
+        if (got > 0) {
+            Input.Length += static_cast<FilePosition>(got);
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            break;  // the end, or a read that fails
+        }
+    }
+    Input.Stage = InputStage::Read;
+    return false;
+}
+
+// Copies up to wanted bytes of standard input from the record's position.
+size_t ReadInput(InputRecord& record, char* buffer, size_t wanted) {
+    size_t count = 0;
+    while (count < wanted && record.Position < Input.Length) {
+        const size_t at = static_cast<size_t>(record.Position % InputChunk);
+        const size_t take = static_cast<size_t>(std::min<FilePosition>(
+            {wanted - count, InputChunk - at, Input.Length - record.Position}));
+        memcpy(buffer + count, Input.Chunks[record.Position / InputChunk] + at, take);
+        count += take;
+        record.Position += take;
+    }
+    return count;
 }
 
 // One read that never waits: the count read, 0 at the end of the file, and
@@ -166,9 +337,23 @@ HostFileCounters& HostFileCounts() {
     return Counters;
 }
 
+void HostFilesForgetInput() {
+    for (char* chunk : Input.Chunks) {
+        munmap(chunk, InputChunk);
+    }
+    Input = StandardInput();
+    for (InputRecord& record : InputRecords) {
+        record = InputRecord{NoHandle, 0};
+    }
+}
+
 void OpenFile(FileRecord& file, const char* name) {
     MarkClosed(file);
     if (name == nullptr || name[0] == '\0') {
+        return;
+    }
+    if (IsInputName(name)) {
+        OpenInput(file);
         return;
     }
     struct stat info;
@@ -185,6 +370,14 @@ void OpenFile(FileRecord& file, const char* name) {
 }
 
 void CloseFile(FileRecord& file) {
+    if (InputRecord* record = InputRecordFor(file)) {
+        if (record->Handle == Input.Reader && Input.Stage == InputStage::Reading) {
+            Input.Stage = InputStage::Read;
+        }
+        *record = InputRecord{NoHandle, 0};
+        MarkClosed(file);
+        return;
+    }
     if (KeptFile* kept = KeptFor(file)) {
         free(kept->Bytes);
         *kept = KeptFile{NoHandle, nullptr, 0, 0};
@@ -199,6 +392,11 @@ void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count)
     count = 0;
     ++Counters.Reads;
     if (!file.IsOpen || buffer == nullptr) {
+        return;
+    }
+    if (InputRecord* record = InputRecordFor(file)) {
+        count = static_cast<uint16_t>(ReadInput(*record, buffer, wanted));
+        Counters.BytesRead += count;
         return;
     }
     if (KeptFile* kept = KeptFor(file)) {
@@ -228,6 +426,10 @@ void SetPos(FileRecord& file, FilePosition position) {
     if (!file.IsOpen) {
         return;
     }
+    if (InputRecord* record = InputRecordFor(file)) {
+        record->Position = position;
+        return;
+    }
     if (KeptFile* kept = KeptFor(file)) {
         kept->Position = position < kept->Length ? static_cast<size_t>(position) : kept->Length;
         return;
@@ -243,6 +445,10 @@ void Rewind(FileRecord& file) {
 
 void FileLength(FileRecord& file, FilePosition& length) {
     length = 0;
+    if (InputRecordFor(file) != nullptr) {
+        length = Input.Length;
+        return;
+    }
     if (const KeptFile* kept = KeptFor(file)) {
         length = kept->Length;
         return;
@@ -251,6 +457,14 @@ void FileLength(FileRecord& file, FilePosition& length) {
     if (file.IsOpen && fstat(file.Handle, &info) == 0 && info.st_size > 0) {
         length = static_cast<FilePosition>(info.st_size);
     }
+}
+
+bool ReadOn(FileRecord& file) {
+    const InputRecord* record = InputRecordFor(file);
+    if (record == nullptr || record->Handle != Input.Reader || Input.Stage != InputStage::Reading) {
+        return false;
+    }
+    return ReadInputStep();
 }
 
 void* HeapAllocate(size_t size) {

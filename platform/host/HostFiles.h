@@ -1,5 +1,6 @@
 // What the host's file I/O has done since it was last zeroed: the figures the
-// tests and benchmarks read to see how much of a file a command touched.
+// tests and benchmarks read to see how much of a file a command touched; and
+// a fresh start of standard input for the tests.
 #pragma once
 
 #include <stdint.h>
@@ -12,3 +13,7 @@ struct HostFileCounters {
 
 // The counters; a caller may zero them.
 HostFileCounters& HostFileCounts();
+
+// Forgets what was read of standard input, as at the start of a run, so that
+// a test can read it again; the files open on it must be closed first.
+void HostFilesForgetInput();

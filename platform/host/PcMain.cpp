@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (HostAnswerOptions("vuer-ibm", count, words, status))
         return status;
+    HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
     HostDosSetAttend(HostTerminalAttend);
     EmulatedPcStartUp();

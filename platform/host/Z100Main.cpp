@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (HostAnswerOptions("vuer-z100", count, words, status))
         return status;
+    HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
     HostDosSetAttend(HostTerminalAttend);
     HostTerminalAttach(Z100Paint, "vuer-z100");

@@ -105,3 +105,8 @@ void FileLength(FileRecord& file, FilePosition& length) {
     length = MovePointer(handle, 2, 0);
     MovePointer(handle, 0, current);
 }
+
+// Every DOS file has its length from the start.
+bool ReadOn(FileRecord&) {
+    return false;
+}

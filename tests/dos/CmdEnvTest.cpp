@@ -3,6 +3,7 @@
 #include "dos/CmdEnv.h"
 #include "platform/Dos.h"
 #include "platform/host/HostDos.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,16 @@ Args TableContents() {
         }
     }
     return args;
+}
+
+// Hands the words to the host as main does and fills the table from them.
+void StartUpOn(std::vector<std::string> text) {
+    std::vector<char*> words;
+    for (std::string& word : text) {
+        words.push_back(word.data());
+    }
+    HostDosSetArguments(static_cast<int>(words.size()), words.data());
+    CmdEnvStartUp();
 }
 
 // A command tail as DOS leaves it: length byte, text, carriage return.
@@ -99,16 +110,42 @@ TEST(CmdEnv, TakesTheHostWordsOneArgumentEach) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        std::vector<std::string> text = c.words;
-        std::vector<char*> words;
-        for (std::string& word : text) {
-            words.push_back(word.data());
-        }
-        HostDosSetArguments(static_cast<int>(words.size()), words.data());
-        CmdEnvStartUp();
+        StartUpOn(c.words);
         EXPECT_EQ(ArgCount, c.expected.size());
         EXPECT_EQ(TableContents(), c.expected);
     }
+    HostDosSetArguments(0, nullptr);
+    CmdEnvReset();
+}
+
+// Standard input that is not a terminal is a file to view: it is the one
+// name where the words give none, and "-" names it anywhere; it is shown as
+// "(stdin)". Where standard input is the terminal the words stay as given.
+TEST(CmdEnv, StandardInputIsANameWhereItIsNoTerminal) {
+    struct Case {
+        bool terminal;
+        std::vector<std::string> words;
+        Args expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {false, {}, {"(stdin)"}},
+        {false, {"", "  "}, {"(stdin)"}},
+        {false, {"a.txt", "-", " - ", "./-", "--", "-x"}, {"a.txt", "(stdin)", "(stdin)", "./-", "--", "-x"}},
+        {true, {}, {}},
+        {true, {"-", "a.txt"}, {"-", "a.txt"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ReplacedInput input(c.terminal ? ReplacedInput::Kind::Terminal : ReplacedInput::Kind::Pipe);
+        ASSERT_TRUE(input.Replaced());
+        HostDosAllowStandardInput();
+        StartUpOn(c.words);
+        EXPECT_EQ(TableContents(), c.expected) << (c.terminal ? "terminal" : "pipe");
+    }
+    // The other tests get the words as given.
+    ReplacedInput terminal(ReplacedInput::Kind::Terminal);
+    HostDosAllowStandardInput();
     HostDosSetArguments(0, nullptr);
     CmdEnvReset();
 }
@@ -120,12 +157,7 @@ TEST(CmdEnv, EmptyWordsTakeNoPlaceAmongTheTen) {
         text.push_back("w" + std::to_string(i));
         text.push_back("  ");
     }
-    std::vector<char*> words;
-    for (std::string& word : text) {
-        words.push_back(word.data());
-    }
-    HostDosSetArguments(static_cast<int>(words.size()), words.data());
-    CmdEnvStartUp();
+    StartUpOn(text);
     ASSERT_EQ(ArgCount, 10);
     EXPECT_STREQ(ArgTable[10], "w10");
     HostDosSetArguments(0, nullptr);
@@ -137,12 +169,7 @@ TEST(CmdEnv, KeepsTheFirstTenHostWords) {
     for (int i = 1; i <= 12; ++i) {
         text.push_back("w" + std::to_string(i));
     }
-    std::vector<char*> words;
-    for (std::string& word : text) {
-        words.push_back(word.data());
-    }
-    HostDosSetArguments(static_cast<int>(words.size()), words.data());
-    CmdEnvStartUp();
+    StartUpOn(text);
     EXPECT_EQ(TableContents(), Args(text.begin(), text.begin() + 10));
     HostDosSetArguments(0, nullptr);
     CmdEnvReset();

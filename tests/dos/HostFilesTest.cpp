@@ -2,6 +2,7 @@
 // nothing else opens, and nothing waits; positions reach beyond 4 GiB; names
 // open in their DOS forms; files that report no size show their bytes.
 #include "platform/FileIo.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/HostNames.h"
 #include "tests/support/TestFiles.h"
 
@@ -12,6 +13,7 @@
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -378,6 +380,186 @@ TEST(HostFiles, ReadsAtMostFourMiBOfAFileThatReportsNoSize) {
     SetPos(file, Bound - 10);
     EXPECT_EQ(Read(file, 8192).size(), 10u);
     CloseFile(file);
+}
+
+// Standard input, read into memory while its first opening is measured.
+class HostInputTest : public ::testing::Test {
+protected:
+    void SetUp() override { HostFilesForgetInput(); }
+    void TearDown() override {
+        for (FileRecord* file : {&first_, &second_}) {
+            CloseFile(*file);
+        }
+        HostFilesForgetInput();
+    }
+    // Reads on until the reading is over; how many steps it took.
+    static int ReadThrough(FileRecord& file) {
+        int steps = 1;
+        while (ReadOn(file)) {
+            ++steps;
+        }
+        return steps;
+    }
+    static FilePosition LengthOf(FileRecord& file) {
+        FilePosition length = 0;
+        FileLength(file, length);
+        return length;
+    }
+
+    FileRecord first_{};
+    FileRecord second_{};
+};
+
+// Where standard input is the terminal, the keys come from it: neither name
+// opens it. Elsewhere both do, and a file called "-" is "./-".
+TEST_F(HostInputTest, OpensOnlyWhenStandardInputIsNoTerminal) {
+    ScratchFolder folder("input");
+    ASSERT_TRUE(folder.Write("-", "the file called -"));
+    for (const char* name : {"-", "(stdin)"}) {
+        ReplacedInput terminal(ReplacedInput::Kind::Terminal);
+        ASSERT_TRUE(terminal.Replaced());
+        OpenFile(first_, name);
+        EXPECT_FALSE(first_.IsOpen) << name;
+    }
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write("piped"));
+    pipe.CloseWriter();
+    OpenFile(first_, "-");
+    ASSERT_TRUE(first_.IsOpen);
+    ReadThrough(first_);
+    EXPECT_EQ(Read(first_, 100), "piped");
+    OpenFile(second_, (folder.Path() + "/-").c_str());
+    ASSERT_TRUE(second_.IsOpen);
+    EXPECT_EQ(Read(second_, 100), "the file called -");
+    EXPECT_TRUE(folder.Remove());
+}
+
+// A step comes back when nothing has come; the reading goes on while the
+// pipe may give more and ends with its end. The bytes are kept: they read
+// from any place, by every opening, each from a place of its own.
+TEST_F(HostInputTest, ReadsAStepAtATimeAndKeepsTheBytes) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced());
+    OpenFile(first_, "(stdin)");
+    ASSERT_TRUE(first_.IsOpen);
+    EXPECT_TRUE(ReadOn(first_));  // nothing yet, more may come
+    EXPECT_EQ(LengthOf(first_), 0u);
+    ASSERT_TRUE(pipe.Write("alpha\n"));
+    EXPECT_TRUE(ReadOn(first_));
+    EXPECT_EQ(LengthOf(first_), 6u);
+    ASSERT_TRUE(pipe.Write("beta\n"));
+    pipe.CloseWriter();
+    EXPECT_FALSE(ReadOn(first_));
+    EXPECT_FALSE(ReadOn(first_));
+    EXPECT_EQ(LengthOf(first_), 11u);
+
+    EXPECT_EQ(Read(first_, 3), "alp");
+    OpenFile(second_, "-");
+    ASSERT_TRUE(second_.IsOpen);
+    EXPECT_FALSE(ReadOn(second_));
+    EXPECT_EQ(Read(second_, 100), "alpha\nbeta\n");
+    EXPECT_EQ(Read(first_, 100), "ha\nbeta\n");
+    SetPos(first_, 6);
+    EXPECT_EQ(Read(first_, 100), "beta\n");
+    SetPos(first_, 50);
+    EXPECT_EQ(Read(first_, 100), "");
+    Rewind(second_);
+    EXPECT_EQ(Read(second_, 5), "alpha");
+}
+
+// Once the first opening stops reading (a second one opens, or it is
+// closed), what came is the file: what the pipe gives later is not read.
+TEST_F(HostInputTest, WhatCameBeforeTheReadingEndedIsTheFile) {
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "first closed" : "second opened");
+        HostFilesForgetInput();
+        ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+        ASSERT_TRUE(pipe.Replaced() && pipe.Write("early\n"));
+        OpenFile(first_, "-");
+        ASSERT_TRUE(first_.IsOpen);
+        EXPECT_TRUE(ReadOn(first_));
+        if (closeFirst) {
+            CloseFile(first_);
+        }
+        OpenFile(second_, "-");
+        ASSERT_TRUE(second_.IsOpen);
+        ASSERT_TRUE(pipe.Write("late\n"));
+        for (FileRecord* file : {&first_, &second_}) {
+            EXPECT_FALSE(ReadOn(*file));
+        }
+        EXPECT_EQ(LengthOf(second_), 6u);
+        EXPECT_EQ(Read(second_, 100), "early\n");
+        CloseFile(first_);
+        CloseFile(second_);
+    }
+}
+
+// More than a chunk of memory: reads that cross from one to the next, from
+// standard input that is a file.
+TEST_F(HostInputTest, ReadsAcrossTheChunksItIsHeldIn) {
+    ScratchFolder folder("input");
+    std::string bytes(3 << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+    }
+    ASSERT_TRUE(folder.Write("big", bytes));
+    ReplacedInput file(folder.Path("big"));
+    ASSERT_TRUE(file.Replaced());
+    OpenFile(first_, "-");
+    ASSERT_TRUE(first_.IsOpen);
+    ReadThrough(first_);
+    ASSERT_EQ(LengthOf(first_), bytes.size());
+    for (const FilePosition at : {FilePosition{0}, FilePosition{(1 << 20) - 100},
+                                  FilePosition{(2 << 20) - 8192}, FilePosition{(3 << 20) - 10}}) {
+        SetPos(first_, at);
+        EXPECT_EQ(Read(first_, 8192), bytes.substr(at, 8192)) << at;
+    }
+    EXPECT_TRUE(folder.Remove());
+}
+
+// When no memory is left for more, the reading ends with what came. Tried in
+// a child whose address space is capped, reading a source that never ends.
+TEST_F(HostInputTest, TheReadingEndsWhereMemoryRunsOut) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs far more address space than the cap";
+#endif
+#endif
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for 48 MiB more than the child has mapped already.
+        constexpr FilePosition Room = FilePosition{48} << 20;
+        ReplacedInput zeros("/dev/zero");
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        FilePosition mapped = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0) {
+                mapped = FilePosition(std::stoull(line.substr(7))) << 10;
+            }
+        }
+        struct rlimit cap = {mapped + Room, mapped + Room};
+        if (!zeros.Replaced() || mapped == 0 || setrlimit(RLIMIT_AS, &cap) != 0) {
+            _exit(2);
+        }
+        FileRecord file{};
+        OpenFile(file, "-");
+        while (ReadOn(file)) {
+        }
+        FilePosition length = 0;
+        FileLength(file, length);
+        char byte = 1;
+        uint16_t count = 0;
+        SetPos(file, length - 1);
+        ReadBlock(file, &byte, 1, count);
+        // Something came, no more than the room, and it reads back.
+        _exit(length > 0 && length <= Room && count == 1 && byte == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(HostHeap, AllocatesAndFrees) {

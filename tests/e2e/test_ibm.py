@@ -116,12 +116,25 @@ class VuerIbm(unittest.TestCase):
         self.assertEqual(done.stderr, "vuer-ibm: cannot view files without a terminal\n")
 
     def test_usage_without_a_terminal_goes_to_standard_output(self):
-        done = subprocess.run([PROGRAM], cwd=self.folder, stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=10)
+        # Standard input a terminal (else it would be the file to view), the
+        # output not one.
+        master, terminal = os.openpty()
+        try:
+            done = subprocess.run([PROGRAM], cwd=self.folder, stdin=terminal,
+                                  capture_output=True, text=True, timeout=10)
+        finally:
+            os.close(terminal)
+            os.close(master)
         self.assertEqual(done.returncode, 0)
         lines = done.stdout.split("\n")
         self.assertEqual(lines[0], "")
         self.assertEqual(lines[3], USAGE)
+        # With no name and standard input no terminal, standard input is the
+        # file: it cannot be viewed without a terminal.
+        done = subprocess.run([PROGRAM], cwd=self.folder, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=10)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, "vuer-ibm: cannot view files without a terminal\n")
 
 
 if __name__ == "__main__":

@@ -103,3 +103,63 @@ std::string NumberedLines(int n, const std::string& word) {
         text += word + " " + std::to_string(i) + "\r\n";
     return text;
 }
+
+ReplacedInput::ReplacedInput(Kind kind) {
+    if (kind == Kind::Pipe) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        writer_ = ends[1];
+        Take(ends[0]);
+        return;
+    }
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        return;
+    const char* name = ptsname(master_);
+    if (name != nullptr)
+        Take(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+}
+
+ReplacedInput::ReplacedInput(const std::string& path) {
+    Take(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+void ReplacedInput::Take(int descriptor) {
+    if (descriptor < 0)
+        return;
+    saved_ = dup(STDIN_FILENO);
+    if (saved_ < 0 || dup2(descriptor, STDIN_FILENO) < 0) {
+        if (saved_ >= 0)
+            close(saved_);
+        saved_ = -1;
+    }
+    close(descriptor);
+}
+
+ReplacedInput::~ReplacedInput() {
+    if (saved_ >= 0) {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    CloseWriter();
+    if (master_ >= 0)
+        close(master_);
+}
+
+bool ReplacedInput::Write(const std::string& bytes) {
+    size_t done = 0;
+    while (writer_ >= 0 && done < bytes.size()) {
+        const ssize_t wrote = write(writer_, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0)
+            return false;
+        done += size_t(wrote);
+    }
+    return writer_ >= 0;
+}
+
+void ReplacedInput::CloseWriter() {
+    if (writer_ >= 0)
+        close(writer_);
+    writer_ = -1;
+}

@@ -48,3 +48,33 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // Lines of the word and a number from 1 to n, each ended with CR LF:
 // "line 1\r\n" to "line n\r\n".
 std::string NumberedLines(int n, const std::string& word = "line");
+
+// Standard input replaced for the length of one test, and put back as it was
+// when the object goes: by a pipe whose writing end the test holds, by a
+// pseudo-terminal, or by a file.
+class ReplacedInput {
+public:
+    enum class Kind { Pipe, Terminal };
+    explicit ReplacedInput(Kind kind);
+    explicit ReplacedInput(const std::string& path);
+    ~ReplacedInput();
+    ReplacedInput(const ReplacedInput&) = delete;
+    ReplacedInput& operator=(const ReplacedInput&) = delete;
+
+    // Whether standard input was replaced.
+    bool Replaced() const { return saved_ >= 0; }
+
+    // Writes all of the bytes into the pipe (up to what a pipe holds, 64 KiB,
+    // while nothing reads it); false when that fails.
+    bool Write(const std::string& bytes);
+
+    // Closes the pipe's writing end: the reader meets the end.
+    void CloseWriter();
+
+private:
+    void Take(int descriptor);
+
+    int saved_ = -1;
+    int writer_ = -1;  // the pipe's writing end
+    int master_ = -1;  // the pseudo-terminal's other end
+};

@@ -1,0 +1,140 @@
+// Standard input viewed as a file: read through when it is measured, under
+// the watch over long reads (its progress after a while, a key that stops
+// it and is left for the command loop), and from then on a file like any
+// other. Standard input is replaced by a pipe or a file of the test's; the
+// test terminal's clock moves on by 50 ms at each reading where a test says
+// so.
+
+#include "CoreTest.h"
+#include "core/Render.h"
+#include "core/Status.h"
+#include "platform/host/HostFiles.h"
+
+namespace {
+
+class InputTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        HostFilesForgetInput();
+    }
+    void TearDown() override {
+        CoreTest::TearDown();
+        HostFilesForgetInput();
+    }
+};
+
+// The progress texts the status row showed, in order.
+std::vector<std::string> ProgressShown() {
+    std::vector<std::string> shown;
+    for (const std::string& text : TestTerminal::StatusHistory())
+        if (text.rfind("-- Reading the File: ", 0) == 0)
+            shown.push_back(text);
+    return shown;
+}
+
+// A pipe that has ended is read at once: no progress, the page and the
+// status line of a file of its length.
+TEST_F(InputTest, AShortPipeIsViewedAtOnce) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write("alpha\nbeta\n"));
+    pipe.CloseWriter();
+    StartOn({"(stdin)"});
+    ASSERT_TRUE(ViewFile.IsOpen);
+    EXPECT_EQ(ScreenRow(1), "alpha");
+    EXPECT_EQ(ScreenRow(2), "beta");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
+    EXPECT_EQ(Window.FileBytes, 11u);
+    EXPECT_TRUE(ProgressShown().empty());
+}
+
+// A pipe that goes on giving nothing: after a while the status row says how
+// much has come and how to stop; a key stops the reading and waits for the
+// command loop, and the first page shows what came, with its status line.
+// What the pipe gives later is no part of the file, also when it is opened
+// again.
+TEST_F(InputTest, AKeyStopsALongReadAndWhatCameIsTheFile) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    const std::string early = NumberedLines(300);  // 2,892 bytes
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write(early));
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 2);  // seen at the third look
+    StartOn({"(stdin)"});
+    ASSERT_TRUE(ViewFile.IsOpen);
+    const std::vector<std::string> shown = ProgressShown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "-- Reading the File: 2 KB   Press Any Key to Stop --");
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << "the key is left for the command loop";
+    EXPECT_EQ(Window.FileBytes, early.size());
+    EXPECT_EQ(ScreenRow(1), "line 1");
+    EXPECT_EQ(ScreenRow(24), "line 24");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 7));
+    EXPECT_EQ(Page.LinesShown, 24) << "the page after the stop is whole";
+
+    ReadKey();
+    ASSERT_TRUE(pipe.Write("late\n"));
+    pipe.CloseWriter();
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(24), "line 300");
+    TestTerminal::PushKeys("-\r");
+    Run(DoNewFile);
+    EXPECT_EQ(std::string(Files.CurrentEntry->name), "-");
+    EXPECT_EQ(Window.FileBytes, early.size());
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(24), "line 300");
+}
+
+// Read through, it is a file like any other: the end, a page back, the next
+// file and back to the same page, the top. Here standard input is a file of
+// more than a megabyte.
+TEST_F(InputTest, ReadThroughItIsAFileLikeAnyOther) {
+    const std::string lines = NumberedLines(100000);
+    MakeFile("lines.txt", lines);
+    MakeFile("other.txt", "the other file\n");
+    ReplacedInput file("lines.txt");
+    ASSERT_TRUE(file.Replaced());
+    StartOn({"(stdin)", "other.txt"});
+    EXPECT_EQ(Window.FileBytes, lines.size());
+
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(1), "line 99977");
+    EXPECT_EQ(ScreenRow(24), "line 100000");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
+    Run(DoBackScreen);
+    EXPECT_EQ(ScreenRow(1), "line 99953");
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "the other file");
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "line 99953");
+    EXPECT_EQ(Window.FileBytes, lines.size());
+    Run(DoBeginFile);
+    EXPECT_EQ(ScreenRow(1), "line 1");
+}
+
+// The amount read, as the progress shows it: whole KB below a megabyte,
+// whole MB from there.
+TEST(InputProgress, TellsTheAmountInKBThenMB) {
+    struct Case {
+        FilePosition bytes;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {0, "0 KB"},
+        {1023, "0 KB"},
+        {1024, "1 KB"},
+        {(FilePosition(1) << 20) - 1, "1023 KB"},
+        {FilePosition(1) << 20, "1 MB"},
+        {FilePosition(5) << 30, "5120 MB"},
+    };
+    for (const Case& c : cases) {
+        TestTerminal::Reset();
+        ShowReadProgress(c.bytes);
+        EXPECT_EQ(ScreenRow(25),
+                  std::string("-- Reading the File: ") + c.amount + "   Press Any Key to Stop --")
+            << c.bytes;
+    }
+}
+
+}  // namespace
