@@ -26,6 +26,15 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VUER_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VUER_TEST_ASAN 1
+#endif
+
 namespace {
 
 // A folder for the test's files, removed after it.
@@ -520,10 +529,8 @@ TEST_F(HostInputTest, ReadsAcrossTheChunksItIsHeldIn) {
 // When no memory is left for more, the reading ends with what came. Tried in
 // a child whose address space is capped, reading a source that never ends.
 TEST_F(HostInputTest, TheReadingEndsWhereMemoryRunsOut) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#if defined(VUER_TEST_ASAN)
     GTEST_SKIP() << "AddressSanitizer needs far more address space than the cap";
-#endif
 #endif
     const pid_t child = fork();
     ASSERT_GE(child, 0);
