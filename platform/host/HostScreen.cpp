@@ -363,8 +363,10 @@ struct Painter {
     // the bottom is written as it arrives.
     void ScrollUp(int top, int bottom, int count) {
         SetReverse(false);  // scrolled-in rows take the current attributes on some terminals
-        SetRegion(top, bottom);
         for (int i = 0; i < count; ++i) {
+            // Each time: writing a row's last cell may have needed another
+            // region.
+            SetRegion(top, bottom);
             if (State.Row != bottom)
                 Move(bottom, 0);
             Put(Strings.ScrollForward);
@@ -379,8 +381,8 @@ struct Painter {
     // at the top is written as it arrives.
     void ScrollDown(int top, int bottom, int count) {
         SetReverse(false);
-        SetRegion(top, bottom);
         for (int i = 0; i < count; ++i) {
+            SetRegion(top, bottom);
             if (State.Row != top)
                 Move(top, 0);
             Put(Strings.ScrollReverse);
@@ -758,6 +760,22 @@ HostScreenStrings HostScreenStringsOfTerminal() {
     strings.CursorInvisible = text("civis");
     strings.CursorNormal = text("cnorm");
     strings.Bell = text("bel");
+    strings.CursorLeft = text("cub1");
+    strings.ScrollForwardBy = text("indn");
+    strings.ScrollReverseBy = text("rin");
+    strings.InsertLine = text("il1");
+    strings.InsertLines = text("il");
+    strings.DeleteLine = text("dl1");
+    strings.DeleteLines = text("dl");
+    strings.InsertCharacter = text("ich1");
+    strings.InsertCharacters = text("ich");
+    strings.EnterInsert = text("smir");
+    strings.ExitInsert = text("rmir");
+    strings.MarginsOff = text("rmam");
+    strings.MarginsOn = text("smam");
+    strings.EnableCharacterSets = text("enacs");
+    strings.EnterAlternateSet = text("smacs");
+    strings.ExitAlternateSet = text("rmacs");
     strings.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
     strings.WrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
     return strings;

@@ -34,8 +34,28 @@ struct HostScreenStrings {
     const char* CursorInvisible;  // civis
     const char* CursorNormal;     // cnorm
     const char* Bell;             // bel
-    bool AutoMargins;             // am: writing the last column wraps
-    bool WrapGlitch;              // xenl: ... only when the next glyph comes
+    const char* CursorLeft;       // cub1
+    // Without a scrolling region, rows move by deleting and inserting lines;
+    // the whole screen scrolls with ind and ri or their counted forms.
+    const char* ScrollForwardBy;  // indn: scroll up by a number of lines
+    const char* ScrollReverseBy;  // rin: scroll down by a number of lines
+    const char* InsertLine;       // il1: a blank row at the cursor, the rows below move down
+    const char* InsertLines;      // il: as many as asked
+    const char* DeleteLine;       // dl1: the cursor's row goes, the rows below move up
+    const char* DeleteLines;      // dl
+    // Ways of writing the last column without the wrap that follows it.
+    const char* InsertCharacter;   // ich1: a blank at the cursor, the rest move right
+    const char* InsertCharacters;  // ich: as many as asked
+    const char* EnterInsert;       // smir: glyphs written push the rest right
+    const char* ExitInsert;        // rmir
+    const char* MarginsOff;        // rmam: writing the last column does not wrap
+    const char* MarginsOn;         // smam
+    // The character sets, put in a known state with each screen drawn whole.
+    const char* EnableCharacterSets;  // enacs
+    const char* EnterAlternateSet;    // smacs
+    const char* ExitAlternateSet;     // rmacs
+    bool AutoMargins;                 // am: writing the last column wraps
+    bool WrapGlitch;                  // xenl: ... only when the next glyph comes
 };
 
 // Where the bytes go: called with each full buffer and at the end of every

@@ -1,8 +1,9 @@
-// The host screen's bytes, played on a model of a terminal of the xterm kind
-// (cursor addressing, erase, a scrolling region, reverse video, UTF-8, the
-// right margin with or without the delayed wrap): after every frame the model
-// must show exactly the frame, and the common moves of a viewer must cost
-// little more than their text.
+// The host screen's bytes, played on a model terminal (TerminalModel.h) with
+// the control strings of each shape of terminal: of the xterm kind, wrapping
+// at once with a scrolling region, without a scrolling region with and
+// without inserting and deleting lines, and the descriptions of real
+// terminals. After every frame the model must show exactly the frame, and
+// the common moves of a viewer must cost little more than their text.
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -11,199 +12,13 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/host/Cp437.h"
 #include "platform/host/HostScreen.h"
+#include "tests/host/TerminalModel.h"
 
 namespace {
-
-// The terminal as it would show what it was sent. Erasing and scrolling fill
-// with the current attributes (as some terminals do), so that a blank made
-// while reverse video is on shows as the fault it is elsewhere.
-class TerminalModel {
-public:
-    TerminalModel(int lines, int columns, bool delayedWrap)
-        : Lines(lines), Columns(columns), DelayedWrap(delayedWrap) {
-        Fill(HostCell{U'#', false});  // whatever was there before
-        Bottom = lines - 1;
-    }
-
-    void Play(const std::string& bytes) {
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            unsigned char b = static_cast<unsigned char>(bytes[i]);
-            if (b == 0x1B) {
-                i = Escape(bytes, i);
-            } else if (b == '\r') {
-                Column = 0;
-                Pending = false;
-            } else if (b == '\n') {
-                LineFeed();
-            } else if (b == '\a') {
-                ++Bells;
-            } else if (b < 0x20 || b == 0x7F) {
-                ADD_FAILURE() << "control byte " << int(b) << " sent";
-            } else {
-                char32_t glyph = b;
-                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-                if (extra)
-                    glyph = b & (0x3F >> extra);
-                for (int k = 0; k < extra; ++k)
-                    glyph = (glyph << 6) | (bytes[++i] & 0x3F);
-                Print(glyph);
-            }
-        }
-    }
-
-    const HostCell& At(int row, int column) const { return Cells[row][column]; }
-
-    int Lines, Columns;
-    bool DelayedWrap;
-    HostCell Cells[60][120];
-    int Row = 0, Column = 0;
-    bool Pending = false;  // the last column was written, the wrap is delayed
-    bool Reverse = false;
-    bool CursorVisible = true;
-    int Top = 0, Bottom = 0;
-    int Bells = 0;
-
-private:
-    void Fill(HostCell cell) {
-        for (auto& row : Cells) {
-            for (HostCell& c : row)
-                c = cell;
-        }
-    }
-
-    void Blank(int row, int from) {
-        for (int c = from; c < Columns; ++c)
-            Cells[row][c] = HostCell{U' ', Reverse};
-    }
-
-    void ScrollUp() {
-        for (int r = Top; r < Bottom; ++r) {
-            for (int c = 0; c < Columns; ++c)
-                Cells[r][c] = Cells[r + 1][c];
-        }
-        Blank(Bottom, 0);
-    }
-
-    void ScrollDown() {
-        for (int r = Bottom; r > Top; --r) {
-            for (int c = 0; c < Columns; ++c)
-                Cells[r][c] = Cells[r - 1][c];
-        }
-        Blank(Top, 0);
-    }
-
-    void LineFeed() {
-        Pending = false;
-        if (Row == Bottom) {
-            ScrollUp();
-        } else if (Row < Lines - 1) {
-            ++Row;
-        }
-    }
-
-    void Print(char32_t glyph) {
-        if (Pending) {
-            Column = 0;
-            LineFeed();
-        }
-        Cells[Row][Column] = HostCell{glyph, Reverse};
-        if (Column < Columns - 1) {
-            ++Column;
-        } else if (DelayedWrap) {
-            Pending = true;
-        } else {
-            Column = 0;
-            LineFeed();
-        }
-    }
-
-    size_t Escape(const std::string& bytes, size_t i) {
-        char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
-        if (next == 'M') {  // RI
-            Pending = false;
-            if (Row == Top) {
-                ScrollDown();
-            } else if (Row > 0) {
-                --Row;
-            }
-            return i + 1;
-        }
-        if (next == '(')
-            return i + 2;  // character set: the normal one
-        if (next != '[') {
-            ADD_FAILURE() << "unknown escape " << next;
-            return i + 1;
-        }
-        size_t j = i + 2;
-        bool privateMode = j < bytes.size() && bytes[j] == '?';
-        if (privateMode)
-            ++j;
-        int params[4] = {0, 0, 0, 0};
-        int count = 0;
-        bool any = false;
-        for (; j < bytes.size(); ++j) {
-            char c = bytes[j];
-            if (c >= '0' && c <= '9') {
-                params[count] = params[count] * 10 + (c - '0');
-                any = true;
-            } else if (c == ';') {
-                if (count < 3)
-                    ++count;
-            } else {
-                break;
-            }
-        }
-        if (any || count)
-            ++count;
-        char final = j < bytes.size() ? bytes[j] : '\0';
-        int first = count > 0 && params[0] > 0 ? params[0] : 1;
-        int second = count > 1 && params[1] > 0 ? params[1] : 1;
-        if (privateMode) {
-            if (final == 'h' && params[count - 1] == 25)
-                CursorVisible = true;
-            if (final == 'l' && params[count - 1] == 25)
-                CursorVisible = false;
-            return j;
-        }
-        Pending = final == 'm' ? Pending : false;
-        switch (final) {
-        case 'H':  // CUP
-        case 'f':  // HVP
-            Row = std::min(first, Lines) - 1;
-            Column = std::min(second, Columns) - 1;
-            break;
-        case 'd':  // VPA
-            Row = std::min(first, Lines) - 1;
-            break;
-        case 'G':  // HPA
-            Column = std::min(first, Columns) - 1;
-            break;
-        case 'K':  // EL
-            EXPECT_EQ(count, 0) << "only erase to the end of the line is expected";
-            Blank(Row, Column);
-            break;
-        case 'J':  // ED
-            EXPECT_EQ(params[0], 2);
-            for (int r = 0; r < Lines; ++r)
-                Blank(r, 0);
-            break;
-        case 'r':  // DECSTBM: the region, cursor home
-            Top = count > 0 && params[0] > 0 ? params[0] - 1 : 0;
-            Bottom = count > 1 && params[1] > 0 ? params[1] - 1 : Lines - 1;
-            EXPECT_LT(Top, Bottom);
-            Row = Column = 0;
-            break;
-        case 'm':  // SGR: 7 reverse, 0 or nothing normal
-            Reverse = count > 0 && params[0] == 7;
-            break;
-        default: ADD_FAILURE() << "unknown control sequence ending in " << final;
-        }
-        return j;
-    }
-};
 
 HostScreenStrings XtermStrings(bool delayedWrap = true) {
     HostScreenStrings s = {};
@@ -225,6 +40,92 @@ HostScreenStrings XtermStrings(bool delayedWrap = true) {
     s.AutoMargins = true;
     s.WrapGlitch = delayedWrap;
     return s;
+}
+
+// The shapes of terminal the host meets, by what decides how it draws: the
+// right margin (wrap delayed or at once), a scrolling region or none, lines
+// inserted and deleted or not, and a way to write the last column without
+// the wrap that follows it. The strings are those of real entries of each
+// shape (xterm, teraterm, ansi and the like), in the model's one syntax.
+struct Shape {
+    const char* Name;
+    HostScreenStrings Strings;
+};
+
+// Wraps at once (no xenl), with a scrolling region; the character sets as
+// the VT100's descendants have them, sgr0 shifting in.
+HostScreenStrings WrapsAtOnceStrings() {
+    HostScreenStrings s = XtermStrings(false);
+    s.ClearScreen = "\033[H\033[J";
+    s.ExitAttributes = "\033[0m\017";
+    s.EnableCharacterSets = "\033(B\033)0";
+    s.EnterAlternateSet = "\016";
+    s.ExitAlternateSet = "\017";
+    s.CursorNormal = "\033[?25h";
+    return s;
+}
+
+// Wraps at once, no scrolling region and no reverse index: rows move by
+// inserting and deleting lines, or the whole screen scrolls (as `ansi`).
+HostScreenStrings NoRegionStrings() {
+    HostScreenStrings s = {};
+    s.CursorAddress = "\033[%i%p1%d;%p2%dH";
+    s.CursorHome = "\033[H";
+    s.ClearScreen = "\033[H\033[J";
+    s.ClearToEnd = "\033[K";
+    s.ScrollForward = "\n";
+    s.ScrollForwardBy = "\033[%p1%dS";
+    s.ScrollReverseBy = "\033[%p1%dT";
+    s.InsertLine = "\033[L";
+    s.InsertLines = "\033[%p1%dL";
+    s.DeleteLine = "\033[M";
+    s.DeleteLines = "\033[%p1%dM";
+    s.InsertCharacters = "\033[%p1%d@";
+    s.CursorDown = "\033[B";
+    s.CursorLeft = "\033[D";
+    s.CarriageReturn = "\r";
+    s.ColumnAddress = "\033[%i%p1%dG";
+    s.EnterReverse = "\033[7m";
+    s.ExitAttributes = "\033[0;10m";
+    s.EnterAlternateSet = "\033[11m";
+    s.ExitAlternateSet = "\033[10m";
+    s.Bell = "\a";
+    s.AutoMargins = true;
+    return s;
+}
+
+std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes;
+    shapes.push_back({"delayed wrap, region", XtermStrings()});
+    HostScreenStrings s = WrapsAtOnceStrings();
+    s.MarginsOff = "\033[?7l";
+    s.MarginsOn = "\033[?7h";
+    shapes.push_back({"wraps at once, region, margins turned off", s});
+    s = WrapsAtOnceStrings();
+    s.InsertCharacter = "\033[@";
+    s.CursorLeft = "\b";
+    shapes.push_back({"wraps at once, region, a character inserted", s});
+    s = WrapsAtOnceStrings();
+    s.InsertCharacters = "\033[%p1%d@";
+    shapes.push_back({"wraps at once, region, characters inserted by count", s});
+    s = WrapsAtOnceStrings();
+    s.EnterInsert = "\033[4h";
+    s.ExitInsert = "\033[4l";
+    s.CursorLeft = "\b";
+    shapes.push_back({"wraps at once, region, insert mode", s});
+    shapes.push_back({"wraps at once, region, no way to the last cell", WrapsAtOnceStrings()});
+    shapes.push_back({"wraps at once, no region, lines inserted and deleted", NoRegionStrings()});
+    s = NoRegionStrings();
+    s.InsertLines = s.DeleteLines = s.ScrollForwardBy = s.ScrollReverseBy = nullptr;
+    s.ScrollReverse = "\033M";
+    s.WrapGlitch = true;
+    shapes.push_back({"delayed wrap, no region, one line inserted and deleted at a time", s});
+    s = NoRegionStrings();
+    s.InsertLine = s.InsertLines = s.DeleteLine = s.DeleteLines = nullptr;
+    s.ScrollForwardBy = s.ScrollReverseBy = s.InsertCharacters = nullptr;
+    s.ColumnAddress = s.CursorLeft = nullptr;
+    shapes.push_back({"wraps at once, no region, no lines inserted or deleted", s});
+    return shapes;
 }
 
 std::string Sent;
@@ -268,6 +169,33 @@ HostFrame Page(int first, const char* status = "-- Looking at: notes.txt   1% --
     return frame;
 }
 
+// A page of a file whose lines reach the last column, as vuer-z100 shows
+// it: line `first` on, the view shifted right by `shift` columns. Lines are
+// up to 150 characters long, many fill all 80 columns, some hold a reverse
+// run (ESC p ... ESC q in the file) or the pictures of control bytes; the
+// cursor stands after the last row, at column 80 of row 24.
+HostFrame WidePage(int first, int shift, const char* status = "-- Looking at: wide.txt  3% --") {
+    HostFrame frame = {};
+    for (int r = 0; r < 24; ++r) {
+        int n = first + r;
+        unsigned v = static_cast<unsigned>(n) * 2654435761u;
+        int length = n % 4 == 0 ? 150 : static_cast<int>(v % 151);
+        for (int c = 0; c < 80; ++c) {
+            int at = c + shift;
+            char32_t glyph = at < length ? static_cast<char32_t>(U'a' + (n + at) % 26) : U' ';
+            if (at < length && n % 6 == 1 && at % 17 == 5)
+                glyph = Cp437Glyphs[1 + at % 31];  // a control byte's picture
+            bool reverse = at < length && n % 5 == 2 && at >= 20 && at < 95;
+            frame.Cells[r][c] = HostCell{glyph, reverse};
+        }
+    }
+    SetRow(frame, 24, status);
+    frame.CursorRow = 24;
+    frame.CursorColumn = 80;
+    frame.CursorVisible = true;
+    return frame;
+}
+
 size_t TextBytes(const HostFrame& frame, int from, int to) {
     size_t bytes = 0;
     for (int r = from; r <= to; ++r) {
@@ -287,8 +215,19 @@ protected:
     }
 
     void Start(int lines = 25, int columns = 80, bool delayedWrap = true) {
-        Model = new TerminalModel(lines, columns, delayedWrap);
-        Screen.Start(XtermStrings(delayedWrap), lines, columns, Capture);
+        Start(XtermStrings(delayedWrap), lines, columns);
+    }
+
+    void Start(const HostScreenStrings& strings, int lines, int columns) {
+        Model = new TerminalModel(lines, columns, strings.WrapGlitch);
+        Strings = strings;
+        Screen.Start(strings, lines, columns, Capture);
+    }
+
+    // Starts again, on a new terminal.
+    void Restart(const HostScreenStrings& strings, int lines = 25, int columns = 80) {
+        delete Model;
+        Start(strings, lines, columns);
     }
 
     void TearDown() override { delete Model; }
@@ -324,12 +263,13 @@ protected:
             EXPECT_TRUE(Model->CursorVisible);
             EXPECT_EQ(Model->Row, frame.CursorRow - 1);
             EXPECT_EQ(Model->Column, frame.CursorColumn - 1);
-        } else {
+        } else if (Strings.CursorInvisible != nullptr) {
             EXPECT_FALSE(Model->CursorVisible);
         }
     }
 
     HostScreen Screen;
+    HostScreenStrings Strings = XtermStrings();
     TerminalModel* Model = nullptr;
 };
 
@@ -360,6 +300,25 @@ TEST_F(HostScreenTest, ViewerMovesCostLittleMoreThanTheirText) {
     EXPECT_EQ(Show(Page(26)), 0u);
     // Only the status row changed: its changed cells.
     EXPECT_LE(Show(Page(26, "-- Looking at: notes.txt   2% --")), 10u);
+}
+
+TEST_F(HostScreenTest, RowsThatReachTheLastColumnScrollRightOnEveryShape) {
+    // vuer-z100 on a file whose lines reach column 80: the view shifted
+    // right (every row changes), a line down, the end (a new page scrolls
+    // in row by row), a line up, a page down, back to the top.
+    for (const Shape& shape : Shapes()) {
+        SCOPED_TRACE(shape.Name);
+        Restart(shape.Strings);
+        const HostFrame frames[] = {WidePage(1, 0),   WidePage(1, 8),  WidePage(2, 8),
+                                    WidePage(77, 8),  WidePage(76, 8), WidePage(100, 8),
+                                    WidePage(101, 0), WidePage(1, 0)};
+        for (const HostFrame& frame : frames) {
+            SCOPED_TRACE(testing::Message() << "frame " << &frame - frames);
+            Show(frame);
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }
 
 TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
