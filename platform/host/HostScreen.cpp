@@ -179,8 +179,8 @@ struct Painter {
         return line;
     }
 
-    // Moves the cursor the cheapest way the terminal has: a carriage return
-    // or a column address within the row; return, then down to the start of
+    // Moves the cursor the cheapest way the terminal has: a carriage return,
+    // one column left, or a column address within the row; return, then down to the start of
     // the next row (column 0 whatever the terminal does with a line feed's
     // column); else the cursor address.
     void Move(int row, int column) {
@@ -190,6 +190,8 @@ struct Painter {
         if (State.Row == row) {
             if (column == 0 && Strings.CarriageReturn != nullptr) {
                 sent = Strings.CarriageReturn;
+            } else if (column == State.Column - 1 && Strings.CursorLeft != nullptr) {
+                sent = Strings.CursorLeft;
             } else if (Strings.ColumnAddress != nullptr) {
                 sent = Filled(Strings.ColumnAddress, column);
             }
@@ -222,30 +224,81 @@ struct Painter {
         State.Column = -1;
     }
 
-    // Writes one cell where the cursor stands.
-    void WriteCell(int row, int column, const HostCell& cell) {
-        // A terminal that wraps as soon as its last column is written would
-        // scroll from the bottom right corner: that cell is left alone.
-        // Elsewhere on a region's bottom row the wrap would scroll the
-        // region: the whole screen becomes the region first.
-        bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
-        if (wrapsAtOnce && column == RealColumns - 1) {
-            if (row == Lines - 1)
-                return;
-            if (row == State.Bottom && Strings.ScrollRegion != nullptr)
-                SetRegion(0, Lines - 1);
-        }
-        Move(row, column);
+    // Puts a glyph where the cursor stands, without moving it first.
+    void PutGlyph(const HostCell& cell) {
         SetReverse(cell.Reverse);
         const GlyphBytes& glyph = EncodedGlyph(cell.Glyph);
         Out.Put(glyph.Bytes, glyph.Length);
-        Writable(row)[column] = cell;
-        if (column + 1 >= RealColumns) {
-            State.Row = -1;  // at the margin: where the next glyph goes depends on the terminal
-            State.Column = -1;
-        } else {
-            State.Column = column + 1;
+    }
+
+    // Writes the cell of the last column, given the cells of its row.
+    void WriteLastCell(int row, int column, const HostCell* cells) {
+        // A terminal that wraps as soon as its last column is written would
+        // scroll when that column is on the region's bottom row or the
+        // screen's: such a cell is written in a way that does not wrap. A
+        // terminal without one leaves the bottom right corner alone, and
+        // for a region's bottom row makes the whole screen the region.
+        bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
+        bool wrapScrolls = row == Lines - 1 || row == State.Bottom;
+        if (wrapsAtOnce && wrapScrolls && WriteWithoutWrap(row, column, cells))
+            return;
+        if (wrapsAtOnce && wrapScrolls) {
+            if (row == Lines - 1)
+                return;
+            SetRegion(0, Lines - 1);
         }
+        Move(row, column);
+        PutGlyph(cells[column]);
+        Writable(row)[column] = cells[column];
+        // At the margin: where the next glyph goes depends on the terminal.
+        State.Row = -1;
+        State.Column = -1;
+    }
+
+    // Writes the last column's cell without the wrap, where the terminal
+    // has a way: with the automatic margins off for it; else the cell is
+    // written one column early and the cell before it inserted in front,
+    // which pushes it into the last column (in insert mode, the way a
+    // terminal that has it inserts; or by inserting a blank). Insert mode
+    // and the inserted blank need the column before.
+    bool WriteWithoutWrap(int row, int column, const HostCell* cells) {
+        const HostCell& cell = cells[column];
+        if (Strings.MarginsOff != nullptr && Strings.MarginsOn != nullptr) {
+            Move(row, column);
+            SetReverse(cell.Reverse);
+            Put(Strings.MarginsOff);
+            PutGlyph(cell);
+            Put(Strings.MarginsOn);
+            Writable(row)[column] = cell;
+            State.Row = -1;  // on the last column, or wherever the terminal keeps it
+            State.Column = -1;
+            return true;
+        }
+        bool insertMode = Strings.EnterInsert != nullptr && Strings.ExitInsert != nullptr;
+        bool insertBlank =
+            Strings.InsertCharacter != nullptr || Strings.InsertCharacters != nullptr;
+        if (column == 0 || (!insertMode && !insertBlank))
+            return false;
+        const HostCell& before = cells[column - 1];
+        Move(row, column - 1);
+        PutGlyph(cell);
+        State.Column = column;
+        Move(row, column - 1);
+        SetReverse(before.Reverse);
+        if (insertMode) {
+            Put(Strings.EnterInsert);
+            PutGlyph(before);
+            Put(Strings.ExitInsert);
+        } else {
+            Put(Strings.InsertCharacter != nullptr ? Strings.InsertCharacter
+                                                   : Filled(Strings.InsertCharacters, 1));
+            PutGlyph(before);
+        }
+        HostCell* line = Writable(row);
+        line[column - 1] = before;
+        line[column] = cell;
+        State.Column = column;
+        return true;
     }
 
     // Writes the cells from..to - 1 of a row, none of them in the last
@@ -331,7 +384,7 @@ struct Painter {
         }
         for (; column <= last; ++column) {
             if (!SameCell(cells[column], shown[column]))
-                WriteCell(row, column, cells[column]);
+                WriteLastCell(row, column, cells);
         }
         if (eraseFrom >= 0) {
             Move(row, eraseFrom);

@@ -244,12 +244,16 @@ protected:
 
     void ExpectShows(const HostFrame& frame) {
         int rows = std::min(Model->Lines, 25), columns = std::min(Model->Columns, 80);
-        bool marginSkipped = !Model->DelayedWrap;
+        // Without the delayed wrap the bottom right corner can be written
+        // without scrolling only with the margins turned off or by
+        // inserting a character before it; else it is left alone.
+        const HostScreenStrings& s = Strings;
+        bool cornerWritten = Model->DelayedWrap || (s.MarginsOff && s.MarginsOn) ||
+                             (s.EnterInsert && s.ExitInsert) || s.InsertCharacter ||
+                             s.InsertCharacters;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                // Without the delayed wrap the bottom right corner cannot be
-                // written without scrolling: it is left alone.
-                if (marginSkipped && r == Model->Lines - 1 && c == Model->Columns - 1)
+                if (!cornerWritten && r == Model->Lines - 1 && c == Model->Columns - 1)
                     continue;
                 const HostCell& want = frame.Cells[r][c];
                 const HostCell& got = Model->At(r, c);
@@ -321,6 +325,35 @@ TEST_F(HostScreenTest, RowsThatReachTheLastColumnScrollRightOnEveryShape) {
     }
 }
 
+TEST_F(HostScreenTest, TheBottomRightCellIsDrawnWhereTheTerminalCanWriteIt) {
+    // A reverse status row across all 80 columns (vuer-z100's status with a
+    // long name), its last cell changed alone, then a normal cell there
+    // after a reverse one; on a smaller terminal the corner is text.
+    for (const Shape& shape : Shapes()) {
+        for (int size : {80, 60}) {
+            SCOPED_TRACE(testing::Message() << shape.Name << ", " << size << " columns");
+            int lines = size == 80 ? 25 : 20;
+            Restart(shape.Strings, lines, size);
+            HostFrame frame = Page(1);
+            SetRow(frame, 24, std::string(79, '-') + "Z", true);
+            for (int r = 0; r < 24; ++r)
+                frame.Cells[r][size - 1] = HostCell{static_cast<char32_t>(U'A' + r), r % 3 == 0};
+            Show(frame);
+            frame.Cells[lines - 1][size - 1].Glyph = U'Y';
+            Show(frame);
+            frame.Cells[lines - 1][size - 1].Reverse = false;
+            frame.Cells[lines - 1][size - 2] = HostCell{U'X', true};
+            Show(frame);
+            HostFrame moved = frame;  // a line down: the rows above the status move up
+            memmove(moved.Cells[0], moved.Cells[1], sizeof moved.Cells[0] * 23);
+            SetRow(moved, 23, std::string(size, 'n'));
+            Show(moved);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
     Start();
     HostFrame frame = Page(1);
@@ -354,16 +387,26 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
     // Rows scrolled in bands by various amounts, rows rewritten in part,
     // reverse cells, the cursor shown and hidden: the screen always ends
     // showing the frame, on terminals with and without the delayed wrap and
-    // of other sizes.
+    // of other sizes, and on every shape of terminal, there with rows that
+    // reach the last column coming in as the bands move.
     struct Case {
         int Lines, Columns;
-        bool DelayedWrap;
-    } cases[] = {{25, 80, true}, {25, 80, false}, {30, 100, true}, {20, 60, true}, {3, 10, true}};
+        HostScreenStrings Strings;
+        const char* Name;
+        bool WideRows;
+    };
+    std::vector<Case> cases = {{25, 80, XtermStrings(true), "", false},
+                               {25, 80, XtermStrings(false), " wraps at once", false},
+                               {30, 100, XtermStrings(true), "", false},
+                               {20, 60, XtermStrings(true), "", false},
+                               {3, 10, XtermStrings(true), "", false}};
+    for (const Shape& shape : Shapes()) {
+        cases.push_back({25, 80, shape.Strings, shape.Name, true});
+        cases.push_back({20, 60, shape.Strings, shape.Name, true});
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.Lines << "x" << c.Columns << (c.DelayedWrap ? "" : " wraps at once"));
-        delete Model;
-        Start(c.Lines, c.Columns, c.DelayedWrap);
+        SCOPED_TRACE(testing::Message() << c.Lines << "x" << c.Columns << " " << c.Name);
+        Restart(c.Strings, c.Lines, c.Columns);
         std::mt19937 random(13);
         HostFrame frame = Page(1);
         for (int step = 0; step < 300; ++step) {
@@ -374,14 +417,17 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
             int by = 1 + static_cast<int>(random() % 4);
             if (kind == 0 || kind == 1) {  // a band moves up or down
                 for (int k = 0; k < by; ++k) {
+                    std::string line = TextLine(step * 7 + k);
+                    if (c.WideRows && (step + k) % 2 == 0)
+                        line = std::string(c.Columns, static_cast<char>('a' + (step + k) % 26));
                     if (kind == 0) {
                         for (int r = top; r < bottom; ++r)
                             memcpy(frame.Cells[r], frame.Cells[r + 1], sizeof frame.Cells[r]);
-                        SetRow(frame, bottom, TextLine(step * 7 + k));
+                        SetRow(frame, bottom, line);
                     } else {
                         for (int r = bottom; r > top; --r)
                             memcpy(frame.Cells[r], frame.Cells[r - 1], sizeof frame.Cells[r]);
-                        SetRow(frame, top, TextLine(step * 7 + k));
+                        SetRow(frame, top, line);
                     }
                 }
             } else if (kind == 2) {  // part of a row
