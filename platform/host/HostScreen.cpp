@@ -139,6 +139,39 @@ size_t Length(const char* text) {
     return text == nullptr ? 0 : strlen(text);
 }
 
+// One line of scrolling at the region's bottom (up) or top (down): ind or
+// ri, else their counted forms for one line.
+const char* ScrollStep(const HostScreenStrings& strings, bool up) {
+    const char* step = up ? strings.ScrollForward : strings.ScrollReverse;
+    const char* counted = up ? strings.ScrollForwardBy : strings.ScrollReverseBy;
+    if (step != nullptr || counted == nullptr)
+        return step;
+    return Filled(counted, 1);
+}
+
+// Whether the rows of top to bottom can scroll up or down: inside a
+// scrolling region, or as the whole screen where there is none.
+bool ScrollsRows(const HostScreenStrings& strings, int lines, int top, int bottom, bool up) {
+    bool region = strings.ScrollRegion != nullptr || (top == 0 && bottom == lines - 1);
+    bool step = up ? strings.ScrollForward != nullptr || strings.ScrollForwardBy != nullptr
+                   : strings.ScrollReverse != nullptr || strings.ScrollReverseBy != nullptr;
+    return region && step;
+}
+
+// Whether rows move by deleting lines and inserting them again: on a
+// terminal without a scrolling region, the rows below the band move away
+// and come back.
+bool EditsLines(const HostScreenStrings& strings) {
+    return strings.ScrollRegion == nullptr &&
+           (strings.InsertLine != nullptr || strings.InsertLines != nullptr) &&
+           (strings.DeleteLine != nullptr || strings.DeleteLines != nullptr);
+}
+
+bool MovesRows(const HostScreenStrings& strings, int lines, const HostScreen::Plan& plan) {
+    return ScrollsRows(strings, lines, plan.Top, plan.Bottom, plan.Lines > 0) ||
+           EditsLines(strings);
+}
+
 // Writes the bytes of one plan into a sink and keeps the state of the real
 // terminal up to date with them.
 struct Painter {
@@ -215,7 +248,7 @@ struct Painter {
 
     // csr: most terminals put the cursor home, some leave it.
     void SetRegion(int top, int bottom) {
-        if (State.Top == top && State.Bottom == bottom)
+        if ((State.Top == top && State.Bottom == bottom) || Strings.ScrollRegion == nullptr)
             return;
         Put(Filled(Strings.ScrollRegion, top, bottom));
         State.Top = top;
@@ -422,7 +455,7 @@ struct Painter {
             SetRegion(top, bottom);
             if (State.Row != bottom)
                 Move(bottom, 0);
-            Put(Strings.ScrollForward);
+            Put(ScrollStep(Strings, true));
             State.Column = -1;  // a line feed may or may not return the carriage
             ScrollCells(top, bottom, true);
             PaintRow(bottom, bottom - count + 1 + i);
@@ -438,11 +471,39 @@ struct Painter {
             SetRegion(top, bottom);
             if (State.Row != top)
                 Move(top, 0);
-            Put(Strings.ScrollReverse);
+            Put(ScrollStep(Strings, false));
             ScrollCells(top, bottom, false);
             PaintRow(top, top + count - 1 - i);
             SetReverse(false);
         }
+    }
+
+    // count lines of a string that takes a number, else as many single
+    // ones.
+    void PutLines(const char* single, const char* counted, int count) {
+        if (counted != nullptr && (count > 1 || single == nullptr)) {
+            Put(Filled(counted, count));
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            Put(single);
+    }
+
+    // The rows of top to bottom move up (count > 0) or down by deleting
+    // count lines at one end of them and inserting as many blank ones at
+    // the other; the rows below them move away and back. The rows that come
+    // in are written afterwards, like any other.
+    void EditLines(int top, int bottom, int count) {
+        SetReverse(false);  // inserted rows take the current attributes on some terminals
+        int lines = count > 0 ? count : -count;
+        Move(count > 0 ? top : bottom - lines + 1, 0);
+        PutLines(Strings.DeleteLine, Strings.DeleteLines, lines);
+        State.Column = -1;  // some terminals go to the left margin, some stay
+        Move(count > 0 ? bottom - lines + 1 : top, 0);
+        PutLines(Strings.InsertLine, Strings.InsertLines, lines);
+        State.Column = -1;
+        for (int i = 0; i < lines; ++i)
+            ScrollCells(top, bottom, count > 0);
     }
 
     void Paint(const HostFrame& frame, const HostScreen::Plan& plan) {
@@ -468,10 +529,14 @@ struct Painter {
             }
             State.Known = true;
         }
-        if (plan.Lines > 0)
+        if (plan.Lines != 0 &&
+            !ScrollsRows(Strings, Lines, plan.Top, plan.Bottom, plan.Lines > 0)) {
+            EditLines(plan.Top, plan.Bottom, plan.Lines);
+        } else if (plan.Lines > 0) {
             ScrollUp(plan.Top, plan.Bottom, plan.Lines);
-        if (plan.Lines < 0)
+        } else if (plan.Lines < 0) {
             ScrollDown(plan.Top, plan.Bottom, -plan.Lines);
+        }
         for (int row = 0; row < Rows; ++row)
             PaintRow(row, row);
         int row = frame.CursorRow - 1;
@@ -572,15 +637,19 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
     Plan plans[10];
     int planCount = 0;
     plans[planCount++] = Plan{0, 0, 0};
-    bool canScroll = Strings.ScrollRegion != nullptr && Strings.ScrollForward != nullptr &&
-                     Strings.ScrollReverse != nullptr;
+    // Only plans the terminal can carry out: rows scrolled inside a region
+    // (or as the whole screen), or lines deleted and inserted.
+    auto propose = [&](const Plan& plan) {
+        if (MovesRows(Strings, Lines, plan))
+            plans[planCount++] = plan;
+    };
     // The region kept for later moves when it costs no more now: every row
     // but the last, which on a viewer's screen is its status row.
     const int band = rows - 2;
     uint32_t keys[Rows];
     for (int r = 0; r < rows; ++r)
         keys[r] = RowKey(frame.Cells[r], columns);
-    if (Shown.Known && canScroll && rows >= 3) {
+    if (Shown.Known && rows >= 3) {
         bool changed[Rows];
         int firstChanged = -1, lastChanged = -1;
         for (int r = 0; r < rows; ++r) {
@@ -631,17 +700,17 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
                 }
             }
             if (bestWeight > 0) {
-                plans[planCount++] = Plan{bestTop, bestBottom, bestShift};
+                propose(Plan{bestTop, bestBottom, bestShift});
                 // The region already set, when it holds the moved rows.
                 if (Shown.Top >= 0 && Shown.Top <= bestTop && Shown.Bottom >= bestBottom &&
                     Shown.Bottom < rows && (Shown.Top != bestTop || Shown.Bottom != bestBottom) &&
                     Shown.Bottom - Shown.Top > (bestShift > 0 ? bestShift : -bestShift)) {
-                    plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
+                    propose(Plan{Shown.Top, Shown.Bottom, bestShift});
                 }
                 // The rows above the last (the text above a status row).
                 if (bestBottom <= band && (bestTop != 0 || bestBottom != band) &&
                     band > (bestShift > 0 ? bestShift : -bestShift)) {
-                    plans[planCount++] = Plan{0, band, bestShift};
+                    propose(Plan{0, band, bestShift});
                 }
             }
             // Every changed row written afresh as it scrolls in, when most
@@ -657,17 +726,17 @@ void HostScreen::Show(const HostFrame& frame, bool send) {
             if (changedRows * 2 < height || bestWeight * 2 > changedText)
                 height = 0;
             if (height >= 2)
-                plans[planCount++] = Plan{firstChanged, lastChanged, height};
+                propose(Plan{firstChanged, lastChanged, height});
             if (lastChanged == rows - 1 && height >= 3) {
-                plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
+                propose(Plan{firstChanged, lastChanged - 1, height - 1});
             }
             if (height >= 2 && firstChanged <= band && (firstChanged != 0 || lastChanged < band)) {
-                plans[planCount++] = Plan{0, band, band + 1};
+                propose(Plan{0, band, band + 1});
             }
             if (height >= 2 && Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
                 (Shown.Top != firstChanged || Shown.Bottom != lastChanged) &&
                 Shown.Bottom - Shown.Top >= 1) {
-                plans[planCount++] = Plan{Shown.Top, Shown.Bottom, Shown.Bottom - Shown.Top + 1};
+                propose(Plan{Shown.Top, Shown.Bottom, Shown.Bottom - Shown.Top + 1});
             }
         }
     }

@@ -354,6 +354,38 @@ TEST_F(HostScreenTest, TheBottomRightCellIsDrawnWhereTheTerminalCanWriteIt) {
     }
 }
 
+TEST_F(HostScreenTest, LineMovesCostLittleOnEveryShapeThatMovesRows) {
+    // A line down and up costs the new row's text and a few bytes more,
+    // whether the rows scroll inside a region or move by deleting and
+    // inserting lines (about what `less -n` sends on the same terminals,
+    // with its prompt); a page costs its text and a few bytes a row.
+    for (const Shape& shape : Shapes()) {
+        const HostScreenStrings& s = shape.Strings;
+        if (s.ScrollRegion == nullptr && s.InsertLine == nullptr && s.InsertLines == nullptr)
+            continue;  // rows are rewritten: shown right, but not cheaply
+        SCOPED_TRACE(shape.Name);
+        Restart(s);
+        Show(Page(1));
+        for (int line = 2; line <= 6; ++line) {
+            HostFrame frame = Page(line);
+            size_t setUp = line == 2 && s.ScrollRegion != nullptr ? 16 : 0;
+            EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 20 + setUp)
+                << "line down to " << line << ": " << testing::PrintToString(Sent);
+        }
+        for (int line = 5; line >= 2; --line) {
+            HostFrame frame = Page(line);
+            EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 20)
+                << "line up to " << line << ": " << testing::PrintToString(Sent);
+        }
+        for (int line : {26, 50, 26}) {
+            HostFrame frame = Page(line, line == 50 ? "-- Looking at: notes.txt   2% --"
+                                                    : "-- Looking at: notes.txt   1% --");
+            EXPECT_LE(Show(frame), TextBytes(frame, 0, 24) + 2 * 25 + 10)
+                << "page to " << line << ": " << testing::PrintToString(Sent);
+        }
+    }
+}
+
 TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
     Start();
     HostFrame frame = Page(1);
