@@ -139,6 +139,20 @@ size_t Length(const char* text) {
     return text == nullptr ? 0 : strlen(text);
 }
 
+// Whether a control string designates a character set the ISO 2022 way:
+// ESC ( F (into G0) or ESC ) F (into G1), F a final byte.
+bool DesignatesSet(const char* text) {
+    for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+        if (p[0] == '\033' && (p[1] == '(' || p[1] == ')') && p[2] >= '0' && p[2] <= '~')
+            return true;
+    }
+    return false;
+}
+
+bool Holds(const char* text, const char* part) {
+    return text != nullptr && part != nullptr && strstr(text, part) != nullptr;
+}
+
 // One line of scrolling at the region's bottom (up) or top (down): ind or
 // ri, else their counted forms for one line.
 const char* ScrollStep(const HostScreenStrings& strings, bool up) {
@@ -506,11 +520,38 @@ struct Painter {
             ScrollCells(top, bottom, count > 0);
     }
 
+    // Normal attributes and the normal character set, whatever another
+    // program left: sgr0; the terminal's own set-up of its sets (enacs) and
+    // the end of the alternate set (rmacs), which sgr0 does not always
+    // include (tmux, screen, linux: "ESC [ m SI" leaves line drawing
+    // designated as G0). A terminal whose strings designate sets the ISO
+    // 2022 way also gets ASCII designated as G0 (ESC ( B) and G0 shifted in
+    // (SI), where the strings sent do not already do so: none of its own
+    // strings makes sure of both (linux's enacs designates only G1).
+    void PutNormalLook() {
+        const char* sent[] = {Strings.ExitAttributes, Strings.EnableCharacterSets,
+                              Strings.ExitAlternateSet};
+        bool designates = false, ascii = false, shiftIn = false;
+        for (const char* text : sent) {
+            if (text == Strings.ExitAlternateSet && Holds(Strings.ExitAttributes, text))
+                continue;  // already sent with sgr0
+            Put(text);
+            designates = designates || DesignatesSet(text);
+            ascii = ascii || Holds(text, "\033(B");
+            shiftIn = shiftIn || Holds(text, "\017");
+        }
+        designates = designates || DesignatesSet(Strings.EnterAlternateSet);
+        if (designates && !ascii)
+            Put("\033(B");
+        if (designates && !shiftIn)
+            Put("\017");
+    }
+
     void Paint(const HostFrame& frame, const HostScreen::Plan& plan) {
         if (!State.Known) {
-            // The screen is unknown: normal attributes, the whole screen to
-            // scroll, and blank.
-            Put(Strings.ExitAttributes);
+            // The screen is unknown: normal attributes and character set,
+            // the whole screen to scroll, and blank.
+            PutNormalLook();
             State.Reverse = false;
             if (Strings.ScrollRegion != nullptr)
                 Put(Filled(Strings.ScrollRegion, 0, Lines - 1));

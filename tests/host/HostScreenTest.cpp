@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include <string.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -127,6 +128,11 @@ std::vector<Shape> Shapes() {
     shapes.push_back({"wraps at once, no region, no lines inserted or deleted", s});
     return shapes;
 }
+
+// The strings of a real terminal's entry, as the host loads them; false when
+// terminfo has no such entry. (At the end of the file: <term.h> defines
+// macros of many ordinary names.)
+bool RealTerminalStrings(const char* type, HostScreenStrings& strings);
 
 std::string Sent;
 void Capture(const char* bytes, size_t length) {
@@ -386,6 +392,95 @@ TEST_F(HostScreenTest, LineMovesCostLittleOnEveryShapeThatMovesRows) {
     }
 }
 
+// Whether a terminal's strings designate character sets the ISO 2022 way
+// (ESC ( F or ESC ) F): then another program may have left the line-drawing
+// set designated as G0, or G1 shifted in.
+bool DesignatesSets(const HostScreenStrings& s) {
+    for (const char* text :
+         {s.ExitAttributes, s.EnableCharacterSets, s.EnterAlternateSet, s.ExitAlternateSet}) {
+        for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+            if (p[0] == '\033' && (p[1] == '(' || p[1] == ')') && p[2] >= '0' && p[2] <= '~')
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(HostScreenTest, EveryScreenDrawnWholeShowsLettersAsLetters) {
+    // Another program left the line-drawing set in use (a program that
+    // ended while drawing boxes, or one run while the viewer was stopped):
+    // the first frame and the one after a Forget show letters as letters.
+    for (const Shape& shape : Shapes()) {
+        std::vector<std::string> leftovers;
+        if (shape.Strings.EnterAlternateSet != nullptr)
+            leftovers.push_back(shape.Strings.EnterAlternateSet);
+        if (DesignatesSets(shape.Strings)) {
+            leftovers.push_back("\033(0");         // line drawing designated as G0
+            leftovers.push_back("\033)0\016");     // ... as G1, shifted out
+            leftovers.push_back("\033(0\033[7m");  // and reverse video
+        }
+        for (const std::string& leftover : leftovers) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.Name << ": " << testing::PrintToString(leftover));
+            Restart(shape.Strings);
+            Model->Play(leftover);
+            Show(Page(1));
+            Show(Page(2));
+            Model->Play(leftover);
+            Screen.Forget(25, 80);
+            Show(Page(3));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(HostScreenTest, RealTerminalsOfEachShape) {
+    // The entries of real terminals, as terminfo has them (ncurses-term
+    // holds most of them): of the xterm kind, wrapping at once with a
+    // scrolling region (teraterm, the FreeBSD console teken-2022,
+    // scoansi-new), without one (ansi), sgr0 with or without the normal
+    // character set. Each starts with the line-drawing set left in use,
+    // moves lines (at little more than their text), shows rows that reach
+    // the last column, and is drawn whole again after the set is left in
+    // use once more.
+    const char* types[] = {"xterm-256color", "tmux-256color", "screen",    "linux",       "vt100",
+                           "vt220",          "putty",         "rxvt",      "st-256color", "ansi",
+                           "teraterm",       "scoansi-new",   "teken-2022"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        HostScreenStrings strings;
+        ASSERT_TRUE(RealTerminalStrings(type, strings))
+            << "no terminfo entry for " << type << " (.ci/deps test installs ncurses-term)";
+        Restart(strings);
+        std::string leftover = strings.EnterAlternateSet ? strings.EnterAlternateSet : "";
+        if (DesignatesSets(strings))
+            leftover += "\033(0";
+        Model->Play(leftover);
+        Show(Page(1));
+        Show(Page(2));  // sets the scrolling region, where there is one
+        for (int line = 3; line <= 6; ++line) {
+            HostFrame frame = Page(line);
+            EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 20)
+                << "line down to " << line << ": " << testing::PrintToString(Sent);
+        }
+        for (int line = 5; line >= 2; --line) {
+            HostFrame frame = Page(line);
+            EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 20)
+                << "line up to " << line << ": " << testing::PrintToString(Sent);
+        }
+        for (const HostFrame& frame :
+             {WidePage(1, 0), WidePage(1, 8), WidePage(2, 8), WidePage(77, 8), WidePage(76, 8)}) {
+            Show(frame);
+        }
+        Model->Play(leftover);
+        Screen.Forget(25, 80);
+        Show(Page(3));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
     Start();
     HostFrame frame = Page(1);
@@ -552,6 +647,27 @@ TEST_F(HostScreenTest, PaddingMarksNeverReachTheTerminal) {
     Show(Page(3));
     Show(Page(40));
     EXPECT_EQ(Sent.find("$<"), std::string::npos);
+}
+
+}  // namespace
+
+#include <term.h>
+
+namespace {
+
+bool RealTerminalStrings(const char* type, HostScreenStrings& strings) {
+    // The last entry loaded stays until the next, since the strings point
+    // into it.
+    static TERMINAL* loaded = nullptr;
+    if (loaded != nullptr)
+        del_curterm(loaded);
+    loaded = nullptr;
+    int error = 0;
+    if (setupterm(type, STDOUT_FILENO, &error) != 0)  // 0: OK
+        return false;
+    loaded = cur_term;
+    strings = HostScreenStringsOfTerminal();
+    return true;
 }
 
 }  // namespace
