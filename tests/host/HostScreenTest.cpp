@@ -278,6 +278,37 @@ protected:
         }
     }
 
+    // From Page(1) shown: lines down to Page(6), each the new bottom row's
+    // text and at most down bytes more (the first may also set the
+    // scrolling region, where there is one), and back up to Page(2), each
+    // the new top row's text and at most up bytes more.
+    void ExpectCheapLineMoves(size_t down = 20, size_t up = 20) {
+        for (int line = 2; line <= 6; ++line) {
+            HostFrame frame = Page(line);
+            size_t setUp = line == 2 && Strings.ScrollRegion != nullptr ? 16 : 0;
+            EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + down + setUp)
+                << "line down to " << line << ": " << testing::PrintToString(Sent);
+        }
+        for (int line = 5; line >= 2; --line) {
+            HostFrame frame = Page(line);
+            EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + up)
+                << "line up to " << line << ": " << testing::PrintToString(Sent);
+        }
+    }
+
+    // The model left with bytes that put the line-drawing set in use: the
+    // first frame, what viewing does, and after the same bytes once more the
+    // screen drawn whole again.
+    template <typename Viewing>
+    void DrawnOverLineDrawing(const std::string& leftover, Viewing viewing) {
+        Model->Play(leftover);
+        Show(Page(1));
+        viewing();
+        Model->Play(leftover);
+        Screen.Forget(25, 80);
+        Show(Page(3));
+    }
+
     HostScreen Screen;
     HostScreenStrings Strings = XtermStrings();
     TerminalModel* Model = nullptr;
@@ -287,19 +318,8 @@ TEST_F(HostScreenTest, ViewerMovesCostLittleMoreThanTheirText) {
     Start();
     Show(Page(1));
     // A line forward: the new bottom row's text and a few bytes, once the
-    // scrolling region is set (the first time).
-    for (int line = 2; line <= 6; ++line) {
-        HostFrame frame = Page(line);
-        size_t setUp = line == 2 ? 16 : 0;
-        EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 6 + setUp)
-            << "line down to " << line << ": " << testing::PrintToString(Sent);
-    }
-    // A line back.
-    for (int line = 5; line >= 2; --line) {
-        HostFrame frame = Page(line);
-        EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 8)
-            << "line up to " << line << ": " << testing::PrintToString(Sent);
-    }
+    // scrolling region is set (the first time); a line back.
+    ExpectCheapLineMoves(6, 8);
     // A page forward and back: every row new, two bytes a row at most.
     for (int line : {26, 50, 74, 50, 26}) {
         HostFrame frame = Page(line);
@@ -372,17 +392,7 @@ TEST_F(HostScreenTest, LineMovesCostLittleOnEveryShapeThatMovesRows) {
         SCOPED_TRACE(shape.Name);
         Restart(s);
         Show(Page(1));
-        for (int line = 2; line <= 6; ++line) {
-            HostFrame frame = Page(line);
-            size_t setUp = line == 2 && s.ScrollRegion != nullptr ? 16 : 0;
-            EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 20 + setUp)
-                << "line down to " << line << ": " << testing::PrintToString(Sent);
-        }
-        for (int line = 5; line >= 2; --line) {
-            HostFrame frame = Page(line);
-            EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 20)
-                << "line up to " << line << ": " << testing::PrintToString(Sent);
-        }
+        ExpectCheapLineMoves();
         for (int line : {26, 50, 26}) {
             HostFrame frame = Page(line, line == 50 ? "-- Looking at: notes.txt   2% --"
                                                     : "-- Looking at: notes.txt   1% --");
@@ -423,12 +433,7 @@ TEST_F(HostScreenTest, EveryScreenDrawnWholeShowsLettersAsLetters) {
             SCOPED_TRACE(testing::Message()
                          << shape.Name << ": " << testing::PrintToString(leftover));
             Restart(shape.Strings);
-            Model->Play(leftover);
-            Show(Page(1));
-            Show(Page(2));
-            Model->Play(leftover);
-            Screen.Forget(25, 80);
-            Show(Page(3));
+            DrawnOverLineDrawing(leftover, [&] { Show(Page(2)); });
             if (HasFatalFailure())
                 return;
         }
@@ -456,26 +461,13 @@ TEST_F(HostScreenTest, RealTerminalsOfEachShape) {
         std::string leftover = strings.EnterAlternateSet ? strings.EnterAlternateSet : "";
         if (DesignatesSets(strings))
             leftover += "\033(0";
-        Model->Play(leftover);
-        Show(Page(1));
-        Show(Page(2));  // sets the scrolling region, where there is one
-        for (int line = 3; line <= 6; ++line) {
-            HostFrame frame = Page(line);
-            EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 20)
-                << "line down to " << line << ": " << testing::PrintToString(Sent);
-        }
-        for (int line = 5; line >= 2; --line) {
-            HostFrame frame = Page(line);
-            EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 20)
-                << "line up to " << line << ": " << testing::PrintToString(Sent);
-        }
-        for (const HostFrame& frame :
-             {WidePage(1, 0), WidePage(1, 8), WidePage(2, 8), WidePage(77, 8), WidePage(76, 8)}) {
-            Show(frame);
-        }
-        Model->Play(leftover);
-        Screen.Forget(25, 80);
-        Show(Page(3));
+        DrawnOverLineDrawing(leftover, [&] {
+            ExpectCheapLineMoves();
+            for (const HostFrame& frame : {WidePage(1, 0), WidePage(1, 8), WidePage(2, 8),
+                                           WidePage(77, 8), WidePage(76, 8)}) {
+                Show(frame);
+            }
+        });
         if (HasFatalFailure())
             return;
     }
