@@ -136,7 +136,7 @@ public:
     // as far as Kept holds them. A plan is tried with From 0; one that
     // costs more than Budget is given up.
     struct PlanBytes {
-        char Kept[4096];
+        char Kept[2048];
         size_t Count, From, Budget;
 
         void Begin(size_t from, size_t budget) {
