@@ -3,6 +3,16 @@
 // the painter (HostScreenPainter.cpp), which counts its bytes, and the
 // cheapest is adopted: its bytes are sent as they were tried and the screen
 // its copy shows becomes the screen drawn.
+//
+// The cost rules, each where it acts:
+//   - a plan costs the bytes it sends, and 10 more when it leaves the
+//     scrolling region off the text area (RegionMovedAway, below);
+//   - of plans that cost the same, writing in place wins (TryPlans);
+//   - a band is scrolled in row by row only when most of it changed and
+//     little of it merely moved (ScrollingInWorthIt, HostScreenPlans.cpp);
+//   - within a row, gaps of up to three unchanged cells are written again
+//     (GapRewritten), and a blank tail is erased where erasing costs fewer
+//     bytes than the blanks (PaintRow, HostScreenPainter.cpp).
 #include "platform/host/HostScreen.h"
 
 #include <stdint.h>

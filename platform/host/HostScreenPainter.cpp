@@ -7,8 +7,6 @@
 
 namespace {
 
-using State = HostScreen::State;
-
 constexpr int FrameColumns = HostScreen::FrameColumns;
 
 uint32_t ReverseBit() {
