@@ -36,6 +36,13 @@ shared libraries are mapped differ from run to run, and with them how many
 of their pages the kernel maps in around each one touched), so one run is a
 sample, five are a figure.
 
+Then, per terminal type (--terms, by default xterm-256color, vt100 and ansi),
+each program runs once more on the text of words with TERM set to that type:
+start, 50 lines down, 50 lines up, 20 pages down, quit; it reports the mean
+bytes of one line down, one line up and one page down, and their ratio to
+`less -n`'s on the same type. The bytes do not vary between runs, so this
+runs once whatever --repeat says.
+
 With --wrap each program runs under another command, a profiler such as
 `perf record` or `valgrind --tool=callgrind`, whose output is the point: the
 figures are then the profiler's. In the command, {program} and {session} are
@@ -47,6 +54,7 @@ programs out (the ratios need less and less -n).
 
     bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
                      [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
+                     [--sessions NAMES] [--terms TYPES]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
@@ -93,6 +101,13 @@ def words_session(kind):
     end, top, up, quit_ = own_keys(kind)
     return ([("down", ENTER)] * 100 + [("page", SPACE)] * 40 + [("up", up)] * 100
             + [("end", end), ("top", top), ("quit", quit_)])
+
+
+def terms_session(kind):
+    """The session of the per-terminal-type figures, on the text of words."""
+    _, _, up, quit_ = own_keys(kind)
+    return ([("down", ENTER)] * 50 + [("up", up)] * 50 + [("page", SPACE)] * 20
+            + [("quit", quit_)])
 
 
 WORDS_LINES = 200000
@@ -455,6 +470,30 @@ def report_makeup(results, per_key):
                   + "".join(" %10.1f" % (sums[kind] / len(outputs)) for kind in MAKEUP))
 
 
+def report_terms(by_term):
+    """The mean bytes of one line down, line up and page down per terminal
+    type, each with its ratio to less -n's on that type."""
+    print()
+    print("bytes of one key per terminal type (means), and the ratio to less -n's")
+    keys = ("down", "up", "page")
+    header = "%-16s %-10s" % ("TERM", "program") + "".join(" %9s" % ("B/" + k) for k in keys) \
+        + "".join(" %9s" % ("/" + k) for k in keys)
+    print(header)
+    print("-" * len(header))
+    for term, results in by_term.items():
+        less_n = results.get("less -n")
+        for label, r in results.items():
+            line = "%-16s %-10s" % (term, label)
+            means = [mean_bytes(r["per_key"].get(k, [])) for k in keys]
+            line += "".join(" %9.1f" % m for m in means)
+            if less_n is not None and label != "less -n":
+                line += "".join(" %9.2f" % ratio(m, mean_bytes(less_n["per_key"].get(k, [])))
+                                for k, m in zip(keys, means))
+            if not r["clean"]:
+                line += "  (killed)"
+            print(line)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.dirname(here)
@@ -474,6 +513,10 @@ def main():
                         help="run each program under COMMAND ({program} and {session} replaced)")
     parser.add_argument("--only", metavar="LABELS",
                         help="only these programs (vuer-ibm,vuer-z100,less,less-n)")
+    parser.add_argument("--sessions", metavar="NAMES", default="big,words",
+                        help="the sessions to run (empty: only the per-type bytes)")
+    parser.add_argument("--terms", metavar="TYPES", default="xterm-256color,vt100,ansi",
+                        help="terminal types of the per-type bytes of a key (empty: none)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -482,7 +525,7 @@ def main():
     words = os.path.abspath(args.words)
     log_folder = os.path.abspath(args.log) if args.log else None
 
-    if not os.path.exists(big):
+    if not os.path.exists(big) and "big" in args.sessions.split(","):
         bench = os.path.join(build, "bench", "vuer_bench")
         subprocess.run([bench, "--benchmark_filter=^$"], check=True)
     if not os.path.exists(words):
@@ -518,6 +561,7 @@ def main():
         ("big", big, big_session, ("down", "page")),
         ("words", words, words_session, ("page", "down", "up")),
     ]
+    sessions = [session for session in sessions if session[0] in args.sessions.split(",")]
     for session, path, keys_of, per_key in sessions:
         folder, name = os.path.split(path)
         runs = {label: [] for label, _, _ in programs}
@@ -549,6 +593,15 @@ def main():
             results, per_key)
         if session == "words":
             report_makeup(results, per_key)
+    by_term = {}
+    folder, name = os.path.split(words)
+    for term in [t for t in args.terms.split(",") if t]:
+        term_env = dict(env, TERM=term)
+        by_term[term] = {label: run(argv + [name], terms_session(kind), term_env, folder,
+                                    args.quiet_ms / 1000.0)
+                         for label, argv, kind in programs if label != "less"}
+    if by_term:
+        report_terms(by_term)
     print()
     print("(bytes: the whole session; B/page, B/down, B/up: the mean bytes written after")
     print(" one page down, line down, line up; / less: the figure divided by less's,")
