@@ -43,6 +43,14 @@ bytes of one line down, one line up and one page down, and their ratio to
 `less -n`'s on the same type. The bytes do not vary between runs, so this
 runs once whatever --repeat says.
 
+Last, bursts (--bursts N, 30 by default; 0 leaves them out): on the text of
+words, each program gets N page downs and N line downs one at a time (the
+screen settled after each) and all in one write, as key repeat, a paste or
+keys typed ahead of a slow link bring them; it reports the bytes each sends.
+Then N page downs in one write to a terminal whose other side reads 960
+bytes a second (9600 baud): the seconds from the keys' arrival to the last
+byte of the final screen, which is how long the screen lags the keys.
+
 With --wrap each program runs under another command, a profiler such as
 `perf record` or `valgrind --tool=callgrind`, whose output is the point: the
 figures are then the profiler's. In the command, {program} and {session} are
@@ -54,7 +62,7 @@ programs out (the ratios need less and less -n).
 
     bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
                      [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
-                     [--sessions NAMES] [--terms TYPES]
+                     [--sessions NAMES] [--terms TYPES] [--bursts N]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
@@ -297,6 +305,73 @@ def run(argv, keys, env, cwd, quiet, log=None):
     }
 
 
+# A slow link: the terminal's side reads this many bytes a second (9600 baud,
+# ten bits a byte), in pieces of a tenth of a second.
+SLOW_BYTES_PER_SECOND = 960
+
+
+def run_burst(argv, env, cwd, key, count, quiet, how):
+    """Starts the program on its file, waits for its first screen, then sends
+    count keys: in one write ("burst"), one at a time with the screen settled
+    after each ("single"), or in one write to a terminal read at 9600 baud
+    ("slow"). Returns the bytes written after the first screen and, for
+    "slow", the seconds from the keys' arrival to the last byte of the final
+    screen."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            os.execvpe(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    written, seconds = 0, 0.0
+    try:
+        settle(master, pid, quiet, None)
+        if how == "single":
+            for _ in range(count):
+                os.write(master, key)
+                written += len(settle(master, pid, quiet, None)[0])
+        elif how == "burst":
+            os.write(master, key * count)
+            written = len(settle(master, pid, quiet, None)[0])
+        else:
+            os.write(master, key * count)
+            started = last = time.monotonic()
+            piece = SLOW_BYTES_PER_SECOND // 10
+            while True:
+                ready, _, _ = select.select([master], [], [], 0.5)
+                if not ready:
+                    break
+                chunk = os.read(master, piece)
+                if not chunk:
+                    break
+                written += len(chunk)
+                last = time.monotonic()
+                time.sleep(len(chunk) / SLOW_BYTES_PER_SECOND)
+            seconds = last - started
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.wait4(pid, 0)
+        os.close(master)
+    return written, seconds
+
+
+def report_bursts(count, results):
+    print()
+    print("bursts of %d keys, TERM=xterm-256color, on the text of words: bytes sent after the"
+          % count)
+    print("first screen, one key at a time and all in one write, and the seconds from a burst")
+    print("of page downs to its final screen on a terminal read at 9600 baud")
+    print("%-10s %12s %12s %12s %12s %14s" % ("program", "page single", "page burst",
+                                             "down single", "down burst", "9600 baud (s)"))
+    for label, figures in results.items():
+        print("%-10s %12d %12d %12d %12d %14.2f" % (
+            label, figures[("page", "single")][0], figures[("page", "burst")][0],
+            figures[("down", "single")][0], figures[("down", "burst")][0],
+            figures[("page", "slow")][1]))
+
+
 def mean(values):
     return sum(values) / len(values) if values else float("nan")
 
@@ -517,6 +592,8 @@ def main():
                         help="the sessions to run (empty: only the per-type bytes)")
     parser.add_argument("--terms", metavar="TYPES", default="xterm-256color,vt100,ansi",
                         help="terminal types of the per-type bytes of a key (empty: none)")
+    parser.add_argument("--bursts", type=int, default=30, metavar="N",
+                        help="keys in a burst of page downs and of line downs (0: none)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -602,6 +679,18 @@ def main():
                          for label, argv, kind in programs if label != "less"}
     if by_term:
         report_terms(by_term)
+    if args.bursts > 0:
+        bursts = {}
+        for label, argv, kind in programs:
+            if label == "less":
+                continue  # less -n stands for it: the same drawing
+            bursts[label] = {
+                (what, how): run_burst(argv + [name], env, folder, key, args.bursts,
+                                       args.quiet_ms / 1000.0, how)
+                for what, key in (("page", SPACE), ("down", ENTER))
+                for how in (("single", "burst", "slow") if what == "page" else
+                            ("single", "burst"))}
+        report_bursts(args.bursts, bursts)
     print()
     print("(bytes: the whole session; B/page, B/down, B/up: the mean bytes written after")
     print(" one page down, line down, line up; / less: the figure divided by less's,")
