@@ -20,6 +20,7 @@
 #include <wchar.h>
 
 #include "platform/host/HostScreenParts.h"
+#include "platform/host/HostTerminfo.h"
 
 namespace {
 
@@ -193,16 +194,10 @@ void HostScreen::PlanBytes::Put(const char* bytes, size_t length) {
 void HostScreen::PlanBytes::Put(const char* controlString) {
     if (controlString == nullptr)
         return;
-    const char* start = controlString;
-    for (const char* p = controlString; *p != '\0'; ++p) {
-        if (p[0] != '$' || p[1] != '<')
-            continue;
-        const char* close = strchr(p, '>');
-        if (close == nullptr)
-            break;
-        Put(start, static_cast<size_t>(p - start));
-        start = close + 1;
-        p = close;
+    while (*controlString != '\0') {
+        const char* after = nullptr;
+        const char* mark = PaddingMark(controlString, after);
+        Put(controlString, static_cast<size_t>(mark - controlString));
+        controlString = after;
     }
-    Put(start, strlen(start));
 }

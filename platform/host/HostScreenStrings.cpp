@@ -1,12 +1,10 @@
-// The terminal's control strings: loaded from its terminfo entry, and filled
-// in with their numbers.
+// The terminal's control strings: read from its terminfo entry, and filled
+// in with their numbers (kept, since a screen asks for the same few again and
+// again).
 #include <string.h>
 
 #include "platform/host/HostScreenParts.h"
-
-// Last: its capability macros ("lines", "columns") would change the
-// headers above.
-#include <term.h>
+#include "platform/host/HostTerminfo.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ const char* Filled(const char* capability, int first, int second) {
         kept.Text[0] != '\0') {
         return kept.Text;
     }
-    const char* text = tiparm(capability, first, second);
+    const char* text = TerminfoFill(capability, first, second);
     if (text == nullptr)
         return nullptr;
     size_t length = strlen(text);
@@ -51,12 +49,7 @@ void ForgetFilledStrings() {
 }
 
 HostScreenStrings HostScreenStringsOfTerminal() {
-    auto text = [](const char* name) -> const char* {
-        char* value = tigetstr(const_cast<char*>(name));
-        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0')
-            return nullptr;
-        return value;
-    };
+    auto text = TerminfoString;
     HostScreenStrings strings = {};
     strings.CursorAddress = text("cup");
     strings.CursorHome = text("home");
@@ -89,7 +82,7 @@ HostScreenStrings HostScreenStringsOfTerminal() {
     strings.EnableCharacterSets = text("enacs");
     strings.EnterAlternateSet = text("smacs");
     strings.ExitAlternateSet = text("rmacs");
-    strings.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
-    strings.WrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
+    strings.AutoMargins = TerminfoFlag("am");
+    strings.WrapGlitch = TerminfoFlag("xenl");
     return strings;
 }
