@@ -39,6 +39,21 @@ shared libraries are mapped differ from run to run, and with them how many
 of their pages the kernel maps in around each one touched), so one run is a
 sample, five are a figure.
 
+Then, per terminal type (--terms, by default xterm-256color, vt100 and ansi),
+each program runs once more on the text of words with TERM set to that type:
+start, 50 lines down, 50 lines up, 20 pages down, quit; it reports the mean
+bytes of one line down, one line up and one page down, and their ratio to
+`less -n`'s on the same type. The bytes do not vary between runs, so this
+runs once whatever --repeat says.
+
+Last, bursts (--bursts N, 30 by default; 0 leaves them out): on the text of
+words, each program gets N page downs and N line downs one at a time (the
+screen settled after each) and all in one write, as key repeat, a paste or
+keys typed ahead of a slow link bring them; it reports the bytes each sends.
+Then N page downs in one write to a terminal whose other side reads 960
+bytes a second (9600 baud): the seconds from the keys' arrival to the last
+byte of the final screen, which is how long the screen lags the keys.
+
 With --wrap each program runs under another command, a profiler such as
 `perf record` or `valgrind --tool=callgrind`, whose output is the point: the
 figures are then the profiler's. In the command, {program} and {session} are
@@ -50,7 +65,7 @@ programs out (the ratios need less and less -n).
 
     bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
                      [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
-                     [--sessions big,words,pipe]
+                     [--sessions NAMES] [--terms TYPES] [--bursts N]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
@@ -103,6 +118,13 @@ def words_session(kind):
     end, top, up, quit_ = own_keys(kind)
     return ([("down", ENTER)] * 100 + [("page", SPACE)] * 40 + [("up", up)] * 100
             + [("end", end), ("top", top), ("quit", quit_)])
+
+
+def terms_session(kind):
+    """The session of the per-terminal-type figures, on the text of words."""
+    _, _, up, quit_ = own_keys(kind)
+    return ([("down", ENTER)] * 50 + [("up", up)] * 50 + [("page", SPACE)] * 20
+            + [("quit", quit_)])
 
 
 WORDS_LINES = 200000
@@ -341,6 +363,73 @@ def run(argv, keys, env, cwd, quiet, log=None, piped=None, read_first=False, unt
     }
 
 
+# A slow link: the terminal's side reads this many bytes a second (9600 baud,
+# ten bits a byte), in pieces of a tenth of a second.
+SLOW_BYTES_PER_SECOND = 960
+
+
+def run_burst(argv, env, cwd, key, count, quiet, how):
+    """Starts the program on its file, waits for its first screen, then sends
+    count keys: in one write ("burst"), one at a time with the screen settled
+    after each ("single"), or in one write to a terminal read at 9600 baud
+    ("slow"). Returns the bytes written after the first screen and, for
+    "slow", the seconds from the keys' arrival to the last byte of the final
+    screen."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            os.execvpe(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    written, seconds = 0, 0.0
+    try:
+        settle(master, pid, quiet, None)
+        if how == "single":
+            for _ in range(count):
+                os.write(master, key)
+                written += len(settle(master, pid, quiet, None)[0])
+        elif how == "burst":
+            os.write(master, key * count)
+            written = len(settle(master, pid, quiet, None)[0])
+        else:
+            os.write(master, key * count)
+            started = last = time.monotonic()
+            piece = SLOW_BYTES_PER_SECOND // 10
+            while True:
+                ready, _, _ = select.select([master], [], [], 0.5)
+                if not ready:
+                    break
+                chunk = os.read(master, piece)
+                if not chunk:
+                    break
+                written += len(chunk)
+                last = time.monotonic()
+                time.sleep(len(chunk) / SLOW_BYTES_PER_SECOND)
+            seconds = last - started
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.wait4(pid, 0)
+        os.close(master)
+    return written, seconds
+
+
+def report_bursts(count, results):
+    print()
+    print("bursts of %d keys, TERM=xterm-256color, on the text of words: bytes sent after the"
+          % count)
+    print("first screen, one key at a time and all in one write, and the seconds from a burst")
+    print("of page downs to its final screen on a terminal read at 9600 baud")
+    print("%-10s %12s %12s %12s %12s %14s" % ("program", "page single", "page burst",
+                                             "down single", "down burst", "9600 baud (s)"))
+    for label, figures in results.items():
+        print("%-10s %12d %12d %12d %12d %14.2f" % (
+            label, figures[("page", "single")][0], figures[("page", "burst")][0],
+            figures[("down", "single")][0], figures[("down", "burst")][0],
+            figures[("page", "slow")][1]))
+
+
 def mean(values):
     return sum(values) / len(values) if values else float("nan")
 
@@ -514,6 +603,30 @@ def report_makeup(results, per_key):
                   + "".join(" %10.1f" % (sums[kind] / len(outputs)) for kind in MAKEUP))
 
 
+def report_terms(by_term):
+    """The mean bytes of one line down, line up and page down per terminal
+    type, each with its ratio to less -n's on that type."""
+    print()
+    print("bytes of one key per terminal type (means), and the ratio to less -n's")
+    keys = ("down", "up", "page")
+    header = "%-16s %-10s" % ("TERM", "program") + "".join(" %9s" % ("B/" + k) for k in keys) \
+        + "".join(" %9s" % ("/" + k) for k in keys)
+    print(header)
+    print("-" * len(header))
+    for term, results in by_term.items():
+        less_n = results.get("less -n")
+        for label, r in results.items():
+            line = "%-16s %-10s" % (term, label)
+            means = [mean_bytes(r["per_key"].get(k, [])) for k in keys]
+            line += "".join(" %9.1f" % m for m in means)
+            if less_n is not None and label != "less -n":
+                line += "".join(" %9.2f" % ratio(m, mean_bytes(less_n["per_key"].get(k, [])))
+                                for k, m in zip(keys, means))
+            if not r["clean"]:
+                line += "  (killed)"
+            print(line)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.dirname(here)
@@ -533,8 +646,12 @@ def main():
                         help="run each program under COMMAND ({program} and {session} replaced)")
     parser.add_argument("--only", metavar="LABELS",
                         help="only these programs (vuer-ibm,vuer-z100,less,less-n)")
-    parser.add_argument("--sessions", default="big,words,pipe", metavar="NAMES",
-                        help="only these sessions (big,words,pipe)")
+    parser.add_argument("--sessions", metavar="NAMES", default="big,words,pipe",
+                        help="the sessions to run (empty: only the per-type bytes)")
+    parser.add_argument("--terms", metavar="TYPES", default="xterm-256color,vt100,ansi",
+                        help="terminal types of the per-type bytes of a key (empty: none)")
+    parser.add_argument("--bursts", type=int, default=30, metavar="N",
+                        help="keys in a burst of page downs and of line downs (0: none)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -543,7 +660,7 @@ def main():
     words = os.path.abspath(args.words)
     log_folder = os.path.abspath(args.log) if args.log else None
 
-    if not os.path.exists(big):
+    if not os.path.exists(big) and "big" in args.sessions.split(","):
         bench = os.path.join(build, "bench", "vuer_bench")
         subprocess.run([bench, "--benchmark_filter=^$"], check=True)
     if not os.path.exists(words):
@@ -580,7 +697,7 @@ def main():
         ("words", words, words_session, ("page", "down", "up")),
         ("pipe", big, pipe_session, ()),
     ]
-    sessions = [entry for entry in sessions if entry[0] in args.sessions.split(",")]
+    sessions = [session for session in sessions if session[0] in args.sessions.split(",")]
     for session, path, keys_of, per_key in sessions:
         folder, name = os.path.split(path)
         runs = {label: [] for label, _, _ in programs}
@@ -618,6 +735,27 @@ def main():
             results, per_key)
         if session == "words":
             report_makeup(results, per_key)
+    by_term = {}
+    folder, name = os.path.split(words)
+    for term in [t for t in args.terms.split(",") if t]:
+        term_env = dict(env, TERM=term)
+        by_term[term] = {label: run(argv + [name], terms_session(kind), term_env, folder,
+                                    args.quiet_ms / 1000.0)
+                         for label, argv, kind in programs if label != "less"}
+    if by_term:
+        report_terms(by_term)
+    if args.bursts > 0:
+        bursts = {}
+        for label, argv, kind in programs:
+            if label == "less":
+                continue  # less -n stands for it: the same drawing
+            bursts[label] = {
+                (what, how): run_burst(argv + [name], env, folder, key, args.bursts,
+                                       args.quiet_ms / 1000.0, how)
+                for what, key in (("page", SPACE), ("down", ENTER))
+                for how in (("single", "burst", "slow") if what == "page" else
+                            ("single", "burst"))}
+        report_bursts(args.bursts, bursts)
     print()
     print("(bytes: the whole session; B/page, B/down, B/up: the mean bytes written after")
     print(" one page down, line down, line up; / less: the figure divided by less's,")

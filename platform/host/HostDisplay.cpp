@@ -268,11 +268,12 @@ void PaintNotice(HostFrame& frame) {
     snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
     snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
     // Each line is broken between words where the terminal is narrower.
-    const int width = TerminalColumns < HostScreen::Columns ? TerminalColumns : HostScreen::Columns;
+    const int width =
+        TerminalColumns < HostScreen::FrameColumns ? TerminalColumns : HostScreen::FrameColumns;
     int row = 0;
     for (const char* line : lines) {
         const char* rest = line;
-        while (*rest != '\0' && row < HostScreen::Rows) {
+        while (*rest != '\0' && row < HostScreen::FrameRows) {
             int length = static_cast<int>(strlen(rest));
             if (length > width) {
                 int cut = width;
@@ -306,7 +307,8 @@ void Draw(bool send = true) {
                          WriteToTerminal);
         RealScreenStarted = true;
     }
-    NoticeShown = TerminalLines < HostScreen::Rows || TerminalColumns < HostScreen::Columns;
+    NoticeShown =
+        TerminalLines < HostScreen::FrameRows || TerminalColumns < HostScreen::FrameColumns;
     if (NoticeShown) {
         PaintNotice(NoticeFrame);
         RealScreen.Show(NoticeFrame, send);

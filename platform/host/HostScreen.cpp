@@ -1,458 +1,46 @@
+// The screen update: for each frame the plans worth trying are proposed
+// (HostScreenPlans.cpp), each is tried on a copy of the screen as drawn by
+// the painter (HostScreenPainter.cpp), which counts its bytes, and the
+// cheapest is adopted: its bytes are sent as they were tried and the screen
+// its copy shows becomes the screen drawn.
+//
+// The cost rules, each where it acts:
+//   - a plan costs the bytes it sends, and 10 more when it leaves the
+//     scrolling region off the text area (RegionMovedAway, below);
+//   - of plans that cost the same, writing in place wins (TryPlans);
+//   - a band is scrolled in row by row only when most of it changed and
+//     little of it merely moved (ScrollingInWorthIt, HostScreenPlans.cpp);
+//   - within a row, gaps of up to three unchanged cells are written again
+//     (GapRewritten), and a blank tail is erased where erasing costs fewer
+//     bytes than the blanks (PaintRow, HostScreenPainter.cpp).
 #include "platform/host/HostScreen.h"
 
-#include <curses.h>
+#include <stdint.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "platform/host/Cp437.h"
+#include "platform/host/HostScreenParts.h"
+#include "platform/host/HostTerminfo.h"
 
 namespace {
 
-// A cell's four bytes are its value, so cells and rows compare as memory,
-// and the loops over cells work on those bytes as one number.
-uint32_t Bits(const HostCell& cell) {
-    uint32_t bits;
-    memcpy(&bits, &cell, sizeof bits);
-    return bits;
-}
-uint32_t ReverseBit() {
-    return Bits(HostCell{0, true});
-}
-uint32_t GlyphBits() {
-    return Bits(HostCell{0x7FFFFFFF, false});
-}
-uint32_t BlankBits() {
-    return Bits(HostCell{U' ', false});
+ScreenSize SizeOf(int lines, int columns) {
+    return ScreenSize{lines, columns, lines < HostScreen::FrameRows ? lines : HostScreen::FrameRows,
+                      columns < HostScreen::FrameColumns ? columns : HostScreen::FrameColumns};
 }
 
-bool SameCell(const HostCell& a, const HostCell& b) {
-    return Bits(a) == Bits(b);
-}
+// A plan that leaves the scrolling region anywhere but on the text area
+// (every row but the last, above a viewer's status row) costs this many
+// bytes more than it sends: the next line move would have to set that
+// region again (ESC [ 1 ; 24 r and a cursor address, about ten bytes).
+constexpr size_t RegionMovedAway = 10;
 
-bool SameBytes(const HostCell* a, const HostCell* b, int columns) {
-    return memcmp(a, b, sizeof(HostCell) * static_cast<size_t>(columns)) == 0;
-}
-
-// Each glyph's UTF-8 form, worked out the first time it is shown: a screen
-// holds few distinct glyphs, and the width check is the costly part.
-struct GlyphBytes {
-    char32_t Glyph;
-    uint8_t Length;  // 0: not worked out yet
-    char Bytes[4];
-};
-GlyphBytes GlyphCache[512];
-
-// A row of blanks, to copy into a row that scrolls in.
-struct BlankCells {
-    HostCell Cells[HostScreen::Columns];
-    BlankCells() {
-        for (HostCell& cell : Cells)
-            cell = HostCell{U' ', false};
-    }
-} const BlankRow;
-
-const GlyphBytes& EncodedGlyph(char32_t glyph) {
-    GlyphBytes& entry = GlyphCache[(glyph ^ (glyph >> 9)) & 511];
-    if (entry.Length == 0 || entry.Glyph != glyph) {
-        entry.Glyph = glyph;
-        entry.Length = static_cast<uint8_t>(EncodeUtf8(ShowableGlyph(glyph), entry.Bytes));
-    }
-    return entry;
-}
-
-// A control string with its numbers filled in. Filling in works through the
-// string's little stack language each time, and a screen asks again and
-// again for the same few (the bottom row's address, the status row's, the
-// region of every row but the last), so the strings made are kept, a few
-// per number, until another takes their place.
-struct FilledString {
-    const char* Capability;
-    int First, Second;
-    char Text[28];  // empty: none kept here
-};
-FilledString FilledStrings[64];
-
-const char* Filled(const char* capability, int first, int second = 0) {
-    unsigned index = (static_cast<unsigned>(first) * 31u + static_cast<unsigned>(second) * 7u +
-                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(capability) >> 3)) %
-                     64u;
-    FilledString& kept = FilledStrings[index];
-    if (kept.Capability == capability && kept.First == first && kept.Second == second &&
-        kept.Text[0] != '\0') {
-        return kept.Text;
-    }
-    const char* text = tiparm(capability, first, second);
-    if (text == nullptr)
-        return nullptr;
-    size_t length = strlen(text);
-    if (length == 0 || length >= sizeof kept.Text)
-        return text;  // too long to keep: made each time
-    memcpy(kept.Text, text, length + 1);
-    kept.Capability = capability;
-    kept.First = first;
-    kept.Second = second;
-    return kept.Text;
-}
-
-// Collects bytes, or only counts them when a plan is tried for its cost.
-// A plan tried is also kept, as far as its bytes fit, so that the one
-// chosen need not be painted a second time.
-struct Sink {
-    HostScreen* Owner;  // null: count only
-    size_t Count;
-    size_t Limit;  // when counting: a plan that costs more is given up
-    char* Kept;    // when counting: where the bytes are kept, if anywhere
-    size_t KeptSize;
-
-    bool GivenUp() const { return Owner == nullptr && Count > Limit; }
-    bool AllKept() const { return Kept != nullptr && Count <= KeptSize; }
-
-    void Put(const char* bytes, size_t length) {
-        if (Owner != nullptr) {
-            Owner->Append(bytes, length);
-        } else if (Kept != nullptr && Count + length <= KeptSize) {
-            memcpy(Kept + Count, bytes, length);
-        }
-        Count += length;
-    }
-    // A control string, without its padding marks ("$<5>"), which only
-    // tputs understands.
-    void Put(const char* text) {
-        if (text == nullptr)
-            return;
-        const char* start = text;
-        for (const char* p = text; *p != '\0'; ++p) {
-            if (p[0] != '$' || p[1] != '<')
-                continue;
-            const char* close = strchr(p, '>');
-            if (close == nullptr)
-                break;
-            Put(start, static_cast<size_t>(p - start));
-            start = close + 1;
-            p = close;
-        }
-        Put(start, strlen(start));
-    }
-};
-
-size_t Length(const char* text) {
-    return text == nullptr ? 0 : strlen(text);
-}
-
-// Writes the bytes of one plan into a sink and keeps the state of the real
-// terminal up to date with them.
-struct Painter {
-    const HostScreenStrings& Strings;
-    int Lines, RealColumns;  // the real terminal
-    int Rows, Columns;       // what of the frame it shows
-    HostScreen::State& State;
-    Sink& Out;
-    const HostFrame* Frame;
-    const int* Lengths;  // of the frame's rows, without their blank tails
-    // While a plan is tried: rows shared with the real state are copied here
-    // before they change.
-    HostCell (*Spare)[HostScreen::Columns];
-    const HostCell* SharedBegin;
-    size_t SharedBytes;
-    int SpareUsed;
-
-    void Put(const char* text) { Out.Put(text); }
-
-    const char* Address(int row, int column) const {
-        if (row == 0 && column == 0 && Strings.CursorHome != nullptr)
-            return Strings.CursorHome;
-        return Filled(Strings.CursorAddress, row, column);
-    }
-
-    const HostCell* Shown(int row) const { return State.Line[row]; }
-
-    HostCell* Writable(int row) {
-        HostCell* line = State.Line[row];
-        uintptr_t offset =
-            reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(SharedBegin);
-        if (Spare != nullptr && offset < SharedBytes) {
-            HostCell* copy = Spare[SpareUsed++];
-            memcpy(copy, line, sizeof(HostCell) * HostScreen::Columns);
-            State.Line[row] = copy;
-            return copy;
-        }
-        return line;
-    }
-
-    // Moves the cursor the cheapest way the terminal has: a carriage return
-    // or a column address within the row; return, then down to the start of
-    // the next row (column 0 whatever the terminal does with a line feed's
-    // column); else the cursor address.
-    void Move(int row, int column) {
-        if (State.Row == row && State.Column == column)
-            return;
-        const char* sent = nullptr;
-        if (State.Row == row) {
-            if (column == 0 && Strings.CarriageReturn != nullptr) {
-                sent = Strings.CarriageReturn;
-            } else if (Strings.ColumnAddress != nullptr) {
-                sent = Filled(Strings.ColumnAddress, column);
-            }
-        } else if (State.Row >= 0 && row == State.Row + 1 && State.Row != State.Bottom &&
-                   State.Row < Lines - 1 && column == 0 && Strings.CursorDown != nullptr &&
-                   Strings.CarriageReturn != nullptr) {
-            Put(Strings.CarriageReturn);
-            sent = Strings.CursorDown;
-        }
-        Put(sent != nullptr ? sent : Address(row, column));
-        State.Row = row;
-        State.Column = column;
-    }
-
-    void SetReverse(bool reverse) {
-        if (State.Reverse == reverse)
-            return;
-        Put(reverse ? Strings.EnterReverse : Strings.ExitAttributes);
-        State.Reverse = reverse;
-    }
-
-    // csr: most terminals put the cursor home, some leave it.
-    void SetRegion(int top, int bottom) {
-        if (State.Top == top && State.Bottom == bottom)
-            return;
-        Put(Filled(Strings.ScrollRegion, top, bottom));
-        State.Top = top;
-        State.Bottom = bottom;
-        State.Row = -1;
-        State.Column = -1;
-    }
-
-    // Writes one cell where the cursor stands.
-    void WriteCell(int row, int column, const HostCell& cell) {
-        // A terminal that wraps as soon as its last column is written would
-        // scroll from the bottom right corner: that cell is left alone.
-        // Elsewhere on a region's bottom row the wrap would scroll the
-        // region: the whole screen becomes the region first.
-        bool wrapsAtOnce = Strings.AutoMargins && !Strings.WrapGlitch;
-        if (wrapsAtOnce && column == RealColumns - 1) {
-            if (row == Lines - 1)
-                return;
-            if (row == State.Bottom && Strings.ScrollRegion != nullptr)
-                SetRegion(0, Lines - 1);
-        }
-        Move(row, column);
-        SetReverse(cell.Reverse);
-        const GlyphBytes& glyph = EncodedGlyph(cell.Glyph);
-        Out.Put(glyph.Bytes, glyph.Length);
-        Writable(row)[column] = cell;
-        if (column + 1 >= RealColumns) {
-            State.Row = -1;  // at the margin: where the next glyph goes depends on the terminal
-            State.Column = -1;
-        } else {
-            State.Column = column + 1;
-        }
-    }
-
-    // Writes the cells from..to - 1 of a row, none of them in the last
-    // column, as one string.
-    void WriteRun(int row, int from, int to, const HostCell* cells) {
-        Move(row, from);
-        char text[HostScreen::Columns * 4];
-        size_t length = 0;
-        const uint32_t reverseBit = ReverseBit(), glyphBits = GlyphBits();
-        uint32_t reverse = State.Reverse ? reverseBit : 0;
-        for (int c = from; c < to; ++c) {
-            uint32_t bits = Bits(cells[c]);
-            if ((bits & reverseBit) != reverse) {
-                Out.Put(text, length);
-                length = 0;
-                reverse = bits & reverseBit;
-                SetReverse(reverse != 0);
-            }
-            uint32_t glyph = bits & glyphBits;
-            if (glyph - 0x20u < 0x5Fu) {  // printable ASCII
-                text[length++] = static_cast<char>(glyph);
-            } else {
-                const GlyphBytes& encoded = EncodedGlyph(glyph);
-                memcpy(text + length, encoded.Bytes, encoded.Length);
-                length += encoded.Length;
-            }
-        }
-        Out.Put(text, length);
-        memcpy(Writable(row) + from, cells + from,
-               sizeof(HostCell) * static_cast<size_t>(to - from));
-        State.Column = to;
-    }
-
-    // Brings one row up to date: the cells that changed, unchanged ones
-    // between them rewritten when that is cheaper than moving over them, and
-    // the rest of the row erased at once where it turned blank.
-    void PaintRow(int row, int source) {
-        const HostCell* cells = Frame->Cells[source];
-        const HostCell* shown = Shown(row);
-        if (Out.GivenUp() || SameBytes(cells, shown, Columns))
-            return;
-        int first = 0;
-        while (first < Columns && SameCell(cells[first], shown[first]))
-            ++first;
-        if (first == Columns)
-            return;
-        int last = Columns - 1;
-        while (SameCell(cells[last], shown[last]))
-            --last;
-        int end = Lengths[source];  // the row's blank tail starts here
-        int eraseFrom = -1;
-        if (Strings.ClearToEnd != nullptr && last >= end) {
-            int from = first > end ? first : end;
-            size_t cost =
-                Length(Strings.ClearToEnd) + (State.Reverse ? Length(Strings.ExitAttributes) : 0);
-            if (cost < static_cast<size_t>(last - from + 1)) {
-                eraseFrom = from;
-                last = from - 1;
-            }
-        }
-        // Runs of changed cells; a gap of up to three unchanged cells is
-        // written again rather than moved over. The last column goes one by
-        // one, for the margin.
-        const int runLimit = last < RealColumns - 1 ? last : RealColumns - 2;
-        int column = first;
-        while (column <= runLimit) {
-            if (SameCell(cells[column], shown[column])) {
-                ++column;
-                continue;
-            }
-            int end = column + 1;  // the run is column to end - 1
-            int unchanged = 0;
-            for (int c = end; c <= runLimit && unchanged <= 3; ++c) {
-                if (SameCell(cells[c], shown[c])) {
-                    ++unchanged;
-                } else {
-                    unchanged = 0;
-                    end = c + 1;
-                }
-            }
-            WriteRun(row, column, end, cells);
-            column = end;
-        }
-        for (; column <= last; ++column) {
-            if (!SameCell(cells[column], shown[column]))
-                WriteCell(row, column, cells[column]);
-        }
-        if (eraseFrom >= 0) {
-            Move(row, eraseFrom);
-            SetReverse(false);
-            Put(Strings.ClearToEnd);
-            memcpy(Writable(row) + eraseFrom, BlankRow.Cells,
-                   sizeof(HostCell) * static_cast<size_t>(Columns - eraseFrom));
-        }
-    }
-
-    // The rows of top to bottom move by one: the row that leaves comes in
-    // blank at the other end.
-    void ScrollCells(int top, int bottom, bool up) {
-        HostCell** lines = State.Line;
-        HostCell* leaving = up ? lines[top] : lines[bottom];
-        if (up) {
-            memmove(lines + top, lines + top + 1,
-                    sizeof lines[0] * static_cast<size_t>(bottom - top));
-            lines[bottom] = leaving;
-        } else {
-            memmove(lines + top + 1, lines + top,
-                    sizeof lines[0] * static_cast<size_t>(bottom - top));
-            lines[top] = leaving;
-        }
-        memcpy(Writable(up ? bottom : top), BlankRow.Cells, sizeof BlankRow.Cells);
-    }
-
-    // The rows of top to bottom move up by lines; each row that comes in at
-    // the bottom is written as it arrives.
-    void ScrollUp(int top, int bottom, int count) {
-        SetReverse(false);  // scrolled-in rows take the current attributes on some terminals
-        SetRegion(top, bottom);
-        for (int i = 0; i < count; ++i) {
-            if (State.Row != bottom)
-                Move(bottom, 0);
-            Put(Strings.ScrollForward);
-            State.Column = -1;  // a line feed may or may not return the carriage
-            ScrollCells(top, bottom, true);
-            PaintRow(bottom, bottom - count + 1 + i);
-            SetReverse(false);
-        }
-    }
-
-    // The rows of top to bottom move down by lines; each row that comes in
-    // at the top is written as it arrives.
-    void ScrollDown(int top, int bottom, int count) {
-        SetReverse(false);
-        SetRegion(top, bottom);
-        for (int i = 0; i < count; ++i) {
-            if (State.Row != top)
-                Move(top, 0);
-            Put(Strings.ScrollReverse);
-            ScrollCells(top, bottom, false);
-            PaintRow(top, top + count - 1 - i);
-            SetReverse(false);
-        }
-    }
-
-    void Paint(const HostFrame& frame, const HostScreen::Plan& plan) {
-        if (!State.Known) {
-            // The screen is unknown: normal attributes, the whole screen to
-            // scroll, and blank.
-            Put(Strings.ExitAttributes);
-            State.Reverse = false;
-            if (Strings.ScrollRegion != nullptr)
-                Put(Filled(Strings.ScrollRegion, 0, Lines - 1));
-            State.Top = 0;
-            State.Bottom = Lines - 1;
-            // Without a way to clear, every cell is written: the cells are
-            // marked with a glyph no frame holds.
-            HostCell start = {Strings.ClearScreen != nullptr ? U' ' : U'\uFFFF', false};
-            Put(Strings.ClearScreen);
-            State.Row = Strings.ClearScreen != nullptr ? 0 : -1;
-            State.Column = State.Row;
-            for (int r = 0; r < HostScreen::Rows; ++r) {
-                HostCell* line = Writable(r);
-                for (int c = 0; c < HostScreen::Columns; ++c)
-                    line[c] = start;
-            }
-            State.Known = true;
-        }
-        if (plan.Lines > 0)
-            ScrollUp(plan.Top, plan.Bottom, plan.Lines);
-        if (plan.Lines < 0)
-            ScrollDown(plan.Top, plan.Bottom, -plan.Lines);
-        for (int row = 0; row < Rows; ++row)
-            PaintRow(row, row);
-        int row = frame.CursorRow - 1;
-        int column = frame.CursorColumn - 1;
-        if (frame.CursorVisible && row >= 0 && row < Rows && column >= 0 && column < Columns) {
-            Move(row, column);
-            if (State.CursorShown != 1)
-                Put(Strings.CursorNormal);
-            State.CursorShown = 1;
-        } else {
-            if (State.CursorShown != 0)
-                Put(Strings.CursorInvisible);
-            State.CursorShown = 0;
-        }
-    }
-};
-
-// The cells of a row that are not in its blank tail.
-int RowLength(const HostCell* cells, int columns) {
-    // Eight cells at a time while they are all blank, then one by one.
-    int end = columns;
-    while (end >= 8 && memcmp(cells + end - 8, BlankRow.Cells, 8 * sizeof(HostCell)) == 0)
-        end -= 8;
-    const uint32_t blank = BlankBits();
-    while (end > 0 && Bits(cells[end - 1]) == blank)
-        --end;
-    return end;
-}
-
-// A row's key for finding where rows moved: its first glyphs. Rows with the
-// same key are compared cell by cell.
-uint32_t RowKey(const HostCell* cells, int columns) {
-    uint32_t key = 2166136261u;
-    for (int c = 0; c < columns && c < 16; ++c)
-        key = (key ^ Bits(cells[c])) * 16777619u;
-    return key;
+// What a plan costs: the bytes it sends, and what it leaves the next move
+// to pay.
+size_t Cost(const HostScreenStrings& strings, const ScreenSize& size,
+            const HostScreen::State& after, size_t bytes) {
+    bool textArea = after.RegionTop == 0 && after.RegionBottom == size.VisibleRows - 2;
+    return bytes + (strings.ScrollRegion != nullptr && !textArea ? RegionMovedAway : 0);
 }
 
 }  // namespace
@@ -466,21 +54,105 @@ void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
     Strings = strings;
     Write = write;
     Used = 0;
-    memset(FilledStrings, 0,
-           sizeof FilledStrings);  // another terminal's strings may sit where these were
+    ForgetFilledStrings();
     Forget(lines, columns);
 }
 
 void HostScreen::Forget(int lines, int columns) {
-    Lines = lines;
-    RealColumns = columns;
-    for (int r = 0; r < Rows; ++r)
-        Shown.Line[r] = ShownCells[r];
-    Shown.Known = false;
-    Shown.Row = Shown.Column = -1;
-    Shown.Top = Shown.Bottom = -1;
-    Shown.CursorShown = -1;
-    Shown.Reverse = true;  // unknown: the first Show sends sgr0
+    TerminalLines = lines;
+    TerminalColumns = columns;
+    for (int r = 0; r < FrameRows; ++r)
+        Drawn.Slot[r] = static_cast<uint8_t>(r);
+    Drawn.Known = false;
+    Drawn.CursorRow = Drawn.CursorColumn = -1;
+    Drawn.RegionTop = Drawn.RegionBottom = -1;
+    Drawn.CursorVisible = -1;
+    Drawn.Reverse = true;  // unknown: the first Show sends sgr0
+}
+
+void HostScreen::Show(const HostFrame& frame, bool send) {
+    if (TerminalLines <= 0 || TerminalColumns <= 0 || Strings.CursorAddress == nullptr)
+        return;
+    const ScreenSize size = SizeOf(TerminalLines, TerminalColumns);
+    const RowSketches sketches = SketchRows(frame, size.VisibleColumns);
+    // Propose: the plans worth trying, the one that writes in place last.
+    Plan plans[MostPlans];
+    int count = ProposePlans(Proposal{Strings, size, Drawn, DrawnSketches, frame, sketches}, plans);
+    // Try: each on a copy of the screen as drawn; the cheapest is kept.
+    int chosen = 0;
+    int trial = TryPlans(frame, sketches, plans, count, chosen);
+    // Adopt: its bytes are sent, its copy becomes the screen drawn.
+    Adopt(trial, frame, sketches, plans[chosen]);
+    if (send)
+        Flush();
+    DrawnSketches = sketches;
+}
+
+// Each plan is painted on a full copy of the screen as drawn, its bytes
+// counted and kept; one that already costs more than the cheapest so far is
+// given up. The cheapest costs the fewest bytes (Cost); of plans that cost
+// the same the first tried wins, except that writing in place (tried last)
+// wins over any: it leaves the rows where they are. The two trials take
+// turns: the cheapest so far keeps its own while the next plan takes the
+// other. Returns the trial that holds the cheapest, and its plan in chosen.
+int HostScreen::TryPlans(const HostFrame& frame, const RowSketches& sketches, const Plan* plans,
+                         int count, int& chosen) {
+    const ScreenSize size = SizeOf(TerminalLines, TerminalColumns);
+    size_t cheapest = SIZE_MAX;
+    int best = 0, next = 0;
+    for (int p = 0; p < count; ++p) {
+        Trial[next] = Drawn;
+        TrialBytes[next].Begin(0, cheapest);
+        Painter(Strings, size, Trial[next], TrialBytes[next]).Paint(frame, sketches, plans[p]);
+        if (TrialBytes[next].GivenUp())
+            continue;
+        size_t cost = Cost(Strings, size, Trial[next], TrialBytes[next].Count);
+        if (cost < cheapest || (cost == cheapest && plans[p].Shift == 0)) {
+            cheapest = cost;
+            chosen = p;
+            best = next;
+            next = 1 - next;
+        }
+    }
+    return best;
+}
+
+// The chosen plan's bytes go out as they were tried, and the screen its
+// trial left becomes the screen drawn. Bytes beyond what a trial keeps (a
+// whole screen of glyphs and attributes) are painted again from the screen
+// drawn, on the other trial's copy, a buffer at a time.
+void HostScreen::Adopt(int trial, const HostFrame& frame, const RowSketches& sketches,
+                       const Plan& plan) {
+    const PlanBytes& bytes = TrialBytes[trial];
+    Append(bytes.Kept, bytes.KeptLength());
+    const ScreenSize size = SizeOf(TerminalLines, TerminalColumns);
+    for (size_t from = sizeof bytes.Kept; from < bytes.Count; from += sizeof bytes.Kept) {
+        State& again = Trial[1 - trial];
+        PlanBytes& part = TrialBytes[1 - trial];
+        again = Drawn;
+        part.Begin(from, SIZE_MAX);
+        Painter(Strings, size, again, part).Paint(frame, sketches, plan);
+        Append(part.Kept, part.KeptLength());
+    }
+    Drawn = Trial[trial];
+}
+
+void HostScreen::Bell() {
+    if (Strings.Bell != nullptr)
+        Append(Strings.Bell, strlen(Strings.Bell));
+    Flush();
+}
+
+void HostScreen::Leave(const char* after, size_t length) {
+    if (TerminalLines > 0) {
+        PlanBytes& bytes = TrialBytes[0];
+        bytes.Begin(0, SIZE_MAX);
+        Painter(Strings, SizeOf(TerminalLines, TerminalColumns), Drawn, bytes).Leave();
+        Append(bytes.Kept, bytes.KeptLength());
+    }
+    if (after != nullptr)
+        Append(after, length);
+    Flush();
 }
 
 void HostScreen::Append(const char* bytes, size_t length) {
@@ -502,263 +174,30 @@ void HostScreen::Flush() {
     Used = 0;
 }
 
-void HostScreen::Show(const HostFrame& frame, bool send) {
-    if (Lines <= 0 || RealColumns <= 0 || Strings.CursorAddress == nullptr)
+size_t HostScreen::PlanBytes::KeptLength() const {
+    if (Count <= From)
+        return 0;
+    return Count - From < sizeof Kept ? Count - From : sizeof Kept;
+}
+
+void HostScreen::PlanBytes::Put(const char* bytes, size_t length) {
+    size_t start = Count;
+    Count += length;
+    size_t keepFrom = start > From ? start : From;
+    size_t keepTo = Count < From + sizeof Kept ? Count : From + sizeof Kept;
+    if (keepFrom < keepTo)
+        memcpy(Kept + (keepFrom - From), bytes + (keepFrom - start), keepTo - keepFrom);
+}
+
+// A control string goes without its padding marks ("$<5>"), which only
+// tputs understands.
+void HostScreen::PlanBytes::Put(const char* controlString) {
+    if (controlString == nullptr)
         return;
-    const int rows = Lines < Rows ? Lines : Rows;
-    const int columns = RealColumns < Columns ? RealColumns : Columns;
-    int lengths[Rows];
-    for (int r = 0; r < Rows; ++r)
-        lengths[r] = RowLength(frame.Cells[r], columns);
-
-    // The plans worth trying: the changed cells alone; the rows that moved
-    // by the same number of lines scrolled into place first; the changed
-    // rows refilled from the bottom of a region.
-    Plan plans[10];
-    int planCount = 0;
-    plans[planCount++] = Plan{0, 0, 0};
-    bool canScroll = Strings.ScrollRegion != nullptr && Strings.ScrollForward != nullptr &&
-                     Strings.ScrollReverse != nullptr;
-    // The region kept for later moves when it costs no more now: every row
-    // but the last, which on a viewer's screen is its status row.
-    const int band = rows - 2;
-    uint32_t keys[Rows];
-    for (int r = 0; r < rows; ++r)
-        keys[r] = RowKey(frame.Cells[r], columns);
-    if (Shown.Known && canScroll && rows >= 3) {
-        bool changed[Rows];
-        int firstChanged = -1, lastChanged = -1;
-        for (int r = 0; r < rows; ++r) {
-            const HostCell* shown = Shown.Line[r];
-            changed[r] = !SameBytes(frame.Cells[r], shown, columns);
-            if (changed[r]) {
-                if (firstChanged < 0)
-                    firstChanged = r;
-                lastChanged = r;
-            }
-        }
-        if (firstChanged < 0) {
-            // Nothing moved: the plain plan only.
-        } else {
-            // The shift that brings the most text back into place: new row r
-            // is old row r + shift. Each changed row is matched with the old
-            // rows of the same key and length.
-            int weights[2 * Rows] = {}, tops[2 * Rows], bottoms[2 * Rows];
-            for (int r = 0; r < rows; ++r) {
-                int length = lengths[r];
-                if (!changed[r] || length == 0)
-                    continue;
-                // Rows move by at most rows - 2, and never by none.
-                const int lowest = r - (rows - 2) > 0 ? r - (rows - 2) : 0;
-                const int highest = r + (rows - 2) < rows - 1 ? r + (rows - 2) : rows - 1;
-                for (int from = lowest; from <= highest; ++from) {
-                    if (ShownLengths[from] != length || ShownKeys[from] != keys[r] || from == r)
-                        continue;
-                    int shift = from - r;
-                    if (!SameBytes(frame.Cells[r], Shown.Line[from], length))
-                        continue;
-                    int low = r < from ? r : from, high = r < from ? from : r;
-                    int& weight = weights[shift + Rows];
-                    if (weight == 0 || low < tops[shift + Rows])
-                        tops[shift + Rows] = low;
-                    if (weight == 0 || high > bottoms[shift + Rows])
-                        bottoms[shift + Rows] = high;
-                    weight += length;
-                }
-            }
-            int bestShift = 0, bestWeight = 0, bestTop = 0, bestBottom = 0;
-            for (int shift = -(rows - 2); shift <= rows - 2; ++shift) {
-                if (weights[shift + Rows] > bestWeight) {
-                    bestWeight = weights[shift + Rows];
-                    bestShift = shift;
-                    bestTop = tops[shift + Rows];
-                    bestBottom = bottoms[shift + Rows];
-                }
-            }
-            if (bestWeight > 0) {
-                plans[planCount++] = Plan{bestTop, bestBottom, bestShift};
-                // The region already set, when it holds the moved rows.
-                if (Shown.Top >= 0 && Shown.Top <= bestTop && Shown.Bottom >= bestBottom &&
-                    Shown.Bottom < rows && (Shown.Top != bestTop || Shown.Bottom != bestBottom) &&
-                    Shown.Bottom - Shown.Top > (bestShift > 0 ? bestShift : -bestShift)) {
-                    plans[planCount++] = Plan{Shown.Top, Shown.Bottom, bestShift};
-                }
-                // The rows above the last (the text above a status row).
-                if (bestBottom <= band && (bestTop != 0 || bestBottom != band) &&
-                    band > (bestShift > 0 ? bestShift : -bestShift)) {
-                    plans[planCount++] = Plan{0, band, bestShift};
-                }
-            }
-            // Every changed row written afresh as it scrolls in, when most
-            // rows changed and most of their text did not merely move.
-            int height = lastChanged - firstChanged + 1;
-            int changedRows = 0, changedText = 0;
-            for (int r = firstChanged; r <= lastChanged; ++r) {
-                if (!changed[r])
-                    continue;
-                ++changedRows;
-                changedText += lengths[r];
-            }
-            if (changedRows * 2 < height || bestWeight * 2 > changedText)
-                height = 0;
-            if (height >= 2)
-                plans[planCount++] = Plan{firstChanged, lastChanged, height};
-            if (lastChanged == rows - 1 && height >= 3) {
-                plans[planCount++] = Plan{firstChanged, lastChanged - 1, height - 1};
-            }
-            if (height >= 2 && firstChanged <= band && (firstChanged != 0 || lastChanged < band)) {
-                plans[planCount++] = Plan{0, band, band + 1};
-            }
-            if (height >= 2 && Shown.Top >= 0 && Shown.Bottom < rows && Shown.Top <= firstChanged &&
-                (Shown.Top != firstChanged || Shown.Bottom != lastChanged) &&
-                Shown.Bottom - Shown.Top >= 1) {
-                plans[planCount++] = Plan{Shown.Top, Shown.Bottom, Shown.Bottom - Shown.Top + 1};
-            }
-        }
+    while (*controlString != '\0') {
+        const char* after = nullptr;
+        const char* mark = PaddingMark(controlString, after);
+        Put(controlString, static_cast<size_t>(mark - controlString));
+        controlString = after;
     }
-
-    // Each plan is counted, not sent; one that already costs more than the
-    // best so far is given up. The plans that scroll go first (they are
-    // usually the cheapest when they exist), the plain one last. A plan that
-    // leaves every row but the last as the region is worth a few bytes more.
-    //
-    // Each try works on its own set of spare rows and keeps its bytes; the
-    // best so far keeps its set while the next try takes the other.
-    int best = 0;
-    bool bestKept = false;
-    State bestState = {};
-    size_t bestLength = 0;
-    int bestSet = 0;
-    if (planCount > 1) {
-        size_t bestCost = static_cast<size_t>(-1);
-        int set = 0;
-        for (int n = 1; n <= planCount; ++n) {
-            int p = n % planCount;
-            bool tried = false;
-            for (int q = 1; q < n; ++q) {
-                tried =
-                    tried || (plans[q].Top == plans[p].Top && plans[q].Bottom == plans[p].Bottom &&
-                              plans[q].Lines == plans[p].Lines);
-            }
-            if (tried)
-                continue;
-            State trial = Shown;
-            Sink counter = {nullptr, 0, bestCost, TrialBytes[set], sizeof TrialBytes[set]};
-            Painter painter = {
-                Strings, Lines,   RealColumns,     rows,          columns,           trial, counter,
-                &frame,  lengths, TrialCells[set], ShownCells[0], sizeof ShownCells, 0};
-            painter.Paint(frame, plans[p]);
-            if (counter.GivenUp())
-                continue;
-            size_t cost = counter.Count + (trial.Top == 0 && trial.Bottom == band ? 0 : 10);
-            if (cost < bestCost || (cost == bestCost && p == 0)) {
-                best = p;
-                bestCost = cost;
-                bestKept = counter.AllKept();
-                bestState = trial;
-                bestLength = counter.Count;
-                bestSet = set;
-                set = 1 - set;
-            }
-        }
-    }
-    if (bestKept) {
-        // The best try's bytes go out, and the screen it left becomes the
-        // screen shown: each spare row it wrote is copied into one of the
-        // rows of the screen it no longer uses.
-        Append(TrialBytes[bestSet], bestLength);
-        auto shownRow = [this](const HostCell* line) {
-            uintptr_t offset =
-                reinterpret_cast<uintptr_t>(line) - reinterpret_cast<uintptr_t>(ShownCells);
-            return offset < sizeof ShownCells ? static_cast<int>(offset / sizeof ShownCells[0])
-                                              : -1;
-        };
-        bool used[Rows] = {};
-        for (int r = 0; r < Rows; ++r) {
-            int shown = shownRow(bestState.Line[r]);
-            if (shown >= 0)
-                used[shown] = true;
-        }
-        int free = 0;
-        for (int r = 0; r < Rows; ++r) {
-            HostCell* line = bestState.Line[r];
-            if (shownRow(line) >= 0)
-                continue;
-            while (used[free])
-                ++free;
-            used[free] = true;
-            memcpy(ShownCells[free], line, sizeof ShownCells[free]);
-            bestState.Line[r] = ShownCells[free];
-        }
-        Shown = bestState;
-    } else {
-        Sink out = {this, 0, 0, nullptr, 0};
-        Painter painter = {Strings, Lines,   RealColumns, rows,    columns, Shown, out,
-                           &frame,  lengths, nullptr,     nullptr, 0,       0};
-        painter.Paint(frame, plans[best]);
-    }
-    if (send)
-        Flush();
-    // The rows now show the frame's: their keys and lengths are the frame's,
-    // for the next search for rows that moved.
-    for (int r = 0; r < rows; ++r) {
-        ShownKeys[r] = keys[r];
-        ShownLengths[r] = lengths[r];
-    }
-}
-
-void HostScreen::Bell() {
-    if (Strings.Bell != nullptr)
-        Append(Strings.Bell, strlen(Strings.Bell));
-    Flush();
-}
-
-void HostScreen::Leave(const char* after, size_t length) {
-    if (Lines > 0) {
-        Sink out = {this, 0, 0, nullptr, 0};
-        const int rows = Lines < Rows ? Lines : Rows;
-        const int columns = RealColumns < Columns ? RealColumns : Columns;
-        Painter painter = {Strings, Lines,   RealColumns, rows,    columns, Shown, out,
-                           nullptr, nullptr, nullptr,     nullptr, 0,       0};
-        painter.SetReverse(false);
-        if (Strings.ScrollRegion != nullptr && (Shown.Top != 0 || Shown.Bottom != Lines - 1)) {
-            painter.SetRegion(0, Lines - 1);
-        }
-        if (Strings.CursorAddress != nullptr)
-            painter.Move(Lines - 1, 0);
-        if (Shown.CursorShown != 1)
-            painter.Put(Strings.CursorNormal);
-        Shown.CursorShown = 1;
-    }
-    if (after != nullptr)
-        Append(after, length);
-    Flush();
-}
-
-HostScreenStrings HostScreenStringsOfTerminal() {
-    auto text = [](const char* name) -> const char* {
-        char* value = tigetstr(const_cast<char*>(name));
-        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0')
-            return nullptr;
-        return value;
-    };
-    HostScreenStrings strings = {};
-    strings.CursorAddress = text("cup");
-    strings.CursorHome = text("home");
-    strings.ClearScreen = text("clear");
-    strings.ClearToEnd = text("el");
-    strings.ScrollRegion = text("csr");
-    strings.ScrollForward = text("ind");
-    strings.ScrollReverse = text("ri");
-    strings.CursorDown = text("cud1");
-    strings.CarriageReturn = text("cr");
-    strings.ColumnAddress = text("hpa");
-    strings.EnterReverse = text("rev");
-    strings.ExitAttributes = text("sgr0");
-    strings.CursorInvisible = text("civis");
-    strings.CursorNormal = text("cnorm");
-    strings.Bell = text("bel");
-    strings.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
-    strings.WrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
-    return strings;
 }

@@ -1,7 +1,6 @@
 // Whether the real terminal can show the emulated screen, checked before the
 // host takes it, so that a refusal can say what is wrong.
 
-#include <curses.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,10 +8,10 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <term.h>
 #include <unistd.h>
 
 #include "platform/host/HostTerminalParts.h"
+#include "platform/host/HostTerminfo.h"
 
 namespace {
 
@@ -177,7 +176,7 @@ bool HostTerminalUsable(int terminal, char* why, size_t size) {
     char shown[ShownSize];
     HostVisibleText(type, shown, sizeof shown);
     int result = 0;
-    if (setupterm(nullptr, terminal, &result) != OK) {
+    if (!TerminfoLoad(terminal, result)) {
         // The description is a file to open: with no descriptor left, the
         // type is not at fault.
         int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -194,11 +193,9 @@ bool HostTerminalUsable(int terminal, char* why, size_t size) {
         }
         return false;
     }
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
-    if (!addressable) {
+    if (TerminfoString("cup") == nullptr) {
         snprintf(why, size, "the terminal type '%s' has no cursor addressing (cup)", shown);
-        del_curterm(cur_term);
+        TerminfoUnload();
         return false;
     }
     struct winsize window;
@@ -206,7 +203,7 @@ bool HostTerminalUsable(int terminal, char* why, size_t size) {
     ioctl(terminal, TIOCGWINSZ, &window);
     if (!HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why,
                         size)) {
-        del_curterm(cur_term);
+        TerminfoUnload();
         return false;
     }
     return true;  // the description stays loaded: the host draws and decodes keys with it

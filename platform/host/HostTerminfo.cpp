@@ -1,7 +1,22 @@
 #include "platform/host/HostTerminfo.h"
 
 #include <string.h>
+
+// Last: its capability macros would change the headers above.
 #include <term.h>
+
+bool TerminfoLoad(int terminal, int& reason) {
+    reason = 0;
+    return setupterm(nullptr, terminal, &reason) == 0;  // 0 is OK in the curses header
+}
+
+void TerminfoUnload() {
+    del_curterm(cur_term);
+}
+
+const char* TerminfoFill(const char* text, int first, int second) {
+    return tiparm(text, first, second);
+}
 
 const char* TerminfoString(const char* capability) {
     const char* text = tigetstr(const_cast<char*>(capability));
@@ -56,5 +71,5 @@ void ControlBytes::AddCapability(const char* capability) {
 void ControlBytes::AddCapability(const char* capability, int first, int second) {
     const char* text = TerminfoString(capability);
     if (text != nullptr)
-        Add(tiparm(text, first, second));
+        Add(TerminfoFill(text, first, second));
 }

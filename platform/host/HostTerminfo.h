@@ -1,10 +1,20 @@
-// The terminal's terminfo description as the host reads it: its strings and
-// flags by their capability names, and control strings without the padding
-// marks ("$<5>") that only tputs understands. The description is the one
-// setupterm loaded (HostTerminalUsable).
+// The terminal's terminfo description as the host reads it: loaded for the
+// type TERM names, its strings, numbers and flags by their capability names,
+// strings filled in with their numbers, and control strings without the
+// padding marks ("$<5>") that only tputs understands. Only this part of the
+// host includes the terminfo header, whose capability macros ("lines",
+// "columns") would change every name of that spelling after it.
 #pragma once
 
 #include <stddef.h>
+
+// Loads the description of the type TERM names, for the terminal on the
+// given descriptor (its size, with LINES and COLUMNS). On failure, reason
+// is 0 when the type is not known, -1 when no description can be found.
+bool TerminfoLoad(int terminal, int& reason);
+
+// Forgets the loaded description.
+void TerminfoUnload();
 
 // The string of a capability; nullptr when the terminal has none (absent,
 // cancelled, or empty).
@@ -15,6 +25,10 @@ bool TerminfoFlag(const char* capability);
 
 // A number of the terminal's; 0 when it has none.
 int TerminfoNumber(const char* capability);
+
+// A capability's string with its numbers filled in; nullptr when that fails.
+// The result lasts until the next call.
+const char* TerminfoFill(const char* text, int first, int second = 0);
 
 // Where the next padding mark of a control string begins, or its end when
 // there is none; after is set to the first byte past the mark (to the end

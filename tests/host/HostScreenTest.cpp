@@ -1,209 +1,25 @@
-// The host screen's bytes, played on a model of a terminal of the xterm kind
-// (cursor addressing, erase, a scrolling region, reverse video, UTF-8, the
-// right margin with or without the delayed wrap): after every frame the model
-// must show exactly the frame, and the common moves of a viewer must cost
-// little more than their text.
+// The host screen's bytes, played on a model terminal (TerminalModel.h) with
+// the control strings of each shape of terminal: of the xterm kind, wrapping
+// at once with a scrolling region, without a scrolling region with and
+// without inserting and deleting lines, and the descriptions of real
+// terminals. After every frame the model must show exactly the frame, and
+// the common moves of a viewer must cost little more than their text.
 
 #include <gtest/gtest.h>
 #include <locale.h>
 
 #include <string.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/host/Cp437.h"
 #include "platform/host/HostScreen.h"
+#include "tests/host/TerminalModel.h"
 
 namespace {
-
-// The terminal as it would show what it was sent. Erasing and scrolling fill
-// with the current attributes (as some terminals do), so that a blank made
-// while reverse video is on shows as the fault it is elsewhere.
-class TerminalModel {
-public:
-    TerminalModel(int lines, int columns, bool delayedWrap)
-        : Lines(lines), Columns(columns), DelayedWrap(delayedWrap) {
-        Fill(HostCell{U'#', false});  // whatever was there before
-        Bottom = lines - 1;
-    }
-
-    void Play(const std::string& bytes) {
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            unsigned char b = static_cast<unsigned char>(bytes[i]);
-            if (b == 0x1B) {
-                i = Escape(bytes, i);
-            } else if (b == '\r') {
-                Column = 0;
-                Pending = false;
-            } else if (b == '\n') {
-                LineFeed();
-            } else if (b == '\a') {
-                ++Bells;
-            } else if (b < 0x20 || b == 0x7F) {
-                ADD_FAILURE() << "control byte " << int(b) << " sent";
-            } else {
-                char32_t glyph = b;
-                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-                if (extra)
-                    glyph = b & (0x3F >> extra);
-                for (int k = 0; k < extra; ++k)
-                    glyph = (glyph << 6) | (bytes[++i] & 0x3F);
-                Print(glyph);
-            }
-        }
-    }
-
-    const HostCell& At(int row, int column) const { return Cells[row][column]; }
-
-    int Lines, Columns;
-    bool DelayedWrap;
-    HostCell Cells[60][120];
-    int Row = 0, Column = 0;
-    bool Pending = false;  // the last column was written, the wrap is delayed
-    bool Reverse = false;
-    bool CursorVisible = true;
-    int Top = 0, Bottom = 0;
-    int Bells = 0;
-
-private:
-    void Fill(HostCell cell) {
-        for (auto& row : Cells) {
-            for (HostCell& c : row)
-                c = cell;
-        }
-    }
-
-    void Blank(int row, int from) {
-        for (int c = from; c < Columns; ++c)
-            Cells[row][c] = HostCell{U' ', Reverse};
-    }
-
-    void ScrollUp() {
-        for (int r = Top; r < Bottom; ++r) {
-            for (int c = 0; c < Columns; ++c)
-                Cells[r][c] = Cells[r + 1][c];
-        }
-        Blank(Bottom, 0);
-    }
-
-    void ScrollDown() {
-        for (int r = Bottom; r > Top; --r) {
-            for (int c = 0; c < Columns; ++c)
-                Cells[r][c] = Cells[r - 1][c];
-        }
-        Blank(Top, 0);
-    }
-
-    void LineFeed() {
-        Pending = false;
-        if (Row == Bottom) {
-            ScrollUp();
-        } else if (Row < Lines - 1) {
-            ++Row;
-        }
-    }
-
-    void Print(char32_t glyph) {
-        if (Pending) {
-            Column = 0;
-            LineFeed();
-        }
-        Cells[Row][Column] = HostCell{glyph, Reverse};
-        if (Column < Columns - 1) {
-            ++Column;
-        } else if (DelayedWrap) {
-            Pending = true;
-        } else {
-            Column = 0;
-            LineFeed();
-        }
-    }
-
-    size_t Escape(const std::string& bytes, size_t i) {
-        char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
-        if (next == 'M') {  // RI
-            Pending = false;
-            if (Row == Top) {
-                ScrollDown();
-            } else if (Row > 0) {
-                --Row;
-            }
-            return i + 1;
-        }
-        if (next == '(')
-            return i + 2;  // character set: the normal one
-        if (next != '[') {
-            ADD_FAILURE() << "unknown escape " << next;
-            return i + 1;
-        }
-        size_t j = i + 2;
-        bool privateMode = j < bytes.size() && bytes[j] == '?';
-        if (privateMode)
-            ++j;
-        int params[4] = {0, 0, 0, 0};
-        int count = 0;
-        bool any = false;
-        for (; j < bytes.size(); ++j) {
-            char c = bytes[j];
-            if (c >= '0' && c <= '9') {
-                params[count] = params[count] * 10 + (c - '0');
-                any = true;
-            } else if (c == ';') {
-                if (count < 3)
-                    ++count;
-            } else {
-                break;
-            }
-        }
-        if (any || count)
-            ++count;
-        char final = j < bytes.size() ? bytes[j] : '\0';
-        int first = count > 0 && params[0] > 0 ? params[0] : 1;
-        int second = count > 1 && params[1] > 0 ? params[1] : 1;
-        if (privateMode) {
-            if (final == 'h' && params[count - 1] == 25)
-                CursorVisible = true;
-            if (final == 'l' && params[count - 1] == 25)
-                CursorVisible = false;
-            return j;
-        }
-        Pending = final == 'm' ? Pending : false;
-        switch (final) {
-        case 'H':  // CUP
-        case 'f':  // HVP
-            Row = std::min(first, Lines) - 1;
-            Column = std::min(second, Columns) - 1;
-            break;
-        case 'd':  // VPA
-            Row = std::min(first, Lines) - 1;
-            break;
-        case 'G':  // HPA
-            Column = std::min(first, Columns) - 1;
-            break;
-        case 'K':  // EL
-            EXPECT_EQ(count, 0) << "only erase to the end of the line is expected";
-            Blank(Row, Column);
-            break;
-        case 'J':  // ED
-            EXPECT_EQ(params[0], 2);
-            for (int r = 0; r < Lines; ++r)
-                Blank(r, 0);
-            break;
-        case 'r':  // DECSTBM: the region, cursor home
-            Top = count > 0 && params[0] > 0 ? params[0] - 1 : 0;
-            Bottom = count > 1 && params[1] > 0 ? params[1] - 1 : Lines - 1;
-            EXPECT_LT(Top, Bottom);
-            Row = Column = 0;
-            break;
-        case 'm':  // SGR: 7 reverse, 0 or nothing normal
-            Reverse = count > 0 && params[0] == 7;
-            break;
-        default: ADD_FAILURE() << "unknown control sequence ending in " << final;
-        }
-        return j;
-    }
-};
 
 HostScreenStrings XtermStrings(bool delayedWrap = true) {
     HostScreenStrings s = {};
@@ -226,6 +42,97 @@ HostScreenStrings XtermStrings(bool delayedWrap = true) {
     s.WrapGlitch = delayedWrap;
     return s;
 }
+
+// The shapes of terminal the host meets, by what decides how it draws: the
+// right margin (wrap delayed or at once), a scrolling region or none, lines
+// inserted and deleted or not, and a way to write the last column without
+// the wrap that follows it. The strings are those of real entries of each
+// shape (xterm, teraterm, ansi and the like), in the model's one syntax.
+struct Shape {
+    const char* Name;
+    HostScreenStrings Strings;
+};
+
+// Wraps at once (no xenl), with a scrolling region; the character sets as
+// the VT100's descendants have them, sgr0 shifting in.
+HostScreenStrings WrapsAtOnceStrings() {
+    HostScreenStrings s = XtermStrings(false);
+    s.ClearScreen = "\033[H\033[J";
+    s.ExitAttributes = "\033[0m\017";
+    s.EnableCharacterSets = "\033(B\033)0";
+    s.EnterAlternateSet = "\016";
+    s.ExitAlternateSet = "\017";
+    s.CursorNormal = "\033[?25h";
+    return s;
+}
+
+// Wraps at once, no scrolling region and no reverse index: rows move by
+// inserting and deleting lines, or the whole screen scrolls (as `ansi`).
+HostScreenStrings NoRegionStrings() {
+    HostScreenStrings s = {};
+    s.CursorAddress = "\033[%i%p1%d;%p2%dH";
+    s.CursorHome = "\033[H";
+    s.ClearScreen = "\033[H\033[J";
+    s.ClearToEnd = "\033[K";
+    s.ScrollForward = "\n";
+    s.ScrollForwardBy = "\033[%p1%dS";
+    s.ScrollReverseBy = "\033[%p1%dT";
+    s.InsertLine = "\033[L";
+    s.InsertLines = "\033[%p1%dL";
+    s.DeleteLine = "\033[M";
+    s.DeleteLines = "\033[%p1%dM";
+    s.InsertCharacters = "\033[%p1%d@";
+    s.CursorDown = "\033[B";
+    s.CursorLeft = "\033[D";
+    s.CarriageReturn = "\r";
+    s.ColumnAddress = "\033[%i%p1%dG";
+    s.EnterReverse = "\033[7m";
+    s.ExitAttributes = "\033[0;10m";
+    s.EnterAlternateSet = "\033[11m";
+    s.ExitAlternateSet = "\033[10m";
+    s.Bell = "\a";
+    s.AutoMargins = true;
+    return s;
+}
+
+std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes;
+    shapes.push_back({"delayed wrap, region", XtermStrings()});
+    HostScreenStrings s = WrapsAtOnceStrings();
+    s.MarginsOff = "\033[?7l";
+    s.MarginsOn = "\033[?7h";
+    shapes.push_back({"wraps at once, region, margins turned off", s});
+    s = WrapsAtOnceStrings();
+    s.InsertCharacter = "\033[@";
+    s.CursorLeft = "\b";
+    shapes.push_back({"wraps at once, region, a character inserted", s});
+    s = WrapsAtOnceStrings();
+    s.InsertCharacters = "\033[%p1%d@";
+    shapes.push_back({"wraps at once, region, characters inserted by count", s});
+    s = WrapsAtOnceStrings();
+    s.EnterInsert = "\033[4h";
+    s.ExitInsert = "\033[4l";
+    s.CursorLeft = "\b";
+    shapes.push_back({"wraps at once, region, insert mode", s});
+    shapes.push_back({"wraps at once, region, no way to the last cell", WrapsAtOnceStrings()});
+    shapes.push_back({"wraps at once, no region, lines inserted and deleted", NoRegionStrings()});
+    s = NoRegionStrings();
+    s.InsertLines = s.DeleteLines = s.ScrollForwardBy = s.ScrollReverseBy = nullptr;
+    s.ScrollReverse = "\033M";
+    s.WrapGlitch = true;
+    shapes.push_back({"delayed wrap, no region, one line inserted and deleted at a time", s});
+    s = NoRegionStrings();
+    s.InsertLine = s.InsertLines = s.DeleteLine = s.DeleteLines = nullptr;
+    s.ScrollForwardBy = s.ScrollReverseBy = s.InsertCharacters = nullptr;
+    s.ColumnAddress = s.CursorLeft = nullptr;
+    shapes.push_back({"wraps at once, no region, no lines inserted or deleted", s});
+    return shapes;
+}
+
+// The strings of a real terminal's entry, as the host loads them; false when
+// terminfo has no such entry. (At the end of the file: <term.h> defines
+// macros of many ordinary names.)
+bool RealTerminalStrings(const char* type, HostScreenStrings& strings);
 
 std::string Sent;
 void Capture(const char* bytes, size_t length) {
@@ -268,6 +175,33 @@ HostFrame Page(int first, const char* status = "-- Looking at: notes.txt   1% --
     return frame;
 }
 
+// A page of a file whose lines reach the last column, as vuer-z100 shows
+// it: line `first` on, the view shifted right by `shift` columns. Lines are
+// up to 150 characters long, many fill all 80 columns, some hold a reverse
+// run (ESC p ... ESC q in the file) or the pictures of control bytes; the
+// cursor stands after the last row, at column 80 of row 24.
+HostFrame WidePage(int first, int shift, const char* status = "-- Looking at: wide.txt  3% --") {
+    HostFrame frame = {};
+    for (int r = 0; r < 24; ++r) {
+        int n = first + r;
+        unsigned v = static_cast<unsigned>(n) * 2654435761u;
+        int length = n % 4 == 0 ? 150 : static_cast<int>(v % 151);
+        for (int c = 0; c < 80; ++c) {
+            int at = c + shift;
+            char32_t glyph = at < length ? static_cast<char32_t>(U'a' + (n + at) % 26) : U' ';
+            if (at < length && n % 6 == 1 && at % 17 == 5)
+                glyph = Cp437Glyphs[1 + at % 31];  // a control byte's picture
+            bool reverse = at < length && n % 5 == 2 && at >= 20 && at < 95;
+            frame.Cells[r][c] = HostCell{glyph, reverse};
+        }
+    }
+    SetRow(frame, 24, status);
+    frame.CursorRow = 24;
+    frame.CursorColumn = 80;
+    frame.CursorVisible = true;
+    return frame;
+}
+
 size_t TextBytes(const HostFrame& frame, int from, int to) {
     size_t bytes = 0;
     for (int r = from; r <= to; ++r) {
@@ -287,8 +221,19 @@ protected:
     }
 
     void Start(int lines = 25, int columns = 80, bool delayedWrap = true) {
-        Model = new TerminalModel(lines, columns, delayedWrap);
-        Screen.Start(XtermStrings(delayedWrap), lines, columns, Capture);
+        Start(XtermStrings(delayedWrap), lines, columns);
+    }
+
+    void Start(const HostScreenStrings& strings, int lines, int columns) {
+        Model = new TerminalModel(lines, columns, strings.WrapGlitch);
+        Strings = strings;
+        Screen.Start(strings, lines, columns, Capture);
+    }
+
+    // Starts again, on a new terminal.
+    void Restart(const HostScreenStrings& strings, int lines = 25, int columns = 80) {
+        delete Model;
+        Start(strings, lines, columns);
     }
 
     void TearDown() override { delete Model; }
@@ -305,12 +250,16 @@ protected:
 
     void ExpectShows(const HostFrame& frame) {
         int rows = std::min(Model->Lines, 25), columns = std::min(Model->Columns, 80);
-        bool marginSkipped = !Model->DelayedWrap;
+        // Without the delayed wrap the bottom right corner can be written
+        // without scrolling only with the margins turned off or by
+        // inserting a character before it; else it is left alone.
+        const HostScreenStrings& s = Strings;
+        bool cornerWritten = Model->DelayedWrap || (s.MarginsOff && s.MarginsOn) ||
+                             (s.EnterInsert && s.ExitInsert) || s.InsertCharacter ||
+                             s.InsertCharacters;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                // Without the delayed wrap the bottom right corner cannot be
-                // written without scrolling: it is left alone.
-                if (marginSkipped && r == Model->Lines - 1 && c == Model->Columns - 1)
+                if (!cornerWritten && r == Model->Lines - 1 && c == Model->Columns - 1)
                     continue;
                 const HostCell& want = frame.Cells[r][c];
                 const HostCell& got = Model->At(r, c);
@@ -324,12 +273,44 @@ protected:
             EXPECT_TRUE(Model->CursorVisible);
             EXPECT_EQ(Model->Row, frame.CursorRow - 1);
             EXPECT_EQ(Model->Column, frame.CursorColumn - 1);
-        } else {
+        } else if (Strings.CursorInvisible != nullptr) {
             EXPECT_FALSE(Model->CursorVisible);
         }
     }
 
+    // From Page(1) shown: lines down to Page(6), each the new bottom row's
+    // text and at most down bytes more (the first may also set the
+    // scrolling region, where there is one), and back up to Page(2), each
+    // the new top row's text and at most up bytes more.
+    void ExpectCheapLineMoves(size_t down = 20, size_t up = 20) {
+        for (int line = 2; line <= 6; ++line) {
+            HostFrame frame = Page(line);
+            size_t setUp = line == 2 && Strings.ScrollRegion != nullptr ? 16 : 0;
+            EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + down + setUp)
+                << "line down to " << line << ": " << testing::PrintToString(Sent);
+        }
+        for (int line = 5; line >= 2; --line) {
+            HostFrame frame = Page(line);
+            EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + up)
+                << "line up to " << line << ": " << testing::PrintToString(Sent);
+        }
+    }
+
+    // The model left with bytes that put the line-drawing set in use: the
+    // first frame, what viewing does, and after the same bytes once more the
+    // screen drawn whole again.
+    template <typename Viewing>
+    void DrawnOverLineDrawing(const std::string& leftover, Viewing viewing) {
+        Model->Play(leftover);
+        Show(Page(1));
+        viewing();
+        Model->Play(leftover);
+        Screen.Forget(25, 80);
+        Show(Page(3));
+    }
+
     HostScreen Screen;
+    HostScreenStrings Strings = XtermStrings();
     TerminalModel* Model = nullptr;
 };
 
@@ -337,19 +318,8 @@ TEST_F(HostScreenTest, ViewerMovesCostLittleMoreThanTheirText) {
     Start();
     Show(Page(1));
     // A line forward: the new bottom row's text and a few bytes, once the
-    // scrolling region is set (the first time).
-    for (int line = 2; line <= 6; ++line) {
-        HostFrame frame = Page(line);
-        size_t setUp = line == 2 ? 16 : 0;
-        EXPECT_LE(Show(frame), TextBytes(frame, 23, 23) + 6 + setUp)
-            << "line down to " << line << ": " << testing::PrintToString(Sent);
-    }
-    // A line back.
-    for (int line = 5; line >= 2; --line) {
-        HostFrame frame = Page(line);
-        EXPECT_LE(Show(frame), TextBytes(frame, 0, 0) + 8)
-            << "line up to " << line << ": " << testing::PrintToString(Sent);
-    }
+    // scrolling region is set (the first time); a line back.
+    ExpectCheapLineMoves(6, 8);
     // A page forward and back: every row new, two bytes a row at most.
     for (int line : {26, 50, 74, 50, 26}) {
         HostFrame frame = Page(line);
@@ -360,6 +330,147 @@ TEST_F(HostScreenTest, ViewerMovesCostLittleMoreThanTheirText) {
     EXPECT_EQ(Show(Page(26)), 0u);
     // Only the status row changed: its changed cells.
     EXPECT_LE(Show(Page(26, "-- Looking at: notes.txt   2% --")), 10u);
+}
+
+TEST_F(HostScreenTest, RowsThatReachTheLastColumnScrollRightOnEveryShape) {
+    // vuer-z100 on a file whose lines reach column 80: the view shifted
+    // right (every row changes), a line down, the end (a new page scrolls
+    // in row by row), a line up, a page down, back to the top.
+    for (const Shape& shape : Shapes()) {
+        SCOPED_TRACE(shape.Name);
+        Restart(shape.Strings);
+        const HostFrame frames[] = {WidePage(1, 0),   WidePage(1, 8),  WidePage(2, 8),
+                                    WidePage(77, 8),  WidePage(76, 8), WidePage(100, 8),
+                                    WidePage(101, 0), WidePage(1, 0)};
+        for (const HostFrame& frame : frames) {
+            SCOPED_TRACE(testing::Message() << "frame " << &frame - frames);
+            Show(frame);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(HostScreenTest, TheBottomRightCellIsDrawnWhereTheTerminalCanWriteIt) {
+    // A reverse status row across all 80 columns (vuer-z100's status with a
+    // long name), its last cell changed alone, then a normal cell there
+    // after a reverse one; on a smaller terminal the corner is text.
+    for (const Shape& shape : Shapes()) {
+        for (int size : {80, 60}) {
+            SCOPED_TRACE(testing::Message() << shape.Name << ", " << size << " columns");
+            int lines = size == 80 ? 25 : 20;
+            Restart(shape.Strings, lines, size);
+            HostFrame frame = Page(1);
+            SetRow(frame, 24, std::string(79, '-') + "Z", true);
+            for (int r = 0; r < 24; ++r)
+                frame.Cells[r][size - 1] = HostCell{static_cast<char32_t>(U'A' + r), r % 3 == 0};
+            Show(frame);
+            frame.Cells[lines - 1][size - 1].Glyph = U'Y';
+            Show(frame);
+            frame.Cells[lines - 1][size - 1].Reverse = false;
+            frame.Cells[lines - 1][size - 2] = HostCell{U'X', true};
+            Show(frame);
+            HostFrame moved = frame;  // a line down: the rows above the status move up
+            memmove(moved.Cells[0], moved.Cells[1], sizeof moved.Cells[0] * 23);
+            SetRow(moved, 23, std::string(size, 'n'));
+            Show(moved);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(HostScreenTest, LineMovesCostLittleOnEveryShapeThatMovesRows) {
+    // A line down and up costs the new row's text and a few bytes more,
+    // whether the rows scroll inside a region or move by deleting and
+    // inserting lines (about what `less -n` sends on the same terminals,
+    // with its prompt); a page costs its text and a few bytes a row.
+    for (const Shape& shape : Shapes()) {
+        const HostScreenStrings& s = shape.Strings;
+        if (s.ScrollRegion == nullptr && s.InsertLine == nullptr && s.InsertLines == nullptr)
+            continue;  // rows are rewritten: shown right, but not cheaply
+        SCOPED_TRACE(shape.Name);
+        Restart(s);
+        Show(Page(1));
+        ExpectCheapLineMoves();
+        for (int line : {26, 50, 26}) {
+            HostFrame frame = Page(line, line == 50 ? "-- Looking at: notes.txt   2% --"
+                                                    : "-- Looking at: notes.txt   1% --");
+            EXPECT_LE(Show(frame), TextBytes(frame, 0, 24) + 2 * 25 + 10)
+                << "page to " << line << ": " << testing::PrintToString(Sent);
+        }
+    }
+}
+
+// Whether a terminal's strings designate character sets the ISO 2022 way
+// (ESC ( F or ESC ) F): then another program may have left the line-drawing
+// set designated as G0, or G1 shifted in.
+bool DesignatesSets(const HostScreenStrings& s) {
+    for (const char* text :
+         {s.ExitAttributes, s.EnableCharacterSets, s.EnterAlternateSet, s.ExitAlternateSet}) {
+        for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+            if (p[0] == '\033' && (p[1] == '(' || p[1] == ')') && p[2] >= '0' && p[2] <= '~')
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(HostScreenTest, EveryScreenDrawnWholeShowsLettersAsLetters) {
+    // Another program left the line-drawing set in use (a program that
+    // ended while drawing boxes, or one run while the viewer was stopped):
+    // the first frame and the one after a Forget show letters as letters.
+    for (const Shape& shape : Shapes()) {
+        std::vector<std::string> leftovers;
+        if (shape.Strings.EnterAlternateSet != nullptr)
+            leftovers.push_back(shape.Strings.EnterAlternateSet);
+        if (DesignatesSets(shape.Strings)) {
+            leftovers.push_back("\033(0");         // line drawing designated as G0
+            leftovers.push_back("\033)0\016");     // ... as G1, shifted out
+            leftovers.push_back("\033(0\033[7m");  // and reverse video
+        }
+        for (const std::string& leftover : leftovers) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.Name << ": " << testing::PrintToString(leftover));
+            Restart(shape.Strings);
+            DrawnOverLineDrawing(leftover, [&] { Show(Page(2)); });
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(HostScreenTest, RealTerminalsOfEachShape) {
+    // The entries of real terminals, as terminfo has them (ncurses-term
+    // holds most of them): of the xterm kind, wrapping at once with a
+    // scrolling region (teraterm, the FreeBSD console teken-2022,
+    // scoansi-new), without one (ansi), sgr0 with or without the normal
+    // character set. Each starts with the line-drawing set left in use,
+    // moves lines (at little more than their text), shows rows that reach
+    // the last column, and is drawn whole again after the set is left in
+    // use once more.
+    const char* types[] = {"xterm-256color", "tmux-256color", "screen",    "linux",       "vt100",
+                           "vt220",          "putty",         "rxvt",      "st-256color", "ansi",
+                           "teraterm",       "scoansi-new",   "teken-2022"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        HostScreenStrings strings;
+        ASSERT_TRUE(RealTerminalStrings(type, strings))
+            << "no terminfo entry for " << type << " (.ci/deps test installs ncurses-term)";
+        Restart(strings);
+        std::string leftover = strings.EnterAlternateSet ? strings.EnterAlternateSet : "";
+        if (DesignatesSets(strings))
+            leftover += "\033(0";
+        DrawnOverLineDrawing(leftover, [&] {
+            ExpectCheapLineMoves();
+            for (const HostFrame& frame : {WidePage(1, 0), WidePage(1, 8), WidePage(2, 8),
+                                           WidePage(77, 8), WidePage(76, 8)}) {
+                Show(frame);
+            }
+        });
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST_F(HostScreenTest, ReverseVideoGlyphsAndTheCursor) {
@@ -395,16 +506,26 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
     // Rows scrolled in bands by various amounts, rows rewritten in part,
     // reverse cells, the cursor shown and hidden: the screen always ends
     // showing the frame, on terminals with and without the delayed wrap and
-    // of other sizes.
+    // of other sizes, and on every shape of terminal, there with rows that
+    // reach the last column coming in as the bands move.
     struct Case {
         int Lines, Columns;
-        bool DelayedWrap;
-    } cases[] = {{25, 80, true}, {25, 80, false}, {30, 100, true}, {20, 60, true}, {3, 10, true}};
+        HostScreenStrings Strings;
+        const char* Name;
+        bool WideRows;
+    };
+    std::vector<Case> cases = {{25, 80, XtermStrings(true), "", false},
+                               {25, 80, XtermStrings(false), " wraps at once", false},
+                               {30, 100, XtermStrings(true), "", false},
+                               {20, 60, XtermStrings(true), "", false},
+                               {3, 10, XtermStrings(true), "", false}};
+    for (const Shape& shape : Shapes()) {
+        cases.push_back({25, 80, shape.Strings, shape.Name, true});
+        cases.push_back({20, 60, shape.Strings, shape.Name, true});
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.Lines << "x" << c.Columns << (c.DelayedWrap ? "" : " wraps at once"));
-        delete Model;
-        Start(c.Lines, c.Columns, c.DelayedWrap);
+        SCOPED_TRACE(testing::Message() << c.Lines << "x" << c.Columns << " " << c.Name);
+        Restart(c.Strings, c.Lines, c.Columns);
         std::mt19937 random(13);
         HostFrame frame = Page(1);
         for (int step = 0; step < 300; ++step) {
@@ -415,14 +536,17 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
             int by = 1 + static_cast<int>(random() % 4);
             if (kind == 0 || kind == 1) {  // a band moves up or down
                 for (int k = 0; k < by; ++k) {
+                    std::string line = TextLine(step * 7 + k);
+                    if (c.WideRows && (step + k) % 2 == 0)
+                        line = std::string(c.Columns, static_cast<char>('a' + (step + k) % 26));
                     if (kind == 0) {
                         for (int r = top; r < bottom; ++r)
                             memcpy(frame.Cells[r], frame.Cells[r + 1], sizeof frame.Cells[r]);
-                        SetRow(frame, bottom, TextLine(step * 7 + k));
+                        SetRow(frame, bottom, line);
                     } else {
                         for (int r = bottom; r > top; --r)
                             memcpy(frame.Cells[r], frame.Cells[r - 1], sizeof frame.Cells[r]);
-                        SetRow(frame, top, TextLine(step * 7 + k));
+                        SetRow(frame, top, line);
                     }
                 }
             } else if (kind == 2) {  // part of a row
@@ -515,6 +639,27 @@ TEST_F(HostScreenTest, PaddingMarksNeverReachTheTerminal) {
     Show(Page(3));
     Show(Page(40));
     EXPECT_EQ(Sent.find("$<"), std::string::npos);
+}
+
+}  // namespace
+
+#include <term.h>
+
+namespace {
+
+bool RealTerminalStrings(const char* type, HostScreenStrings& strings) {
+    // The last entry loaded stays until the next, since the strings point
+    // into it.
+    static TERMINAL* loaded = nullptr;
+    if (loaded != nullptr)
+        del_curterm(loaded);
+    loaded = nullptr;
+    int error = 0;
+    if (setupterm(type, STDOUT_FILENO, &error) != 0)  // 0: OK
+        return false;
+    loaded = cur_term;
+    strings = HostScreenStringsOfTerminal();
+    return true;
 }
 
 }  // namespace
