@@ -291,6 +291,21 @@ def writer_done(pid):
     return all(state(child) in (None, "Z") for child in children)
 
 
+def fork_in_pty(cwd, become):
+    """Forks a child in a fresh pseudo-terminal of COLUMNS x ROWS, in the
+    folder cwd, where become() makes it the program (it ends in an exec).
+    Returns the child's pid and the terminal's other side."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            become()
+        finally:
+            os._exit(127)
+    return pid, master
+
+
 def run(argv, keys, env, cwd, quiet, log=None, piped=None, read_first=False, until=None):
     """Runs the program in a fresh pty and types the keys. With piped, its
     standard input is that file through cat and a pipe; with read_first,
@@ -298,22 +313,18 @@ def run(argv, keys, env, cwd, quiet, log=None, piped=None, read_first=False, unt
     settled (a viewer reads the whole pipe before its first page); until
     maps what a key is to the text to wait for after it (less reads a pipe
     on its way to the end with pauses, in which it looks settled)."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            if piped:
-                reader, writer = os.pipe()
-                if os.fork() == 0:
-                    os.dup2(writer, 1)
-                    os.execvp("cat", ["cat", piped])
-                os.dup2(reader, 0)
-                os.close(reader)
-                os.close(writer)
-            os.execvpe(argv[0], argv, env)
-        finally:
-            os._exit(127)
+    def become():
+        if piped:
+            reader, writer = os.pipe()
+            if os.fork() == 0:
+                os.dup2(writer, 1)
+                os.execvp("cat", ["cat", piped])
+            os.dup2(reader, 0)
+            os.close(reader)
+            os.close(writer)
+        os.execvpe(argv[0], argv, env)
+
+    pid, master = fork_in_pty(cwd, become)
     written = 0
     ended = False
     peak = 0
@@ -375,14 +386,7 @@ def run_burst(argv, env, cwd, key, count, quiet, how):
     ("slow"). Returns the bytes written after the first screen and, for
     "slow", the seconds from the keys' arrival to the last byte of the final
     screen."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            os.execvpe(argv[0], argv, env)
-        finally:
-            os._exit(127)
+    pid, master = fork_in_pty(cwd, lambda: os.execvpe(argv[0], argv, env))
     written, seconds = 0, 0.0
     try:
         settle(master, pid, quiet, None)

@@ -36,7 +36,6 @@ Nothing here is part of the test suite.
 
 import argparse
 import os
-import pty
 import random
 import select
 import shutil
@@ -46,11 +45,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare import COLUMNS, ROWS, memory, running, state  # noqa: E402
-
-import fcntl  # noqa: E402
-import struct  # noqa: E402
-import termios  # noqa: E402
+from compare import COLUMNS, ROWS, fork_in_pty, memory, running, state  # noqa: E402
 
 ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
@@ -73,23 +68,19 @@ def start(argv, cwd, job=False):
     shell with job control runs a command: in a process group of its own in
     the foreground, below a parent that waits (a stop is discarded in a
     process group that has no such parent); the pid is then the program's."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            if job:
-                child = os.fork()
-                if child != 0:
-                    os.waitpid(child, 0)
-                    os._exit(0)
-                os.setpgid(0, 0)
-                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-                os.tcsetpgrp(0, os.getpid())
-                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-            os.execvpe(argv[0], argv, dict(os.environ, **ENV))
-        finally:
-            os._exit(127)
+    def become():
+        if job:
+            child = os.fork()
+            if child != 0:
+                os.waitpid(child, 0)
+                os._exit(0)
+            os.setpgid(0, 0)
+            signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            os.tcsetpgrp(0, os.getpid())
+            signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.execvpe(argv[0], argv, dict(os.environ, **ENV))
+
+    pid, master = fork_in_pty(cwd, become)
     if job:
         pid = program_of(pid)
     return pid, master
