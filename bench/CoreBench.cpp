@@ -23,8 +23,8 @@
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
-#include "platform/host/HostDos.h"
-#include "platform/host/HostFiles.h"
+#include "platform/host/dos/HostDos.h"
+#include "platform/host/dos/HostFiles.h"
 
 namespace {
 

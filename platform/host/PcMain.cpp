@@ -2,10 +2,10 @@
 // the host terminal shows.
 
 #include "platform/Program.h"
-#include "platform/host/EmulatedPc.h"
-#include "platform/host/HostDos.h"
 #include "platform/host/HostOptions.h"
-#include "platform/host/HostTerminal.h"
+#include "platform/host/dos/HostDos.h"
+#include "platform/host/pc/EmulatedPc.h"
+#include "platform/host/terminal/HostTerminal.h"
 
 int main(int argc, char** argv) {
     int count = argc - 1;

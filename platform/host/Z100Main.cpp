@@ -1,9 +1,9 @@
 // vuer-z100 on the host: the emulated Z-100 shown on the real terminal.
 #include "platform/Program.h"
-#include "platform/host/EmulatedZ100.h"
-#include "platform/host/HostDos.h"
 #include "platform/host/HostOptions.h"
-#include "platform/host/HostTerminal.h"
+#include "platform/host/dos/HostDos.h"
+#include "platform/host/terminal/HostTerminal.h"
+#include "platform/host/z100/EmulatedZ100.h"
 
 int main(int argc, char** argv) {
     int count = argc - 1;

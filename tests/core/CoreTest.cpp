@@ -5,7 +5,7 @@
 
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
-#include "platform/host/HostDos.h"
+#include "platform/host/dos/HostDos.h"
 
 void CoreTest::SetUp() {
     Folder.emplace("core");

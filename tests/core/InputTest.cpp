@@ -8,7 +8,7 @@
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "platform/host/HostFiles.h"
+#include "platform/host/dos/HostFiles.h"
 
 namespace {
 

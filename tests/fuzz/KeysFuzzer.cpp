@@ -16,9 +16,9 @@
 
 #include <stdio.h>
 
-#include "platform/host/Cp437.h"
-#include "platform/host/EmulatedPc.h"
-#include "platform/host/HostKeys.h"
+#include "platform/host/pc/EmulatedPc.h"
+#include "platform/host/pc/Cp437.h"
+#include "platform/host/terminal/HostKeys.h"
 
 // The emulated PC's keyboard table is linked for PcKeyWord; nothing here
 // reaches a real terminal.
@@ -31,7 +31,9 @@ HostKey HostTakeKey() {
 void HostBell() {}
 void HostTerminalAttach(HostPaint, const char*) {}
 void HostScreenClearing() {}
-void HostTerminalEnd() {}
+bool HostTerminalEnd() {
+    return true;
+}
 
 namespace {
 
@@ -43,14 +45,15 @@ namespace {
 void Check(const HostKey& key) {
     if (key.Name > HostKeyName::F12)
         Broken("a key of no name");
-    if (key.Name == HostKeyName::Char && key.Char >= 0x80 &&
-        Cp437HighByteFor(Cp437Glyphs[key.Char]) != key.Char) {
-        Broken("a high byte that is no code page 437 character");
+    const bool beyondAscii = key.Name == HostKeyName::Char && key.Char >= 0x80;
+    if (beyondAscii &&
+        (key.Char < 0xA0 || key.Char > 0x10FFFF || (key.Char >= 0xD800 && key.Char <= 0xDFFF))) {
+        Broken("a character that is a control or no character at all");
     }
     uint16_t word = PcKeyWord(key);
     if (word == 0)
         Broken("a key the PC keyboard does not know");
-    const bool untypable = key.Alt && key.Name == HostKeyName::Char && key.Char >= 0x80;
+    const bool untypable = beyondAscii && (key.Alt || Cp437HighByteFor(key.Char) < 0);
     if ((word == PcNoSuchKey) != (key.Name == HostKeyName::None || untypable)) {
         Broken("the key without a command mixed up with another");
     }

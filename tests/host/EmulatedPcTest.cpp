@@ -5,7 +5,7 @@
 
 #include "platform/Bios.h"
 #include "platform/Dos.h"
-#include "platform/host/EmulatedPc.h"
+#include "platform/host/pc/EmulatedPc.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void MarkRows() {
 HostKey Named(HostKeyName name) {
     return HostKey{name, 0};
 }
-HostKey Char(uint8_t ch) {
+HostKey Char(char32_t ch) {
     return HostKey{HostKeyName::Char, ch};
 }
 HostKey Alt(HostKey key) {
@@ -209,8 +209,11 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
         {"Ctrl-Z", Char(26), 0x2C1A},
         {"Ctrl-\\", Char(28), 0x2B1C},
         {"Ctrl-2 (NUL)", Char(0), 0x0300},
-        {"Alt-keypad 199", Char(199), 0x00C7},
-        {"Alt-keypad 130", Char(130), 0x0082},
+        // Characters beyond ASCII: their code page 437 byte, as Alt and the
+        // keypad type it; one the code page lacks is no key.
+        {"U+255F, Alt-keypad 199", Char(U'\u255F'), 0x00C7},
+        {"e-acute, Alt-keypad 130", Char(U'\u00E9'), 0x0082},
+        {"the euro sign", Char(U'\u20AC'), PcNoSuchKey},
         {"bytes the host could not decode", Named(HostKeyName::None), PcNoSuchKey},
         // Keys held with Alt, as the BIOS gives them. Letters: no character,
         // the letter's own scan code, in either case.
@@ -256,7 +259,7 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
         {"Alt-F11", Alt(Named(HostKeyName::F11)), 0x8B00},
         {"Alt-F12", Alt(Named(HostKeyName::F12)), 0x8C00},
         // A character no key of the PC types has no Alt form either.
-        {"Alt-e-acute", Alt(Char(0x82)), PcNoSuchKey},
+        {"Alt-e-acute", Alt(Char(U'\u00E9')), PcNoSuchKey},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PcKeyWord(c.Key), c.Word) << c.What;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/HostKeys.h"
+#include "platform/host/terminal/HostKeys.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using Name = HostKeyName;
 
 struct Key {
     Name KeyName;
-    uint8_t Char;
+    char32_t Char;
     bool Alt;
     bool operator==(const Key& other) const {
         return KeyName == other.KeyName && (KeyName != Name::Char || Char == other.Char) &&
@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& out, const Key& key) {
 Key K(Name name) {
     return Key{name, 0, false};
 }
-Key C(uint8_t ch) {
+Key C(char32_t ch) {
     return Key{Name::Char, ch, false};
 }
 // The key held with Alt.
@@ -92,8 +92,8 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
         {"function keys",
          "\x1bOP\x1b[[E\x1b[17~\x1b[24~",
          {K(Name::F1), K(Name::F5), K(Name::F6), K(Name::F12)}},
-        {"UTF-8 of code page 437 glyphs", "\xc3\xa9\xe2\x95\x9f", {C(0x82), C(0xC7)}},
-        {"a character the PC cannot type", "\xe2\x82\xac", {None}},
+        {"UTF-8 characters", "\xc3\xa9\xe2\x95\x9f", {C(U'\u00E9'), C(U'\u255F')}},
+        {"a character no code page 437 has", "\xe2\x82\xac", {C(U'\u20AC')}},
         {"a C1 control in UTF-8", "\xc2\x9b", {None}},
         // Bytes that are no UTF-8: each ends as no key, and what follows is read afresh.
         {"a lone Latin-1 byte, then Up", "\xe9\x1b[A", {None, K(Name::Up)}},
@@ -114,7 +114,7 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
         // Escape at once with another key is that key held with Alt.
         {"Escape, Escape, Up", "\x1b\x1b\x1b[A", {Alt(K(Name::Escape)), K(Name::Up)}},
         {"Escape and a letter", "\x1bq", {Alt(C('q'))}},
-        {"Escape and a glyph", "\x1b\xc3\xa9", {Alt(C(0x82))}},
+        {"Escape and a glyph", "\x1b\xc3\xa9", {Alt(C(U'\u00E9'))}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;
@@ -193,7 +193,7 @@ TEST(HostKeyDecoder, EscapeAtOnceWithAKeyIsThatKeyWithAlt) {
         {"Alt and a sequence of no key", "\x1b\x1b[1;5D", {None}},
         {"Alt and a byte that is no UTF-8, then q", "\x1b\xe9q", {None, C('q')}},
         {"Alt and a cut character", "\x1b\xc3q", {None, C('q')}},
-        {"Alt and a character the PC cannot type", "\x1b\xe2\x82\xac", {None}},
+        {"Alt and a character no code page 437 has", "\x1b\xe2\x82\xac", {Alt(C(U'\u20AC'))}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.What;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/Cp437.h"
-#include "platform/host/HostScreen.h"
+#include "platform/host/pc/Cp437.h"
+#include "platform/host/terminal/HostScreen.h"
 #include "tests/host/TerminalModel.h"
 
 namespace {

@@ -9,9 +9,10 @@
 
 #include <string>
 
-#include "platform/host/Cp437.h"
-#include "platform/host/HostTerminal.h"
-#include "platform/host/HostTerminalParts.h"
+#include "platform/host/pc/Cp437.h"
+#include "platform/host/terminal/HostUtf8.h"
+#include "platform/host/terminal/HostTerminal.h"
+#include "platform/host/terminal/HostTerminalParts.h"
 
 TEST(Cp437, GlyphsAsThePcDisplayShowsThem) {
     struct Case {

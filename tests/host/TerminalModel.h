@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/HostTerminal.h"
+#include "platform/host/terminal/HostFrame.h"
 
 class TerminalModel {
 public:

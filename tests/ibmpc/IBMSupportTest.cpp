@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/pc/Cp437.h"
 #include "term/ibmpc/IBMKeys.h"
 #include "tests/ibmpc/PcScreen.h"
 #include "tests/support/GoldenText.h"
@@ -18,8 +19,10 @@ namespace {
 HostKey Named(HostKeyName name) {
     return HostKey{name, 0};
 }
+// The key that types the byte: ASCII as itself, a byte of 80h and up by the
+// character code page 437 shows for it.
 HostKey Char(uint8_t ch) {
-    return HostKey{HostKeyName::Char, ch};
+    return HostKey{HostKeyName::Char, ch < 0x80 ? char32_t{ch} : Cp437Glyphs[ch]};
 }
 
 }  // namespace

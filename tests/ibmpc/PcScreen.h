@@ -10,7 +10,7 @@
 #include "core/Terminal.h"
 #include "platform/Bios.h"
 #include "platform/Dos.h"
-#include "platform/host/EmulatedPc.h"
+#include "platform/host/pc/EmulatedPc.h"
 
 namespace pcscreen {
 

@@ -8,7 +8,7 @@
 #include "HostTerminalDouble.h"
 #include "platform/Dos.h"
 #include "platform/Z100Rom.h"
-#include "platform/host/EmulatedZ100.h"
+#include "platform/host/z100/EmulatedZ100.h"
 #include "term/z100/Z100Keys.h"
 
 namespace {

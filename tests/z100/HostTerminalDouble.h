@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/host/HostTerminal.h"
+#include "platform/host/terminal/HostTerminal.h"
 
 namespace hostdouble {
 

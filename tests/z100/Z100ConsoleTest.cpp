@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Z100Console.h"
+#include "platform/host/z100/Z100Console.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/host/Z100Console.h"
+#include "platform/host/z100/Z100Console.h"
 
 namespace z100test {
 

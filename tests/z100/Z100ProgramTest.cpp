@@ -9,8 +9,8 @@
 #include "HostTerminalDouble.h"
 #include "platform/Clock.h"
 #include "platform/Program.h"
-#include "platform/host/EmulatedZ100.h"
-#include "platform/host/HostDos.h"
+#include "platform/host/dos/HostDos.h"
+#include "platform/host/z100/EmulatedZ100.h"
 #include "tests/support/TestFiles.h"
 
 // Continuous scroll's pause: not waited for here; and a clock that stands

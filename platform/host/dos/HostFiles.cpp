@@ -1,0 +1,477 @@
+// The platform's file I/O and heap on Linux. Files are opened read-only and
+// only when they are regular files, or standard input that is not a
+// terminal, which is read into memory once; nothing here ever writes to a
+// file, no read ever waits, and nothing lets an exception out.
+#include "platform/host/dos/HostFiles.h"
+#include "platform/FileIo.h"
+#include "platform/host/dos/HostDos.h"
+#include "platform/host/dos/HostNames.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t NoHandle = -1;
+
+static_assert(sizeof(off_t) >= 8, "file positions must reach beyond 4 GiB");
+
+// A regular file that reports a size of 0 (most of /proc and /sys) is read
+// through once when it opens, up to this many bytes, and then viewed from
+// the bytes kept: they are its length, and every later read comes from them,
+// so the view is of one consistent reading.
+constexpr size_t LargestKeptFile = size_t{4} << 20;
+constexpr size_t KeptChunk = size_t{64} << 10;
+
+// The bytes kept of such a file, by its handle. At most two files are open
+// at a time (the viewed one and the one being tried).
+struct KeptFile {
+    int32_t Handle;
+    char* Bytes;
+    size_t Length;
+    size_t Position;
+};
+KeptFile Kept[4] = {{NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0},
+                    {NoHandle, nullptr, 0, 0}};
+
+HostFileCounters Counters;
+
+void MarkClosed(FileRecord& file) {
+    file.Handle = NoHandle;
+    file.IsOpen = false;
+}
+
+KeptFile* KeptFor(const FileRecord& file) {
+    if (!file.IsOpen) {
+        return nullptr;
+    }
+    for (KeptFile& kept : Kept) {
+        if (kept.Handle == file.Handle && kept.Bytes != nullptr) {
+            return &kept;
+        }
+    }
+    return nullptr;
+}
+
+// Standard input as a file. Its bytes are read once, while its first
+// opening is measured (ReadOn), straight into chunks of InputChunk bytes
+// mapped one at a time, so that nothing is ever copied into a larger block
+// and the memory held is about the bytes held; they are kept for the whole
+// run. Each opening of it (the viewed one, one being tried) is a record of
+// its own, with its own handle (FirstInputHandle, the one below, ...) and
+// read position, over the same bytes. Only the first opening reads: once a
+// second one opens or the first is closed, what came is the file.
+constexpr size_t InputChunk = size_t{1} << 20;
+constexpr int32_t FirstInputHandle = -2;
+// What is held: half of the machine's memory, at most 4 GiB.
+constexpr FilePosition LargestInput = FilePosition{4} << 30;
+// How long one step of the reading may go on.
+constexpr long InputStepMilliseconds = 4;
+
+enum class InputStage : uint8_t { Unread, Reading, Read };
+
+struct StandardInput {
+    InputStage Stage = InputStage::Unread;
+    int32_t Reader = NoHandle;  // the record whose measuring reads it
+    int32_t NextHandle = FirstInputHandle;
+    std::vector<char*> Chunks;
+    FilePosition Length = 0;
+    FilePosition Limit = 0;
+};
+StandardInput Input;
+
+struct InputRecord {
+    int32_t Handle;
+    FilePosition Position;
+};
+InputRecord InputRecords[4] = {{NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}};
+
+bool IsInputName(const char* name) {
+    return strcmp(name, "-") == 0 || strcmp(name, HostInputName) == 0;
+}
+
+InputRecord* InputRecordFor(const FileRecord& file) {
+    if (!file.IsOpen || file.Handle > FirstInputHandle) {
+        return nullptr;
+    }
+    for (InputRecord& record : InputRecords) {
+        if (record.Handle == file.Handle) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+FilePosition InputLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    FilePosition half = LargestInput;
+    if (pages > 0 && pageSize > 0) {
+        half = FilePosition(pages) * FilePosition(pageSize) / 2;
+    }
+    return std::min(half, LargestInput) / InputChunk * InputChunk;
+}
+
+// Opens standard input as a file: only when it is not a terminal (keys come
+// from that) and a record is free.
+void OpenInput(FileRecord& file) {
+    if (isatty(STDIN_FILENO) || fcntl(STDIN_FILENO, F_GETFL) < 0) {
+        return;
+    }
+    InputRecord* slot = nullptr;
+    for (InputRecord& record : InputRecords) {
+        if (record.Handle == NoHandle && slot == nullptr) {
+            slot = &record;
+        }
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    *slot = InputRecord{Input.NextHandle--, 0};
+    if (Input.Stage == InputStage::Unread) {
+        Input.Stage = InputStage::Reading;
+        Input.Reader = slot->Handle;
+        Input.Limit = InputLimit();
+    } else {
+        Input.Stage = InputStage::Read;
+    }
+    file.Handle = slot->Handle;
+    file.IsOpen = true;
+}
+
+long MillisecondsSince(const struct timespec& start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// A new chunk at the end of the bytes; false when no memory is left.
+bool AddInputChunk() {
+    void* chunk =
+        mmap(nullptr, InputChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (chunk == MAP_FAILED) {
+        return false;
+    }
+    try {
+        Input.Chunks.push_back(static_cast<char*>(chunk));
+    } catch (...) {
+        munmap(chunk, InputChunk);
+        return false;
+    }
+    return true;
+}
+
+// One step of the reading: what standard input gives within about
+// InputStepMilliseconds, waiting for it no longer than that. False once it
+// has ended, failed, reached the limit or found no memory left: the
+// reading is over and what came is the file.
+bool ReadInputStep() {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const long spent = MillisecondsSince(start);
+        if (spent >= InputStepMilliseconds) {
+            return true;
+        }
+        if (Input.Length >= Input.Limit) {
+            break;
+        }
+        const size_t at = static_cast<size_t>(Input.Length % InputChunk);
+        if (Input.Length == FilePosition(Input.Chunks.size()) * InputChunk && !AddInputChunk()) {
+            break;
+        }
+        struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(InputStepMilliseconds - spent));
+        if (polled == 0) {
+            return true;  // nothing more for now
+        }
+        if (polled < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        const size_t room = std::min<FilePosition>(InputChunk - at, Input.Limit - Input.Length);
+        const ssize_t got = read(STDIN_FILENO, Input.Chunks.back() + at, room);
+        if (got > 0) {
+            Input.Length += static_cast<FilePosition>(got);
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            break;  // the end, or a read that fails
+        }
+    }
+    Input.Stage = InputStage::Read;
+    return false;
+}
+
+// Copies up to wanted bytes of standard input from the record's position.
+size_t ReadInput(InputRecord& record, char* buffer, size_t wanted) {
+    size_t count = 0;
+    while (count < wanted && record.Position < Input.Length) {
+        const size_t at = static_cast<size_t>(record.Position % InputChunk);
+        const size_t take = static_cast<size_t>(std::min<FilePosition>(
+            {wanted - count, InputChunk - at, Input.Length - record.Position}));
+        memcpy(buffer + count, Input.Chunks[record.Position / InputChunk] + at, take);
+        count += take;
+        record.Position += take;
+    }
+    return count;
+}
+
+// One read that never waits: the count read, 0 at the end of the file, and
+// also 0 when the file has nothing to give now (EAGAIN) or the read fails.
+size_t ReadNow(int handle, char* into, size_t wanted) {
+    for (;;) {
+        const ssize_t got = read(handle, into, wanted);
+        if (got >= 0) {
+            return static_cast<size_t>(got);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+// Reads a file that reports no size through, from its start, into memory;
+// the bytes are kept for the handle when there are any. A file that cannot
+// give more now ends there; when memory runs out, what was read stands.
+void KeepBytesOf(int handle) {
+    char* bytes = nullptr;
+    size_t length = 0;
+    size_t room = 0;
+    while (length < LargestKeptFile) {
+        if (length == room) {
+            const size_t larger = room + KeptChunk;
+            char* grown = static_cast<char*>(realloc(bytes, larger));
+            if (grown == nullptr) {
+                break;
+            }
+            bytes = grown;
+            room = larger;
+        }
+        const size_t got = ReadNow(handle, bytes + length, room - length);
+        if (got == 0) {
+            break;
+        }
+        length += got;
+    }
+    for (KeptFile& kept : Kept) {
+        if (length > 0 && kept.Bytes == nullptr) {
+            kept = KeptFile{handle, bytes, length, 0};
+            return;
+        }
+    }
+    free(bytes);
+}
+
+// The place a name leads to, opened as a place only (O_PATH: no device's or
+// FIFO's open runs and nothing can be read through it): the name itself when
+// it names something, else the host path of it read as a DOS path (drive C:,
+// backslashes, any letter case, DOS names). -1 when it names nothing.
+int PlaceOf(const char* name) {
+    const int place = open(name, O_PATH | O_CLOEXEC);
+    if (place >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        return place;
+    }
+    // A name that ends in a separator names a folder, never a file.
+    const size_t length = strlen(name);
+    if (length > 0 && (name[length - 1] == '\\' || name[length - 1] == '/')) {
+        return -1;
+    }
+    std::string path;
+    try {
+        if (!ResolveDosPath(name, path)) {
+            return -1;
+        }
+    } catch (...) {
+        return -1;  // no memory left to look through the folders
+    }
+    return open(path.c_str(), O_PATH | O_CLOEXEC);
+}
+
+// Opens the regular file a name leads to for reading, and nothing else. The
+// type is checked on the place the name leads to, and the file opened is
+// that same node, reached through /proc/self/fd, whatever the name leads to
+// by then: a link swapped between the check and the open cannot make it
+// open a device or a FIFO, not even for a moment. Without /proc nothing
+// opens, rather than open by the name again and risk that. The open does not
+// wait and takes no controlling terminal. -1 when nothing opened.
+int OpenRegularFile(const char* name, struct stat& info) {
+    const int place = PlaceOf(name);
+    if (place < 0) {
+        return -1;
+    }
+    int handle = -1;
+    if (fstat(place, &info) == 0 && S_ISREG(info.st_mode)) {
+        char reached[sizeof "/proc/self/fd/" + 12];
+        snprintf(reached, sizeof reached, "/proc/self/fd/%d", place);
+        handle = open(reached, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    close(place);
+    struct stat opened;
+    if (handle >= 0 && (fstat(handle, &opened) != 0 || opened.st_dev != info.st_dev ||
+                        opened.st_ino != info.st_ino)) {
+        close(handle);  // not the node checked: /proc is not what it should be
+        handle = -1;
+    }
+    return handle;
+}
+
+}  // namespace
+
+HostFileCounters& HostFileCounts() {
+    return Counters;
+}
+
+void HostFilesForgetInput() {
+    for (char* chunk : Input.Chunks) {
+        munmap(chunk, InputChunk);
+    }
+    Input = StandardInput();
+    for (InputRecord& record : InputRecords) {
+        record = InputRecord{NoHandle, 0};
+    }
+}
+
+void OpenFile(FileRecord& file, const char* name) {
+    MarkClosed(file);
+    if (name == nullptr || name[0] == '\0') {
+        return;
+    }
+    if (IsInputName(name)) {
+        OpenInput(file);
+        return;
+    }
+    struct stat info;
+    const int handle = OpenRegularFile(name, info);
+    if (handle < 0) {
+        return;
+    }
+    // The handle stays non-blocking: a read that would wait ends the file.
+    if (info.st_size == 0) {
+        KeepBytesOf(handle);
+    }
+    file.Handle = handle;
+    file.IsOpen = true;
+}
+
+void CloseFile(FileRecord& file) {
+    if (InputRecord* record = InputRecordFor(file)) {
+        if (record->Handle == Input.Reader && Input.Stage == InputStage::Reading) {
+            Input.Stage = InputStage::Read;
+        }
+        *record = InputRecord{NoHandle, 0};
+        MarkClosed(file);
+        return;
+    }
+    if (KeptFile* kept = KeptFor(file)) {
+        free(kept->Bytes);
+        *kept = KeptFile{NoHandle, nullptr, 0, 0};
+    }
+    if (file.IsOpen) {
+        close(file.Handle);
+    }
+    MarkClosed(file);
+}
+
+void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count) {
+    count = 0;
+    ++Counters.Reads;
+    if (!file.IsOpen || buffer == nullptr) {
+        return;
+    }
+    if (InputRecord* record = InputRecordFor(file)) {
+        count = static_cast<uint16_t>(ReadInput(*record, buffer, wanted));
+        Counters.BytesRead += count;
+        return;
+    }
+    if (KeptFile* kept = KeptFor(file)) {
+        const size_t left = kept->Position < kept->Length ? kept->Length - kept->Position : 0;
+        const size_t take = left < wanted ? left : wanted;
+        memcpy(buffer, kept->Bytes + kept->Position, take);
+        kept->Position += take;
+        count = static_cast<uint16_t>(take);
+        Counters.BytesRead += take;
+        return;
+    }
+    // A read may return fewer bytes than asked; go on until the block is
+    // full, the file ends, it has nothing more to give now, or the read
+    // fails (what was read then stands).
+    while (count < wanted) {
+        const size_t got = ReadNow(file.Handle, buffer + count, wanted - count);
+        if (got == 0) {
+            return;
+        }
+        count = static_cast<uint16_t>(count + got);
+        Counters.BytesRead += got;
+    }
+}
+
+void SetPos(FileRecord& file, FilePosition position) {
+    ++Counters.Positions;
+    if (!file.IsOpen) {
+        return;
+    }
+    if (InputRecord* record = InputRecordFor(file)) {
+        record->Position = position;
+        return;
+    }
+    if (KeptFile* kept = KeptFor(file)) {
+        kept->Position = position < kept->Length ? static_cast<size_t>(position) : kept->Length;
+        return;
+    }
+    constexpr FilePosition Largest = static_cast<FilePosition>(std::numeric_limits<off_t>::max());
+    const off_t offset = static_cast<off_t>(position > Largest ? Largest : position);
+    lseek(file.Handle, offset, SEEK_SET);
+}
+
+void Rewind(FileRecord& file) {
+    SetPos(file, 0);
+}
+
+void FileLength(FileRecord& file, FilePosition& length) {
+    length = 0;
+    if (InputRecordFor(file) != nullptr) {
+        length = Input.Length;
+        return;
+    }
+    if (const KeptFile* kept = KeptFor(file)) {
+        length = kept->Length;
+        return;
+    }
+    struct stat info;
+    if (file.IsOpen && fstat(file.Handle, &info) == 0 && info.st_size > 0) {
+        length = static_cast<FilePosition>(info.st_size);
+    }
+}
+
+bool ReadOn(FileRecord& file) {
+    const InputRecord* record = InputRecordFor(file);
+    if (record == nullptr || record->Handle != Input.Reader || Input.Stage != InputStage::Reading) {
+        return false;
+    }
+    return ReadInputStep();
+}
+
+void* HeapAllocate(size_t size) {
+    // A block of no bytes is still a block of its own, never a failure.
+    return malloc(size == 0 ? 1 : size);
+}
+
+void HeapFree(void* block) {
+    free(block);
+}

@@ -1,0 +1,448 @@
+// The real terminal's screen, as the host terminal shows the emulated one:
+// taking the terminal over, drawing the emulated screen on it (or a notice
+// in its place where the terminal is too small), acting on the stops,
+// continues and resizes noted meanwhile, and giving the terminal back with
+// the plain lines the screen leaves behind.
+
+#include "platform/host/terminal/HostDisplay.h"
+
+#include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/host/terminal/HostUtf8.h"
+#include "platform/host/terminal/HostScreen.h"
+#include "platform/host/terminal/HostSignals.h"
+#include "platform/host/terminal/HostTerminalParts.h"
+#include "platform/host/terminal/HostTerminfo.h"
+#include "platform/host/terminal/HostTty.h"
+
+namespace {
+
+HostPaint Paint = nullptr;
+const char* ProgramName = "vuer";
+
+// The real terminal is ours (full screen, raw keys) between TakeOver and End.
+bool Taken = false;
+
+HostFrame Frame;
+
+// The real screen as drawn, and the bytes that bring it up to date. Started
+// on the first Draw after the terminal is taken over.
+HostScreen RealScreen;
+bool RealScreenStarted = false;
+
+// The real terminal's size, as last measured (when the screen started, and
+// after every resize and continue).
+int TerminalLines = 0;
+int TerminalColumns = 0;
+
+// The terminal is too small for the screen: a notice shows in its place.
+bool NoticeShown = false;
+
+// While the terminal is given back at the end, a write that fails only
+// stops the writing: the program is ending anyway.
+bool Ending = false;
+
+// Stopped while a frame was being sent: the rest of that frame is dropped,
+// and the whole screen is drawn again once the frame is done.
+bool DroppingFrame = false;
+
+// A hang-up or an error on either side of the terminal means it is gone.
+constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
+
+[[noreturn]] void TerminalGone();
+
+// The terminal takes no output now (a slow or stalled link): waits for room
+// with the noted signals at hand. A stop is obeyed at once, so that the
+// shell gets its terminal back, whatever the output does; a continue or a
+// resize waits for the frame to be sent.
+void WaitForRoom() {
+    struct pollfd out = {HostTtyOut(), POLLOUT, 0};
+    int ready = ppoll(&out, 1, nullptr, HostWaitMask());
+    if (ready > 0 && (out.revents & Broken)) {
+        if (Ending) {
+            DroppingFrame = true;
+            return;
+        }
+        TerminalGone();
+    }
+    if (!Ending && HostTakeStop()) {
+        HostStopHere();
+        DroppingFrame = true;
+    }
+}
+
+// Whole bytes to the terminal: one write per refresh, unless the terminal
+// takes less at a time. A terminal that is full is waited for; one whose
+// writes fail is gone, and that ends the program.
+void WriteToTerminal(const char* bytes, size_t length) {
+    while (length > 0 && !DroppingFrame) {
+        ssize_t written = HostTtyWriteNow(bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EAGAIN) {
+            WaitForRoom();
+            continue;
+        }
+        if (Ending)
+            return;
+        TerminalGone();
+    }
+}
+
+// The real terminal's size as the terminal reports it, else as its
+// description (with LINES and COLUMNS) had it when it was loaded.
+void MeasureTerminal() {
+    struct winsize window;
+    if (ioctl(HostTtyOut(), TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        TerminalLines = window.ws_row;
+        TerminalColumns = window.ws_col;
+    } else {
+        TerminalLines = TerminfoNumber("lines");
+        TerminalColumns = TerminfoNumber("cols");
+    }
+}
+
+// Whether the emulated screen's rows stay where they are drawn when the
+// program ends: on a terminal without an alternate screen, whose normal
+// screen is standard output's, showing the screen (not the notice). The rows
+// above the emulated cursor are then already the plain lines to leave.
+bool ScreenStaysAsLines() {
+    return RealScreenStarted && !HostTtyHasAlternateScreen() && !NoticeShown &&
+           HostTtyOutIsStandardOutput();
+}
+
+// Leaves full-screen mode at the end of the program: the whole screen
+// scrolls again and the cursor shows, on the last line (on the emulated
+// cursor's row where the screen stays as lines), then the keypad's normal
+// mode and the normal screen, in one write with what the screen still holds
+// to draw; then the settings as they were.
+void EndFullScreen() {
+    Ending = true;
+    DroppingFrame = false;
+    if (RealScreenStarted) {
+        ControlBytes end = HostTtyEndBytes();
+        if (ScreenStaysAsLines()) {
+            int row = Frame.CursorRow < TerminalLines ? Frame.CursorRow : TerminalLines;
+            end.AddCapability("cup", row > 0 ? row - 1 : 0, 0);
+        }
+        RealScreen.Leave(end.Bytes, end.Length);
+        RealScreenStarted = false;
+        HostTtyGiveBackSettings();
+    } else {
+        HostTtyGiveBack();
+    }
+    Taken = false;
+}
+
+// Whatever way the program leaves (exit from anywhere), the terminal does not
+// stay raw.
+struct TerminalGuard {
+    ~TerminalGuard() {
+        if (Taken)
+            EndFullScreen();
+        HostTtyGiveBack();
+    }
+} Guard;
+
+// The glyphs are shown as UTF-8; a terminal set up for another character set
+// gets UTF-8 all the same, which every current terminal shows. Of the locale
+// only the character set matters (the width of each glyph, the case of
+// names): the other categories are never loaded, so their files are never
+// mapped in.
+void ChooseUtf8Locale() {
+    setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0)
+        setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void PaintFrame() {
+    if (Paint != nullptr) {
+        Paint(Frame);
+    } else {
+        memset(&Frame, 0, sizeof Frame);
+    }
+}
+
+// Writes all of a buffer to standard output.
+bool WriteOut(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// What the emulated screen shows above its cursor, left in the normal screen
+// as plain lines: the usage text, the "Cannot Open " lines, the last page.
+// False when standard output did not take them all.
+bool LeaveLines() {
+    PaintFrame();
+    static char text[25 * (80 * 4 + 1)];
+    size_t length = HostFrameLines(Frame, text, sizeof text);
+    // In one write, after whatever standard output holds: through stdio a
+    // terminal would take them a line at a time.
+    const bool flushed = fflush(stdout) == 0;
+    return WriteOut(text, length) && flushed;
+}
+
+// The program cannot show its screen here: the lines the machine wrote so
+// far are kept, then one line says why, and the program ends with status 1.
+[[noreturn]] void Refuse(const char* why) {
+    LeaveLines();
+    fprintf(stderr, "%s: %s\n", ProgramName, why);
+    exit(1);
+}
+
+// The terminal is gone (end of input, a hang-up, a read or a write that
+// fails): the settings go back as far as the terminal still takes them, one
+// line says so, and the program ends with status 1.
+[[noreturn]] void TerminalGone() {
+    Taken = false;  // nothing more is drawn on a terminal that is not there
+    HostTtyGiveBack();
+    fprintf(stderr, "%s: the terminal went away\n", ProgramName);
+    exit(1);
+}
+
+// Checks, once, that the program can show its screen on the real terminal,
+// without changing anything there; refuses with the reason when not.
+bool TerminalChecked = false;
+
+void CheckTerminal() {
+    if (TerminalChecked)
+        return;
+    fflush(stdout);
+    char why[256];
+    if (!HostTtyChoose(why, sizeof why) || !HostStackUsable(HostStackNeeded, why, sizeof why))
+        Refuse(why);
+    ChooseUtf8Locale();
+    if (!HostTerminalUsable(HostTtyOut(), why, sizeof why))
+        Refuse(why);
+    TerminalChecked = true;
+}
+
+// Takes the terminal: the program's own modes, the alternate screen and the
+// keypad's application mode. The screen itself is blanked and drawn by the
+// first Draw.
+void TakeOver() {
+    CheckTerminal();
+    HostSignalsInstall();
+    MeasureTerminal();
+    HostTtyTakeOver(TerminalLines);
+    Taken = true;
+    const ControlBytes& fullScreen = HostTtyFullScreenBytes();
+    WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
+}
+
+// A terminal smaller than the emulated screen shows, in its place, a notice
+// of the size needed and the size it has, until it is large enough. While the
+// notice shows, Q (either case) reaches the machine, so that it quits; every
+// other key rings the bell and is dropped, so that nothing changes unseen.
+HostFrame NoticeFrame;
+
+void PaintNotice(HostFrame& frame) {
+    for (auto& row : frame.Cells) {
+        for (HostCell& cell : row)
+            cell = HostCell{U' ', false};
+    }
+    char lines[3][80];
+    snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+    snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
+    snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
+    // Each line is broken between words where the terminal is narrower.
+    const int width =
+        TerminalColumns < HostScreen::FrameColumns ? TerminalColumns : HostScreen::FrameColumns;
+    int row = 0;
+    for (const char* line : lines) {
+        const char* rest = line;
+        while (*rest != '\0' && row < HostScreen::FrameRows) {
+            int length = static_cast<int>(strlen(rest));
+            if (length > width) {
+                int cut = width;
+                while (cut > 0 && rest[cut] != ' ')
+                    --cut;
+                length = cut > 0 ? cut : width;
+            }
+            for (int c = 0; c < length; ++c)
+                frame.Cells[row][c].Glyph = static_cast<unsigned char>(rest[c]);
+            rest += length;
+            while (*rest == ' ')
+                ++rest;
+            ++row;
+        }
+    }
+    frame.CursorRow = 1;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = false;
+}
+
+void TakeBack();
+
+// Brings the real terminal up to date with the emulated screen (or the
+// notice in its place), drawn by the host itself over the terminal's control
+// strings; with send false the bytes wait for what comes next.
+void Draw(bool send = true) {
+    if (!Taken)
+        return;
+    if (!RealScreenStarted) {
+        RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
+                         WriteToTerminal);
+        RealScreenStarted = true;
+    }
+    NoticeShown =
+        TerminalLines < HostScreen::FrameRows || TerminalColumns < HostScreen::FrameColumns;
+    if (NoticeShown) {
+        PaintNotice(NoticeFrame);
+        RealScreen.Show(NoticeFrame, send);
+    } else {
+        PaintFrame();
+        RealScreen.Show(Frame, send);
+    }
+    if (DroppingFrame) {
+        // Stopped while the frame went out: what the terminal shows is
+        // unknown now.
+        DroppingFrame = false;
+        TakeBack();
+    }
+}
+
+// The whole real screen is drawn again, at the terminal's size now.
+void Redraw() {
+    if (!Taken)
+        return;
+    MeasureTerminal();
+    RealScreen.Forget(TerminalLines, TerminalColumns);
+    Draw();
+}
+
+// Continued after a stop, whoever stopped it: the shell has put the terminal
+// in its own modes and may have drawn over the screen. The program's modes
+// come back and the whole screen is drawn again.
+void TakeBack() {
+    if (!Taken)
+        return;
+    HostTtyTakeBack();
+    const ControlBytes& fullScreen = HostTtyFullScreenBytes();
+    WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
+    Redraw();  // the screen, the cursor and the attributes are unknown again
+}
+
+// The terminal changed its size: the bytes that give it back follow the new
+// size, and the screen is drawn again.
+void Resize() {
+    if (!Taken)
+        return;
+    MeasureTerminal();
+    HostTtyResized(TerminalLines);
+    Redraw();
+}
+
+// Acts on the stops, continues and resizes noted meanwhile.
+void ActOnSignals() {
+    if (HostTakeStop()) {
+        HostStopHere();
+        TakeBack();
+    }
+    if (HostTakeContinue())
+        TakeBack();
+    if (HostTakeResize())
+        Resize();
+}
+
+}  // namespace
+
+size_t HostFrameLines(const HostFrame& frame, char* out, size_t size) {
+    size_t used = 0;
+    int rows = frame.CursorRow - 1;
+    if (rows > 25)
+        rows = 25;
+    for (int r = 0; r < rows; ++r) {
+        int length = 80;
+        while (length > 0 && frame.Cells[r][length - 1].Glyph == U' ')
+            --length;
+        char line[80 * 4 + 1];
+        size_t lineUsed = 0;
+        for (int c = 0; c < length; ++c)
+            lineUsed += EncodeUtf8(frame.Cells[r][c].Glyph, line + lineUsed);
+        line[lineUsed++] = '\n';
+        if (used + lineUsed > size)
+            break;
+        memcpy(out + used, line, lineUsed);
+        used += lineUsed;
+    }
+    return used;
+}
+
+void HostDisplayAttach(HostPaint paint, const char* programName) {
+    Paint = paint;
+    if (programName != nullptr)
+        ProgramName = programName;
+}
+
+bool HostDisplayAttached() {
+    return Paint != nullptr;
+}
+
+void HostDisplayCheck() {
+    CheckTerminal();
+}
+
+bool HostDisplayTakeOver() {
+    if (Taken)
+        return false;
+    TakeOver();
+    return true;
+}
+
+bool HostDisplayTaken() {
+    return Taken;
+}
+
+void HostDisplayDraw() {
+    Draw();
+}
+
+bool HostDisplayNoticeShown() {
+    return NoticeShown;
+}
+
+void HostDisplayBell() {
+    RealScreen.Bell();
+}
+
+void HostDisplayActOnSignals() {
+    ActOnSignals();
+}
+
+void HostDisplayGone() {
+    TerminalGone();
+}
+
+bool HostDisplayEnd() {
+    if (Taken) {
+        Draw(false);
+        const bool staysAsLines = ScreenStaysAsLines();
+        EndFullScreen();
+        if (staysAsLines)
+            return true;
+    }
+    return LeaveLines();
+}

@@ -1,0 +1,242 @@
+#include "platform/host/terminal/HostTty.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// Read by the signal handlers, so each is a plain word.
+volatile sig_atomic_t In = STDIN_FILENO;
+volatile sig_atomic_t Out = STDOUT_FILENO;
+
+// Out is a description of the terminal of its own, non-blocking, where the
+// terminal can be opened again; else the shell's own (standard output), made
+// non-blocking only for the moment of each write, since the shell reads and
+// writes through the same description.
+volatile sig_atomic_t OutShared = 1;
+int OutFlags = 0;
+
+struct termios Saved;
+struct termios Ours;
+volatile sig_atomic_t SettingsSaved = 0;
+
+// Full-screen mode was entered and not yet left.
+volatile sig_atomic_t FullScreen = 0;
+
+ControlBytes FullScreenBytes;
+ControlBytes EndBytes;
+bool AlternateScreen = false;
+
+// The bytes that leave full-screen mode from anywhere: made again when the
+// size changes, into the set a signal handler is not reading.
+ControlBytes RestoreBytes[2];
+volatile sig_atomic_t RestoreSet = 0;
+
+// Giving back waits at most this long for a terminal that takes no output.
+constexpr long GiveBackMilliseconds = 50;
+
+// The program's own modes, from the terminal's settings as they were: keys
+// arrive byte by byte as typed (no line editing, no echo, no signals from
+// Ctrl-C, Ctrl-Z or Ctrl-\, no flow control from Ctrl-S and Ctrl-Q, Enter as
+// 13), and a line feed that the screen sends moves down without returning
+// the carriage.
+struct termios ProgramSettings(const struct termios& shell) {
+    struct termios settings = shell;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK);
+    settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
+}
+
+// A description of its own of the terminal on standard output, non-blocking;
+// standard output itself where the terminal cannot be opened again (no
+// descriptor left, no permission after su, no name).
+int OutputOf() {
+    const char* name = ttyname(STDOUT_FILENO);
+    int own = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+    struct stat shared, opened;
+    if (own >= 0 && fstat(STDOUT_FILENO, &shared) == 0 && fstat(own, &opened) == 0 &&
+        S_ISCHR(opened.st_mode) && opened.st_rdev == shared.st_rdev) {
+        OutShared = 0;
+        return own;
+    }
+    if (own >= 0)
+        close(own);
+    OutShared = 1;
+    OutFlags = fcntl(STDOUT_FILENO, F_GETFL);
+    return STDOUT_FILENO;
+}
+
+// The bytes a signal or a stop writes to leave full-screen mode: normal
+// attributes, the whole screen as scrolling region (the screen keeps a
+// smaller one between line moves) with the cursor on its last line, the
+// cursor shown, the keypad back in its normal mode and the normal screen.
+void PrepareRestoreBytes(int lines) {
+    ControlBytes& next = RestoreBytes[1 - RestoreSet];
+    next.Clear();
+    next.AddCapability("sgr0");
+    next.AddCapability("csr", 0, lines - 1);
+    next.AddCapability("cup", lines - 1, 0);
+    next.AddCapability("cnorm");
+    next.AddCapability("rmkx");
+    next.AddCapability("rmcup");
+    RestoreSet = 1 - RestoreSet;
+}
+
+long MillisecondsUntil(const struct timespec& deadline) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+// Writes as much of the bytes as the terminal takes within a short while.
+// Async-signal-safe.
+void WriteBriefly(const char* bytes, size_t length) {
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += GiveBackMilliseconds * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    while (length > 0) {
+        ssize_t written = HostTtyWriteNow(bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        long left = MillisecondsUntil(deadline);
+        if (written == 0 || errno != EAGAIN || left <= 0)
+            return;
+        struct pollfd out = {Out, POLLOUT, 0};
+        if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            return;
+        if (out.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return;
+    }
+}
+
+}  // namespace
+
+bool HostTtyChoose(char* why, size_t size) {
+    if (!isatty(STDOUT_FILENO)) {
+        snprintf(why, size, "cannot view files without a terminal");
+        return false;
+    }
+    if (isatty(STDIN_FILENO)) {
+        In = STDIN_FILENO;
+        Out = OutputOf();
+        return true;
+    }
+    // The file comes through standard input: the keys come from the
+    // controlling terminal, and the screen goes there too.
+    int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (terminal < 0 || !isatty(terminal)) {
+        if (terminal >= 0)
+            close(terminal);
+        snprintf(why, size,
+                 "cannot view files without a terminal: standard input is not one, and "
+                 "there is no controlling terminal (/dev/tty)");
+        return false;
+    }
+    In = terminal;
+    Out = terminal;
+    OutShared = 0;
+    return true;
+}
+
+int HostTtyIn() {
+    return In;
+}
+
+int HostTtyOut() {
+    return Out;
+}
+
+void HostTtyTakeOver(int lines) {
+    PrepareRestoreBytes(lines);
+    FullScreenBytes.Clear();
+    FullScreenBytes.AddCapability("smcup");
+    FullScreenBytes.AddCapability("smkx");
+    EndBytes.Clear();
+    EndBytes.AddCapability("rmkx");
+    EndBytes.AddCapability("rmcup");
+    AlternateScreen = TerminfoString("smcup") != nullptr;
+    if (tcgetattr(In, &Saved) == 0) {
+        Ours = ProgramSettings(Saved);
+        SettingsSaved = 1;
+        tcsetattr(In, TCSANOW, &Ours);
+    }
+    FullScreen = 1;
+}
+
+void HostTtyResized(int lines) {
+    PrepareRestoreBytes(lines);
+}
+
+void HostTtyTakeBack() {
+    if (SettingsSaved)
+        tcsetattr(In, TCSANOW, &Ours);
+    FullScreen = 1;
+}
+
+void HostTtyGiveBack() {
+    int savedErrno = errno;
+    if (FullScreen) {
+        const ControlBytes& restore = RestoreBytes[RestoreSet];
+        WriteBriefly(restore.Bytes, restore.Length);
+        FullScreen = 0;
+    }
+    HostTtyGiveBackSettings();
+    errno = savedErrno;
+}
+
+void HostTtyGiveBackSettings() {
+    FullScreen = 0;
+    // At once, not after the output drains: output already written was made
+    // under the program's modes, and a terminal that takes no more output
+    // would never drain.
+    if (SettingsSaved)
+        tcsetattr(In, TCSANOW, &Saved);
+}
+
+const ControlBytes& HostTtyFullScreenBytes() {
+    return FullScreenBytes;
+}
+
+const ControlBytes& HostTtyEndBytes() {
+    return EndBytes;
+}
+
+bool HostTtyHasAlternateScreen() {
+    return AlternateScreen;
+}
+
+bool HostTtyOutIsStandardOutput() {
+    struct stat drawn, output;
+    return fstat(Out, &drawn) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           S_ISCHR(drawn.st_mode) && drawn.st_rdev == output.st_rdev;
+}
+
+ssize_t HostTtyWriteNow(const char* bytes, size_t length) {
+    if (!OutShared)
+        return write(Out, bytes, length);
+    fcntl(Out, F_SETFL, OutFlags | O_NONBLOCK);
+    ssize_t written = write(Out, bytes, length);
+    int writeErrno = errno;
+    fcntl(Out, F_SETFL, OutFlags);
+    errno = writeErrno;
+    return written;
+}
