@@ -22,6 +22,9 @@ import fcntl
 import json
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import state_of, wait_for  # noqa: E402
+
 IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
 
@@ -48,24 +51,6 @@ while True:
     if os.WIFEXITED(status) or os.WIFSIGNALED(status):
         os._exit(0)
 '''
-
-
-def state_of(pid):
-    """The process's state letter, or None once it is gone (or a zombie)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
-    return None if state in ("Z", "X") else state
-
-
-def wait_for(predicate, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.005)
 
 
 class Stalled:

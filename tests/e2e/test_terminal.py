@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import TmuxProgram, skip_unless_tmux, state_of, wait_for  # noqa: E402
 
 IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
@@ -91,23 +91,6 @@ def signal_name(sig):
         return signal.Signals(sig).name
     except ValueError:
         return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
-
-
-def state_of(pid):
-    """The process's state letter (R, S, T, ...), or None once it is gone."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
-
-
-def wait_for(predicate, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.02)
 
 
 # A folder of 300,000 names DOS holds as they are, of which "*.TXT" finds
@@ -204,20 +187,6 @@ class Terminal:
         return subprocess.run(["stty", "-F", self.tty(run), *words], check=True,
                               capture_output=True, text=True).stdout
 
-    def record_output(self, run):
-        """Starts recording what the program sends the terminal; returns a
-        function that reads the record."""
-        record = os.path.join(run.work, "output")
-        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
-
-        def recorded():
-            try:
-                with open(record, "rb") as f:
-                    return f.read()
-            except OSError:
-                return b""
-        return recorded
-
     def test_undecodable_bytes_ring_the_bell_and_the_program_goes_on(self):
         strays = [
             ("a Latin-1 byte", ["e9"]),
@@ -230,7 +199,7 @@ class Terminal:
         run = self.start("lines.txt")
         run.send_keys("Down", "Down")
         run.wait_until(lambda r: r[0] == "line 03", what="two lines on")
-        recorded = self.record_output(run)
+        recorded = run.record_output()
         for what, stray in strays:
             with self.subTest(stray=what):
                 bells = recorded().count(b"\x07")

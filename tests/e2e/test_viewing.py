@@ -178,20 +178,6 @@ class Viewing:
         run.wait_until(lambda r: r[1] == "the terminal has 60x10.", what="the notice at 60x10")
         self.quit(run)
 
-    def record_output(self, run):
-        """Starts recording what the program sends its terminal; returns a
-        function that reads the record so far."""
-        record = os.path.join(run.work, "output")
-        run.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % record)
-
-        def recorded():
-            try:
-                with open(record, "rb") as f:
-                    return f.read()
-            except OSError:
-                return b""
-        return recorded
-
     def test_a_burst_of_keys_costs_one_frame_and_ends_on_the_same_screen(self):
         # Lines of one length, so that every page costs the same bytes.
         write(self.folder, "even.txt", "".join("even line %06d %s\n" % (n, "=" * 50)
@@ -200,7 +186,7 @@ class Viewing:
         for key, count, top in [("space", 30, 721), ("down", 30, 31)]:
             with self.subTest(key=key):
                 alone = self.start("even.txt")
-                recorded = self.record_output(alone)
+                recorded = alone.record_output()
                 for n in range(1, count + 1):
                     self.press(alone, key, lambda r, n=n: r[0].startswith(
                         "even line %06d" % (1 + n * (24 if key == "space" else 1))))
@@ -209,7 +195,7 @@ class Viewing:
                     page = len(recorded()) / count
 
                 burst = self.start("even.txt")
-                recorded = self.record_output(burst)
+                recorded = burst.record_output()
                 # One tmux command: one write to the terminal.
                 burst.tmux("send-keys", "-t", "e2e", *[self.KEYS[key]] * count)
                 burst_rows = burst.wait_until(
@@ -223,7 +209,7 @@ class Viewing:
 
     def test_each_refused_key_of_a_burst_rings_the_bell(self):
         run = self.start("a.txt")
-        recorded = self.record_output(run)
+        recorded = run.record_output()
         # At the top: each of them is refused.
         run.tmux("send-keys", "-t", "e2e", *[self.KEYS["up"]] * 5)
         deadline = time.monotonic() + 5

@@ -26,6 +26,26 @@ import unittest
 PROMPT = "$"
 
 
+def state_of(pid):
+    """The process's state letter (R, S, T, ...), or None once it has ended
+    (gone, or a zombie not yet reaped)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+    return None if state in ("Z", "X") else state
+
+
+def wait_for(predicate, what, timeout=10.0):
+    """Polls predicate() until it is true; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.01)
+
+
 def have_tmux():
     return shutil.which("tmux") is not None
 
@@ -109,6 +129,20 @@ class TmuxProgram:
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
+
+    def record_output(self):
+        """Starts recording what the program sends its terminal; returns a
+        function that reads the record so far."""
+        record = self._file("output")
+        self.tmux("pipe-pane", "-o", "-t", "e2e", "cat >> %s" % shlex.quote(record))
+
+        def recorded():
+            try:
+                with open(record, "rb") as f:
+                    return f.read()
+            except OSError:
+                return b""
+        return recorded
 
     # -- the screen --------------------------------------------------------
 

@@ -16,12 +16,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/host/terminal/HostUtf8.h"
 #include "platform/host/terminal/HostScreen.h"
 #include "platform/host/terminal/HostSignals.h"
 #include "platform/host/terminal/HostTerminalParts.h"
 #include "platform/host/terminal/HostTerminfo.h"
 #include "platform/host/terminal/HostTty.h"
+#include "platform/host/terminal/HostUtf8.h"
 
 namespace {
 
@@ -61,45 +61,29 @@ constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
 
 // The terminal takes no output now (a slow or stalled link): waits for room
 // with the noted signals at hand. A stop is obeyed at once, so that the
-// shell gets its terminal back, whatever the output does; a continue or a
-// resize waits for the frame to be sent.
-void WaitForRoom() {
+// shell gets its terminal back, whatever the output does; the rest of the
+// frame is then dropped. A continue or a resize waits for the frame to be
+// sent. False when the frame is dropped.
+bool WaitForRoom() {
     struct pollfd out = {HostTtyOut(), POLLOUT, 0};
     int ready = ppoll(&out, 1, nullptr, HostWaitMask());
     if (ready > 0 && (out.revents & Broken)) {
-        if (Ending) {
-            DroppingFrame = true;
-            return;
-        }
-        TerminalGone();
-    }
-    if (!Ending && HostTakeStop()) {
+        if (!Ending)
+            TerminalGone();
+        DroppingFrame = true;
+    } else if (!Ending && HostTakeStop()) {
         HostStopHere();
         DroppingFrame = true;
     }
+    return !DroppingFrame;
 }
 
 // Whole bytes to the terminal: one write per refresh, unless the terminal
 // takes less at a time. A terminal that is full is waited for; one whose
 // writes fail is gone, and that ends the program.
 void WriteToTerminal(const char* bytes, size_t length) {
-    while (length > 0 && !DroppingFrame) {
-        ssize_t written = HostTtyWriteNow(bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && errno == EAGAIN) {
-            WaitForRoom();
-            continue;
-        }
-        if (Ending)
-            return;
+    if (!DroppingFrame && !HostTtyWrite(bytes, length, WaitForRoom) && !Ending)
         TerminalGone();
-    }
 }
 
 // The real terminal's size as the terminal reports it, else as its

@@ -98,34 +98,33 @@ long MillisecondsUntil(const struct timespec& deadline) {
     return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
 }
 
+// Until when giving back waits for room. Only the handlers of the ending
+// signals give back while the program runs, with every other signal held
+// off, so no two waits overlap.
+struct timespec BrieflyUntil;
+
+// Waits for room until BrieflyUntil; false when the time is up or the
+// terminal is gone. Async-signal-safe.
+bool WaitBriefly() {
+    long left = MillisecondsUntil(BrieflyUntil);
+    if (left <= 0)
+        return false;
+    struct pollfd out = {Out, POLLOUT, 0};
+    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+        return false;
+    return !(out.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // Writes as much of the bytes as the terminal takes within a short while.
 // Async-signal-safe.
 void WriteBriefly(const char* bytes, size_t length) {
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += GiveBackMilliseconds * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        ++deadline.tv_sec;
+    clock_gettime(CLOCK_MONOTONIC, &BrieflyUntil);
+    BrieflyUntil.tv_nsec += GiveBackMilliseconds * 1000000L;
+    if (BrieflyUntil.tv_nsec >= 1000000000L) {
+        BrieflyUntil.tv_nsec -= 1000000000L;
+        ++BrieflyUntil.tv_sec;
     }
-    while (length > 0) {
-        ssize_t written = HostTtyWriteNow(bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR)
-            continue;
-        long left = MillisecondsUntil(deadline);
-        if (written == 0 || errno != EAGAIN || left <= 0)
-            return;
-        struct pollfd out = {Out, POLLOUT, 0};
-        if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-            return;
-        if (out.revents & (POLLHUP | POLLERR | POLLNVAL))
-            return;
-    }
+    HostTtyWrite(bytes, length, WaitBriefly);
 }
 
 }  // namespace
@@ -228,6 +227,24 @@ bool HostTtyOutIsStandardOutput() {
     struct stat drawn, output;
     return fstat(Out, &drawn) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
            S_ISCHR(drawn.st_mode) && drawn.st_rdev == output.st_rdev;
+}
+
+bool HostTtyWrite(const char* bytes, size_t length, bool (*wait)()) {
+    while (length > 0) {
+        ssize_t written = HostTtyWriteNow(bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0 || errno != EAGAIN)
+            return false;
+        if (!wait())
+            return true;
+    }
+    return true;
 }
 
 ssize_t HostTtyWriteNow(const char* bytes, size_t length) {

@@ -61,6 +61,12 @@ bool HostTtyHasAlternateScreen();
 // Whether the screen is drawn on the terminal of standard output.
 bool HostTtyOutIsStandardOutput();
 
+// Writes the bytes to the terminal as far as it takes them. Whenever it
+// takes none for now, wait() waits for room its own way and answers whether
+// to go on. False when a write failed (errno says why). Async-signal-safe
+// where wait() is.
+bool HostTtyWrite(const char* bytes, size_t length, bool (*wait)());
+
 // One write to the terminal that never waits: how many bytes it took now,
 // or -1 with errno (EAGAIN when it takes none now). Async-signal-safe.
 ssize_t HostTtyWriteNow(const char* bytes, size_t length);
