@@ -1,19 +1,14 @@
 // The IBM PC's key codes as IBMKYBD's ReadKey gives them: the character for
 // a key that has one, 128 plus the BIOS scan code for a key that has none.
-// Named here once for the key table and its tests; Enter is the core's
-// KeyEnter (core/Terminal.h).
+// Named here once for the key table and its tests; the keys every machine
+// has (Enter, Space, the control characters) are the core's
+// (core/Terminal.h, core/KeyTable.h).
 #pragma once
 
+#include "core/KeyTable.h"
 #include "core/Terminal.h"
 
 enum IBMKey : KeyCode {
-    KeyCtrlC = 3,
-    KeyCtrlD = 4,
-    KeyCtrlE = 5,
-    KeyCtrlR = 18,
-    KeyCtrlU = 21,
-    KeyCtrlX = 24,
-    KeySpace = 32,
     KeyHome = 128 + 71,
     KeyUp = 128 + 72,
     KeyPageUp = 128 + 73,

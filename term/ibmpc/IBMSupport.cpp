@@ -7,33 +7,11 @@
 
 namespace {
 
-// One row per key; a key without a row has no command. Letters appear in
-// upper case only: the lookup folds lower case first.
+// The PC's own keys, one row each, beside the keys common to every machine
+// (core/KeyTable.h); a key without a row in either has no command.
 constexpr KeyBinding KeyTable[] = {
-    {KeyCtrlC, NextScreen},
-    {KeyCtrlD, ScrollNext},
-    {KeyCtrlE, BackLine},
-    {KeyEnter, NextLine},
-    {KeyCtrlR, BackScreen},
-    {KeyCtrlU, ScrollBack},
-    {KeyCtrlX, NextLine},
-    {KeySpace, NextScreen},
-    {'?', Help},
-    {'B', BackScreen},
-    {'D', DirectoryOfFiles},
-    {'E', EndFile},
-    {'F', NewFile},
-    {'H', Help},
-    {'N', NextFile},
-    {'Q', Quit},
-    {KeyHome, BeginFile},
-    {KeyUp, BackLine},
-    {KeyPageUp, BackScreen},
-    {KeyLeft, MoveLeft},
-    {KeyRight, MoveRight},
-    {KeyEnd, EndFile},
-    {KeyDown, NextLine},
-    {KeyPageDown, NextScreen},
+    {KeyHome, BeginFile},  {KeyUp, BackLine}, {KeyPageUp, BackScreen}, {KeyLeft, MoveLeft},
+    {KeyRight, MoveRight}, {KeyEnd, EndFile}, {KeyDown, NextLine},     {KeyPageDown, NextScreen},
 };
 
 const char HelpTitle[] = "           IBM-PC Help Screen";

@@ -1,19 +1,15 @@
 // The Z-100's key codes as Z100KYBD's ReadKey gives them: the byte the
 // keyboard sends, a character's code or one of the codes of 80h and above
-// for the keys without one. Named here once for the key table and its tests.
+// for the keys without one. Named here once for the key table and its tests;
+// the keys every machine has (the control characters, Space) are the core's
+// (core/KeyTable.h).
 #pragma once
 
+#include "core/KeyTable.h"
 #include "core/Terminal.h"
 
 enum Z100Key : KeyCode {
-    KeyCtrlC = 0x03,
-    KeyCtrlD = 0x04,
-    KeyCtrlE = 0x05,
     KeyReturn = KeyEnter,  // 0Dh, the core's Enter
-    KeyCtrlR = 0x12,
-    KeyCtrlU = 0x15,
-    KeyCtrlX = 0x18,
-    KeySpace = 0x20,
     KeyHelp = 0x95,
     KeyUp = 0xA5,
     KeyDown = 0xA6,

@@ -6,33 +6,11 @@
 
 namespace {
 
-// One row per key; a key without a row has no command. Letters appear in
-// upper case only: the lookup folds lower case first.
+// The Z-100's own keys, one row each, beside the keys common to every
+// machine (core/KeyTable.h); a key without a row in either has no command.
 constexpr KeyBinding KeyTable[] = {
-    {KeyCtrlC, NextScreen},
-    {KeyCtrlD, ScrollNext},
-    {KeyCtrlE, BackLine},
-    {KeyReturn, NextLine},
-    {KeyCtrlR, BackScreen},
-    {KeyCtrlU, ScrollBack},
-    {KeyCtrlX, NextLine},
-    {KeySpace, NextScreen},
-    {'?', Help},
-    {'B', BackScreen},
-    {'D', DirectoryOfFiles},
-    {'E', EndFile},
-    {'F', NewFile},
-    {'H', Help},
-    {'N', NextFile},
-    {'Q', Quit},
-    {KeyHelp, Help},
-    {KeyUp, BackLine},
-    {KeyDown, NextLine},
-    {KeyRight, MoveRight},
-    {KeyLeft, MoveLeft},
-    {KeyHome, BeginFile},
-    {KeyShiftUp, ScrollBack},
-    {KeyShiftDown, ScrollNext},
+    {KeyHelp, Help},     {KeyUp, BackLine},    {KeyDown, NextLine},      {KeyRight, MoveRight},
+    {KeyLeft, MoveLeft}, {KeyHome, BeginFile}, {KeyShiftUp, ScrollBack}, {KeyShiftDown, ScrollNext},
 };
 
 // The help screen's rows: the left column is padded to 31 characters, so the
