@@ -7,7 +7,7 @@ constexpr char VersionText[] = "Vuer Version 1.2  ";
 
 // At most 55 characters, so that the framed version message fits the 79
 // columns the IBM PC shows.
-constexpr char CopyrightNotice[] = "Copyright (C) 2026 The Vuer developers";
+constexpr char CopyrightNotice[] = "Copyright (C) 2026 The Vuer authors";
 
 static_assert(sizeof(CopyrightNotice) - 1 <= 55, "the notice must fit the status row");
 

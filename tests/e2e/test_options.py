@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
 
-VERSION_LINE = "Vuer Version 1.2  Copyright (C) 2026 The Vuer developers"
+VERSION_LINE = "Vuer Version 1.2  Copyright (C) 2026 The Vuer authors"
 USAGE = "Usage: Vuer filename1.ext [filename2.ext ...]"
 
 

@@ -10,7 +10,7 @@ from dosbox_harness import SNAP, control, run_dos, skip_unless_dosbox, special, 
 
 ENTER = typed("\r")
 USAGE = "Usage: Vuer filename1.ext [filename2.ext ...]"
-VERSION = "Vuer Version 1.2  Copyright (C) 2026 The Vuer developers"
+VERSION = "Vuer Version 1.2  Copyright (C) 2026 The Vuer authors"
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support")
 
 
