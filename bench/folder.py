@@ -141,7 +141,7 @@ def viewer_to_the_prompt(program, folder, pattern):
     pid, master = start([program, "view.txt"], os.path.dirname(folder), job=True)
     read_until(master, b"Looking at")
     os.write(master, b"d")
-    read_until(master, b"Specification")
+    read_until(master, b"Directory ")  # the listing's prompt on the status row
     os.write(master, pattern.encode())
     drain(master)
     return pid, master
