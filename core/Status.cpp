@@ -46,16 +46,23 @@ uint16_t PercentOf(FilePosition position, FilePosition size) {
     return whole;
 }
 
-// Appends a figure of 0 to 999 in three columns, aligned right: blanks
-// before its first digit, and 0 as a single 0.
-static void AppendFigure(String80& text, uint16_t figure) {
-    char digits[4] = {' ', ' ', ' ', '\0'};
-    int i = 2;
+// Appends a number in decimal, aligned right in at least the given columns
+// (blanks before its first digit); 0 is a single 0.
+static void AppendNumber(String80& text, uint32_t number, int columns) {
+    char digits[11];
+    int first = 10;
     do {
-        digits[i--] = char('0' + figure % 10);
-        figure = uint16_t(figure / 10);
-    } while (i >= 0 && figure > 0);
-    Append(text, digits);
+        digits[--first] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (first > 10 - columns)
+        digits[--first] = ' ';
+    Append(text, &digits[first], size_t(10 - first));
+}
+
+// Appends a figure of 0 to 999 in three columns, aligned right.
+static void AppendFigure(String80& text, uint16_t figure) {
+    AppendNumber(text, figure, 3);
 }
 
 uint16_t StatusFigure(uint16_t BufferPos) {
@@ -94,24 +101,12 @@ void ShowScanProgress() {
     ShowMessage(text);
 }
 
-// Appends a count in as many digits as it has.
-static void AppendCount(String80& text, uint32_t count) {
-    char digits[11];
-    int first = 10;
-    digits[10] = '\0';
-    do {
-        digits[--first] = char('0' + count % 10);
-        count /= 10;
-    } while (count > 0);
-    Append(text, &digits[first], size_t(11 - first));
-}
-
 void ShowReadProgress(FilePosition bytes) {
     // Shifts, not divisions: the DOS build has no 64-bit division.
     const bool megabytes = bytes >= (FilePosition(1) << 20);
     const FilePosition amount = megabytes ? bytes >> 20 : bytes >> 10;
     String80 text = MakeText("Reading the File: ");
-    AppendCount(text, amount > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(amount));
+    AppendNumber(text, amount > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(amount), 1);
     Append(text, megabytes ? " MB" : " KB");
     Append(text, "   Press Any Key to Stop");
     ShowMessage(text);
