@@ -29,25 +29,77 @@ constexpr int32_t NoHandle = -1;
 
 static_assert(sizeof(off_t) >= 8, "file positions must reach beyond 4 GiB");
 
+// Bytes held in memory and served as a file (a file that reports no size,
+// standard input): in chunks of HeldChunk bytes mapped one at a time, so
+// that nothing is ever copied into a larger block as they grow and the
+// memory held is about the bytes held.
+constexpr size_t HeldChunk = size_t{1} << 20;
+
+struct HeldBytes {
+    std::vector<char*> Chunks;
+    FilePosition Length = 0;
+
+    // Where the next bytes go, and how many fit there; nullptr when no
+    // memory is left for them.
+    char* Room(size_t& room) {
+        if (Length == FilePosition(Chunks.size()) * HeldChunk && !AddChunk())
+            return nullptr;
+        const size_t at = static_cast<size_t>(Length % HeldChunk);
+        room = HeldChunk - at;
+        return Chunks.back() + at;
+    }
+
+    // Copies up to wanted bytes from position; how many there were.
+    size_t ReadAt(FilePosition position, char* into, size_t wanted) const {
+        size_t count = 0;
+        while (count < wanted && position < Length) {
+            const size_t at = static_cast<size_t>(position % HeldChunk);
+            const size_t take = static_cast<size_t>(
+                std::min<FilePosition>({wanted - count, HeldChunk - at, Length - position}));
+            memcpy(into + count, Chunks[position / HeldChunk] + at, take);
+            count += take;
+            position += take;
+        }
+        return count;
+    }
+
+    void Release() {
+        for (char* chunk : Chunks)
+            munmap(chunk, HeldChunk);
+        Chunks.clear();
+        Length = 0;
+    }
+
+private:
+    bool AddChunk() {
+        void* chunk =
+            mmap(nullptr, HeldChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (chunk == MAP_FAILED)
+            return false;
+        try {
+            Chunks.push_back(static_cast<char*>(chunk));
+        } catch (...) {
+            munmap(chunk, HeldChunk);
+            return false;
+        }
+        return true;
+    }
+};
+
 // A regular file that reports a size of 0 (most of /proc and /sys) is read
 // through once when it opens, up to this many bytes, and then viewed from
 // the bytes kept: they are its length, and every later read comes from them,
 // so the view is of one consistent reading.
 constexpr size_t LargestKeptFile = size_t{4} << 20;
-constexpr size_t KeptChunk = size_t{64} << 10;
 
 // The bytes kept of such a file, by its handle. At most two files are open
 // at a time (the viewed one and the one being tried).
 struct KeptFile {
-    int32_t Handle;
-    char* Bytes;
-    size_t Length;
-    size_t Position;
+    int32_t Handle = NoHandle;
+    HeldBytes Bytes;
+    FilePosition Position = 0;
 };
-KeptFile Kept[4] = {{NoHandle, nullptr, 0, 0},
-                    {NoHandle, nullptr, 0, 0},
-                    {NoHandle, nullptr, 0, 0},
-                    {NoHandle, nullptr, 0, 0}};
+KeptFile Kept[4];
 
 HostFileCounters Counters;
 
@@ -61,7 +113,7 @@ KeptFile* KeptFor(const FileRecord& file) {
         return nullptr;
     }
     for (KeptFile& kept : Kept) {
-        if (kept.Handle == file.Handle && kept.Bytes != nullptr) {
+        if (kept.Handle == file.Handle) {
             return &kept;
         }
     }
@@ -69,14 +121,11 @@ KeptFile* KeptFor(const FileRecord& file) {
 }
 
 // Standard input as a file. Its bytes are read once, while its first
-// opening is measured (ReadOn), straight into chunks of InputChunk bytes
-// mapped one at a time, so that nothing is ever copied into a larger block
-// and the memory held is about the bytes held; they are kept for the whole
-// run. Each opening of it (the viewed one, one being tried) is a record of
+// opening is measured (ReadOn), straight into the bytes held for it, and
+// kept for the whole run. Each opening of it (the viewed one, one being tried) is a record of
 // its own, with its own handle (FirstInputHandle, the one below, ...) and
 // read position, over the same bytes. Only the first opening reads: once a
 // second one opens or the first is closed, what came is the file.
-constexpr size_t InputChunk = size_t{1} << 20;
 constexpr int32_t FirstInputHandle = -2;
 // What is held: half of the machine's memory, at most 4 GiB.
 constexpr FilePosition LargestInput = FilePosition{4} << 30;
@@ -89,8 +138,7 @@ struct StandardInput {
     InputStage Stage = InputStage::Unread;
     int32_t Reader = NoHandle;  // the record whose measuring reads it
     int32_t NextHandle = FirstInputHandle;
-    std::vector<char*> Chunks;
-    FilePosition Length = 0;
+    HeldBytes Bytes;
     FilePosition Limit = 0;
 };
 StandardInput Input;
@@ -124,7 +172,7 @@ FilePosition InputLimit() {
     if (pages > 0 && pageSize > 0) {
         half = FilePosition(pages) * FilePosition(pageSize) / 2;
     }
-    return std::min(half, LargestInput) / InputChunk * InputChunk;
+    return std::min(half, LargestInput) / HeldChunk * HeldChunk;
 }
 
 // Opens standard input as a file: only when it is not a terminal (keys come
@@ -160,22 +208,6 @@ long MillisecondsSince(const struct timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// A new chunk at the end of the bytes; false when no memory is left.
-bool AddInputChunk() {
-    void* chunk =
-        mmap(nullptr, InputChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (chunk == MAP_FAILED) {
-        return false;
-    }
-    try {
-        Input.Chunks.push_back(static_cast<char*>(chunk));
-    } catch (...) {
-        munmap(chunk, InputChunk);
-        return false;
-    }
-    return true;
-}
-
 // One step of the reading: what standard input gives within about
 // InputStepMilliseconds, waiting for it no longer than that. False once it
 // has ended, failed, reached the limit or found no memory left: the
@@ -188,11 +220,12 @@ bool ReadInputStep() {
         if (spent >= InputStepMilliseconds) {
             return true;
         }
-        if (Input.Length >= Input.Limit) {
+        if (Input.Bytes.Length >= Input.Limit) {
             break;
         }
-        const size_t at = static_cast<size_t>(Input.Length % InputChunk);
-        if (Input.Length == FilePosition(Input.Chunks.size()) * InputChunk && !AddInputChunk()) {
+        size_t room = 0;
+        char* into = Input.Bytes.Room(room);
+        if (into == nullptr) {
             break;
         }
         struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
@@ -206,30 +239,16 @@ bool ReadInputStep() {
             }
             break;
         }
-        const size_t room = std::min<FilePosition>(InputChunk - at, Input.Limit - Input.Length);
-        const ssize_t got = read(STDIN_FILENO, Input.Chunks.back() + at, room);
+        room = static_cast<size_t>(std::min<FilePosition>(room, Input.Limit - Input.Bytes.Length));
+        const ssize_t got = read(STDIN_FILENO, into, room);
         if (got > 0) {
-            Input.Length += static_cast<FilePosition>(got);
+            Input.Bytes.Length += static_cast<FilePosition>(got);
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             break;  // the end, or a read that fails
         }
     }
     Input.Stage = InputStage::Read;
     return false;
-}
-
-// Copies up to wanted bytes of standard input from the record's position.
-size_t ReadInput(InputRecord& record, char* buffer, size_t wanted) {
-    size_t count = 0;
-    while (count < wanted && record.Position < Input.Length) {
-        const size_t at = static_cast<size_t>(record.Position % InputChunk);
-        const size_t take = static_cast<size_t>(std::min<FilePosition>(
-            {wanted - count, InputChunk - at, Input.Length - record.Position}));
-        memcpy(buffer + count, Input.Chunks[record.Position / InputChunk] + at, take);
-        count += take;
-        record.Position += take;
-    }
-    return count;
 }
 
 // One read that never waits: the count read, 0 at the end of the file, and
@@ -250,32 +269,35 @@ size_t ReadNow(int handle, char* into, size_t wanted) {
 // the bytes are kept for the handle when there are any. A file that cannot
 // give more now ends there; when memory runs out, what was read stands.
 void KeepBytesOf(int handle) {
-    char* bytes = nullptr;
-    size_t length = 0;
-    size_t room = 0;
-    while (length < LargestKeptFile) {
-        if (length == room) {
-            const size_t larger = room + KeptChunk;
-            char* grown = static_cast<char*>(realloc(bytes, larger));
-            if (grown == nullptr) {
-                break;
-            }
-            bytes = grown;
-            room = larger;
+    KeptFile* slot = nullptr;
+    for (KeptFile& kept : Kept) {
+        if (kept.Handle == NoHandle && slot == nullptr) {
+            slot = &kept;
         }
-        const size_t got = ReadNow(handle, bytes + length, room - length);
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    HeldBytes& bytes = slot->Bytes;
+    while (bytes.Length < LargestKeptFile) {
+        size_t room = 0;
+        char* into = bytes.Room(room);
+        if (into == nullptr) {
+            break;
+        }
+        room = std::min<size_t>(room, LargestKeptFile - static_cast<size_t>(bytes.Length));
+        const size_t got = ReadNow(handle, into, room);
         if (got == 0) {
             break;
         }
-        length += got;
+        bytes.Length += got;
     }
-    for (KeptFile& kept : Kept) {
-        if (length > 0 && kept.Bytes == nullptr) {
-            kept = KeptFile{handle, bytes, length, 0};
-            return;
-        }
+    if (bytes.Length > 0) {
+        slot->Handle = handle;
+        slot->Position = 0;
+    } else {
+        bytes.Release();
     }
-    free(bytes);
 }
 
 // The place a name leads to, opened as a place only (O_PATH: no device's or
@@ -331,6 +353,22 @@ int OpenRegularFile(const char* name, struct stat& info) {
     return handle;
 }
 
+// The bytes held for an open file and its read position in them; false for
+// a file read from the system.
+bool HeldFor(const FileRecord& file, const HeldBytes*& bytes, FilePosition*& position) {
+    if (InputRecord* record = InputRecordFor(file)) {
+        bytes = &Input.Bytes;
+        position = &record->Position;
+        return true;
+    }
+    if (KeptFile* kept = KeptFor(file)) {
+        bytes = &kept->Bytes;
+        position = &kept->Position;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HostFileCounters& HostFileCounts() {
@@ -338,9 +376,7 @@ HostFileCounters& HostFileCounts() {
 }
 
 void HostFilesForgetInput() {
-    for (char* chunk : Input.Chunks) {
-        munmap(chunk, InputChunk);
-    }
+    Input.Bytes.Release();
     Input = StandardInput();
     for (InputRecord& record : InputRecords) {
         record = InputRecord{NoHandle, 0};
@@ -379,8 +415,8 @@ void CloseFile(FileRecord& file) {
         return;
     }
     if (KeptFile* kept = KeptFor(file)) {
-        free(kept->Bytes);
-        *kept = KeptFile{NoHandle, nullptr, 0, 0};
+        kept->Bytes.Release();
+        kept->Handle = NoHandle;
     }
     if (file.IsOpen) {
         close(file.Handle);
@@ -394,18 +430,12 @@ void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count)
     if (!file.IsOpen || buffer == nullptr) {
         return;
     }
-    if (InputRecord* record = InputRecordFor(file)) {
-        count = static_cast<uint16_t>(ReadInput(*record, buffer, wanted));
+    const HeldBytes* held = nullptr;
+    FilePosition* position = nullptr;
+    if (HeldFor(file, held, position)) {
+        count = static_cast<uint16_t>(held->ReadAt(*position, buffer, wanted));
+        *position += count;
         Counters.BytesRead += count;
-        return;
-    }
-    if (KeptFile* kept = KeptFor(file)) {
-        const size_t left = kept->Position < kept->Length ? kept->Length - kept->Position : 0;
-        const size_t take = left < wanted ? left : wanted;
-        memcpy(buffer, kept->Bytes + kept->Position, take);
-        kept->Position += take;
-        count = static_cast<uint16_t>(take);
-        Counters.BytesRead += take;
         return;
     }
     // A read may return fewer bytes than asked; go on until the block is
@@ -426,12 +456,10 @@ void SetPos(FileRecord& file, FilePosition position) {
     if (!file.IsOpen) {
         return;
     }
-    if (InputRecord* record = InputRecordFor(file)) {
-        record->Position = position;
-        return;
-    }
-    if (KeptFile* kept = KeptFor(file)) {
-        kept->Position = position < kept->Length ? static_cast<size_t>(position) : kept->Length;
+    const HeldBytes* held = nullptr;
+    FilePosition* at = nullptr;
+    if (HeldFor(file, held, at)) {
+        *at = position;
         return;
     }
     constexpr FilePosition Largest = static_cast<FilePosition>(std::numeric_limits<off_t>::max());
@@ -445,12 +473,10 @@ void Rewind(FileRecord& file) {
 
 void FileLength(FileRecord& file, FilePosition& length) {
     length = 0;
-    if (InputRecordFor(file) != nullptr) {
-        length = Input.Length;
-        return;
-    }
-    if (const KeptFile* kept = KeptFor(file)) {
-        length = kept->Length;
+    const HeldBytes* held = nullptr;
+    FilePosition* position = nullptr;
+    if (HeldFor(file, held, position)) {
+        length = held->Length;
         return;
     }
     struct stat info;
