@@ -1,4 +1,4 @@
-// A terminal layer that draws nothing: the seventeen terminal operations and
+// A terminal layer that draws nothing: the eighteen terminal operations and
 // the machine services the core calls besides them, each doing no more than
 // the core needs. The benchmarks measure the core's own work over the host's
 // file I/O, without the cost of any screen.
@@ -22,6 +22,7 @@ void RestoreCursor() {}
 void WriteChar(uint8_t) {}
 void WriteLn() {}
 void WriteString(const char*, size_t) {}
+void WriteMarked(const char*, size_t) {}
 
 void InitKeyboard() {}
 void ResetKeyboard() {}

@@ -34,6 +34,10 @@ VUER_HANDLER(DoNewFile);
 VUER_HANDLER(DoHelp);
 VUER_HANDLER(DoDirectory);
 
+// The searches forward and back (core/Search.cpp).
+VUER_HANDLER(DoSearchForward);
+VUER_HANDLER(DoSearchBack);
+
 #undef VUER_HANDLER
 
 // The exit status of the main sequence: 0 for the usage screen and after

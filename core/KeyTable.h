@@ -42,6 +42,10 @@ constexpr KeyBinding CommonKeyTable[] = {
     {'H', Help},
     {'N', NextFile},
     {'Q', Quit},
+    // The searches, an extension of ours: keys without a command in the
+    // system's tables of either machine.
+    {'/', SearchForward},
+    {'\\', SearchBack},
 };
 
 // The command of key: looked up in the layer's own table, then among the

@@ -45,7 +45,9 @@ static void Dispatch(Command command) {
     case DirectoryOfFiles: DoDirectory(ViewFile, BlockBuffer, BufferPos); break;
     case MoveLeft:         DoMoveLeft(ViewFile, BlockBuffer, BufferPos); break;
     case MoveRight:        DoMoveRight(ViewFile, BlockBuffer, BufferPos); break;
-    default:               Beep(); break;  // BadKey and every code above it
+    case SearchForward:    DoSearchForward(ViewFile, BlockBuffer, BufferPos); break;
+    case SearchBack:       DoSearchBack(ViewFile, BlockBuffer, BufferPos); break;
+    default:               Beep(); break;  // BadKey and every code without a command
     }
     // clang-format on
 }

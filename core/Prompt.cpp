@@ -2,7 +2,9 @@
 
 #include "core/Terminal.h"
 
-void ReadAnswer(const String80& prompt, char (&answer)[TextSize]) {
+// The prompt's loop: printable characters from lowest to 126 are taken, up
+// to LongestAnswer of them, and backspace or delete rubs out the last one.
+static void ReadTyped(const String80& prompt, char (&answer)[TextSize], KeyCode lowest) {
     SaveCursor();
     GotoXY(1, StatusRow);
     ClearEOL();
@@ -12,7 +14,7 @@ void ReadAnswer(const String80& prompt, char (&answer)[TextSize]) {
         KeyCode key = ReadKey();
         if (key == KeyEnter)
             break;
-        if (key >= 33 && key <= 126 && count < LongestAnswer) {
+        if (key >= lowest && key <= 126 && count < LongestAnswer) {
             WriteChar(uint8_t(key));
             answer[count++] = char(key);
         } else if ((key == KeyBackspace || key == KeyDelete) && count > 0) {
@@ -26,4 +28,12 @@ void ReadAnswer(const String80& prompt, char (&answer)[TextSize]) {
     }
     answer[count] = '\0';
     RestoreCursor();
+}
+
+void ReadAnswer(const String80& prompt, char (&answer)[TextSize]) {
+    ReadTyped(prompt, answer, 33);
+}
+
+void ReadPhrase(const String80& prompt, char (&answer)[TextSize]) {
+    ReadTyped(prompt, answer, ' ');
 }

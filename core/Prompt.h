@@ -17,3 +17,12 @@ template <size_t N>
 inline void ReadAnswer(const char (&prompt)[N], char (&answer)[TextSize]) {
     ReadAnswer(MakeText(prompt), answer);
 }
+
+// ReadAnswer with the blank accepted as well, for a text that may hold
+// several words (the search's).
+void ReadPhrase(const String80& prompt, char (&answer)[TextSize]);
+
+template <size_t N>
+inline void ReadPhrase(const char (&prompt)[N], char (&answer)[TextSize]) {
+    ReadPhrase(MakeText(prompt), answer);
+}

@@ -26,8 +26,10 @@ constexpr KeyCode KeyBackspace = 8;
 constexpr KeyCode KeyEnter = 13;
 constexpr KeyCode KeyDelete = 127;
 
-// A user command, as GetCommand returns it. Held in 8 bits; every value from
-// BadKey upwards means a key without a command.
+// A user command, as GetCommand returns it. Held in 8 bits. BadKey means a
+// key without a command, and so does every value above the last command.
+// The two searches are an extension of ours: they come after the system's
+// own codes, which keep their values.
 typedef uint8_t Command;
 enum : Command {
     NextLine = 0,
@@ -46,6 +48,8 @@ enum : Command {
     MoveLeft = 13,
     MoveRight = 14,
     BadKey = 15,
+    SearchForward = 16,
+    SearchBack = 17,
 };
 
 // The layer's own start-up, run once when the program is loaded, before the
@@ -65,6 +69,13 @@ void SaveCursor();  // one slot, not a stack
 void RestoreCursor();
 void WriteChar(uint8_t ch);
 void WriteLn();  // carriage return, line feed
+
+// Writes the size characters of text at the cursor as WriteChar writes
+// characters that show (codes 32 to 126, the only ones it is given), but in
+// reverse video: the search marks what it found this way. The cursor ends
+// after them. A mark lasts until its cell is blanked (a new page starts with
+// ClearScreen) or scrolled off.
+void WriteMarked(const char* text, size_t size);
 
 // Writes the characters of an array of size characters up to, not including,
 // its first NUL, or all of them when it holds none.

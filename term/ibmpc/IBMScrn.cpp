@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr uint8_t NormalAttribute = 0x07;  // light grey on black
+constexpr uint8_t NormalAttribute = 0x07;   // light grey on black
+constexpr uint8_t ReverseAttribute = 0x70;  // black on light grey
 constexpr uint16_t BytesPerRow = 160;
 
 uint16_t VideoSegment = 0xB800;
@@ -39,6 +40,13 @@ void FetchCursor() {
 void StoreCharacter(uint16_t row, uint16_t column, uint8_t ch) {
     uint16_t offset = static_cast<uint16_t>((row - 1) * BytesPerRow + (column - 1) * 2);
     PokeVideo(VideoSegment, offset, ch);
+}
+
+// Stores a whole cell: the character and its attribute.
+void StoreCell(uint16_t row, uint16_t column, uint8_t ch, uint8_t attribute) {
+    uint16_t offset = static_cast<uint16_t>((row - 1) * BytesPerRow + (column - 1) * 2);
+    PokeVideo(VideoSegment, offset, ch);
+    PokeVideo(VideoSegment, static_cast<uint16_t>(offset + 1), attribute);
 }
 
 void PutGlyph(uint8_t ch) {
@@ -160,6 +168,16 @@ void WriteChar(uint8_t ch) {
     case 13: CarriageReturn(); break;
     default: PutGlyph(ch); break;
     }
+}
+
+// The cells take the reverse attribute, under the same rule as PutGlyph:
+// column 80 is never written.
+void WriteMarked(const char* text, size_t size) {
+    for (size_t i = 0; i < size && CursorColumn < ScreenColumns; ++i) {
+        StoreCell(CursorRow, CursorColumn, static_cast<uint8_t>(text[i]), ReverseAttribute);
+        ++CursorColumn;
+    }
+    PlaceCursor();
 }
 
 void WriteLn() {

@@ -44,6 +44,14 @@ void WriteString(const char* text, size_t size) {
     }
 }
 
+// ESC p, the characters, ESC q: the console shows them in reverse video.
+void WriteMarked(const char* text, size_t size) {
+    SendEscape('p');
+    for (size_t i = 0; i < size; ++i)
+        WriteChar(static_cast<uint8_t>(text[i]));
+    SendEscape('q');
+}
+
 void WriteLn() {
     WriteChar(CarriageReturn);
     WriteChar(LineFeed);

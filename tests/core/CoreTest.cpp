@@ -1,5 +1,7 @@
 #include "CoreTest.h"
 
+#include "core/Search.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +14,7 @@ void CoreTest::SetUp() {
     ASSERT_TRUE(Folder->Enter());
     TestTerminal::Reset();
     ResetWindow();
+    ResetSearch();
     SawScanStopped = false;
     ResetFileList();
     CmdEnvReset();

@@ -10,6 +10,7 @@
 #include "WatchedFiles.h"
 #include "core/FileList.h"
 #include "core/Handlers.h"
+#include "core/Search.h"
 #include "core/Status.h"
 #include "core/Terminal.h"
 #include "core/Window.h"
@@ -174,6 +175,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     WatchBlockBuffer(BlockBuffer);
     TestTerminal::Reset();
     ResetWindow();
+    ResetSearch();
     ResetFileList();
     CmdEnvReset();
     DirectoryStartUp();

@@ -73,6 +73,9 @@ TEST(IBMSupport, GetCommandFoldsLettersAndLooksUpTheKeyTable) {
         {"H", Char('H'), Help},
         {"N", Char('N'), NextFile},
         {"Q", Char('Q'), Quit},
+        // The searches, an extension of ours on keys the system left free.
+        {"/", Char('/'), SearchForward},
+        {"\\", Char('\\'), SearchBack},
         {"Home", Named(HostKeyName::Home), BeginFile},
         {"Up", Named(HostKeyName::Up), BackLine},
         {"PgUp", Named(HostKeyName::PageUp), BackScreen},
@@ -97,7 +100,7 @@ TEST(IBMSupport, GetCommandFoldsLettersAndLooksUpTheKeyTable) {
         {"keypad digit", Char('5'), BadKey},
         {"x", Char('x'), BadKey},
         {"Z", Char('Z'), BadKey},
-        {"/", Char('/'), BadKey},
+        {"|", Char('|'), BadKey},
         {"Esc", Named(HostKeyName::Escape), BadKey},
         {"Tab", Named(HostKeyName::Tab), BadKey},
         {"Backspace", Named(HostKeyName::Backspace), BadKey},

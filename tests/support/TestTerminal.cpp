@@ -12,6 +12,7 @@ struct PendingKey {
 };
 
 char Grid[25][80];
+bool Marked[25][80];
 int AtColumn = 1;  // 81 stands just past the edge: writes there are discarded
 int AtRow = 1;
 int SavedColumn = 1;
@@ -32,12 +33,16 @@ int InputPolls = 0;
 void BlankRow(int row) {
     for (char& c : Grid[row - 1])
         c = ' ';
+    for (bool& m : Marked[row - 1])
+        m = false;
 }
 
 void ScrollTextArea() {
     for (int r = 1; r < LastTextRow; ++r)
-        for (int c = 0; c < 80; ++c)
+        for (int c = 0; c < 80; ++c) {
             Grid[r - 1][c] = Grid[r][c];
+            Marked[r - 1][c] = Marked[r][c];
+        }
     BlankRow(LastTextRow);
 }
 
@@ -102,6 +107,14 @@ std::string Text(int row) {
 
 char Cell(int column, int row) {
     return Grid[row - 1][column - 1];
+}
+
+std::string Marks(int row) {
+    std::string marks(80, '.');
+    for (int c = 0; c < 80; ++c)
+        if (Marked[row - 1][c])
+            marks[c] = '#';
+    return marks;
 }
 
 std::string StatusRowWritten() {
@@ -174,14 +187,18 @@ void ClearEOL() {
         StatusTexts.push_back(StatusWritten);
         StatusWritten.clear();
     }
-    for (int c = AtColumn; c <= 80; ++c)
+    for (int c = AtColumn; c <= 80; ++c) {
         Grid[AtRow - 1][c - 1] = ' ';
+        Marked[AtRow - 1][c - 1] = false;
+    }
 }
 
 void InsertLine() {
     for (int r = LastTextRow; r > AtRow; --r)
-        for (int c = 0; c < 80; ++c)
+        for (int c = 0; c < 80; ++c) {
             Grid[r - 1][c] = Grid[r - 2][c];
+            Marked[r - 1][c] = Marked[r - 2][c];
+        }
     BlankRow(AtRow);
     AtColumn = 1;
 }
@@ -213,11 +230,23 @@ void WriteChar(uint8_t ch) {
     default:
         if (AtRow == StatusRow)
             StatusWritten += char(ch);
-        if (AtColumn <= 80)
+        if (AtColumn <= 80) {
             Grid[AtRow - 1][AtColumn - 1] = char(ch);
+            Marked[AtRow - 1][AtColumn - 1] = false;
+        }
         if (AtColumn <= 80)
             ++AtColumn;
         break;
+    }
+}
+
+void WriteMarked(const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t ch = uint8_t(text[i]);
+        const int at = AtColumn;
+        WriteChar(ch);
+        if (at <= 80)
+            Marked[AtRow - 1][at - 1] = true;
     }
 }
 
@@ -277,6 +306,8 @@ Command GetCommand() {
     case 'F': return NewFile;
     case 'N': return NextFile;
     case 'Q': return Quit;
+    case '/': return SearchForward;
+    case '\\': return SearchBack;
     case 199: return BeginFile;
     case 203: return MoveLeft;
     case 205: return MoveRight;

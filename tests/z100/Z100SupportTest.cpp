@@ -39,6 +39,9 @@ const std::map<int, Command> Bindings = {
     {'n', NextFile},
     {'Q', Quit},
     {'q', Quit},
+    // The searches, an extension of ours on keys the system left free.
+    {'/', SearchForward},
+    {'\\', SearchBack},
     {KeyHelp, Help},
     {KeyUp, BackLine},
     {KeyDown, NextLine},

@@ -1,0 +1,584 @@
+// Search forward and back. The typed text is looked for literally, letters in
+// either case alike, in the lines of the file as the renderer reads them
+// (SearchFold). A forward search starts at the line after the page's top
+// line, a backward one ends at the line before it, so that repeating the
+// search walks through every line that holds the text.
+//
+// The file is read through the window as every move reads it, one block in
+// memory, under the watch over long scans: a key stops the search, the view
+// stays as it was and the key is taken by the search, not as a command. Each
+// block is folded once into a buffer of its own (one table look-up a byte)
+// and searched there with Horspool's skip table; the last few folded
+// characters of a block are carried over to the next, so that a match across
+// the edge of two blocks is found.
+//
+// Found, the line of the match becomes the page's top line (or, with fewer
+// than a page of lines from there to the end, the page is the last page as
+// End draws it), the display shifts to show the match when it lay outside
+// the columns shown, and every match on the page is marked in reverse video.
+
+#include "core/Search.h"
+
+#include "core/FileList.h"
+#include "core/Handlers.h"
+#include "core/Prompt.h"
+#include "core/Render.h"
+#include "core/Status.h"
+#include "core/Terminal.h"
+
+namespace {
+
+// A typed text holds at most LongestAnswer characters; a match across a
+// block edge has at most CarryMost of them in the earlier block.
+constexpr uint16_t CarryMost = LongestAnswer - 1;
+
+// The columns of a row that every machine shows (the PC never writes column
+// 80): a match is in view when it lies wholly inside them.
+constexpr uint32_t ColumnsShown = ScreenColumns - 1;
+
+constexpr uint32_t NoMatch = 0xFFFFFFFFu;
+
+// A column this far into a line is beyond the largest shift; counting stops
+// there, so that no count runs over.
+constexpr uint32_t FarColumn = 0x10000000u;
+
+struct FoldTable {
+    char Of[256];
+    constexpr FoldTable() : Of() {
+        for (int byte = 0; byte < 256; ++byte)
+            Of[byte] = SearchFold(char(byte));
+    }
+};
+constexpr FoldTable Folds;
+
+inline char FoldOf(char byte) {
+    return Folds.Of[uint8_t(byte)];
+}
+
+// The text being looked for, folded, with the skip tables of Horspool's
+// search in both directions; the text as typed, for the next empty answer and
+// for the message; and the page the last find drew, whose next search starts
+// from the found line rather than the top line (the two differ on a last
+// page).
+struct SearchState {
+    char Typed[TextSize];
+    char Pattern[TextSize];
+    uint16_t Length;
+    uint8_t SkipOnward[256];  // how far a window moves on past this last byte
+    uint8_t SkipBack[256];    // how far a window moves back past this first byte
+    bool Found;
+    const FileEntry* FoundEntry;
+    WindowMark FoundTop;
+    WindowMark FoundLine;
+};
+SearchState Search;
+
+// One block folded, after the characters carried over from its neighbour,
+// and where in the file each carried character stands.
+char Folded[CarryMost + BlockSize + 2];
+char CarriedText[CarryMost];
+WindowMark CarriedAt[CarryMost];
+
+bool SameMark(WindowMark a, WindowMark b) {
+    return a.Block == b.Block && a.Pos == b.Pos;
+}
+
+void TakeText(const char (&typed)[TextSize]) {
+    uint16_t length = 0;
+    while (length < LongestAnswer && typed[length] != '\0') {
+        Search.Typed[length] = typed[length];
+        Search.Pattern[length] = FoldOf(typed[length]);
+        ++length;
+    }
+    Search.Typed[length] = '\0';
+    Search.Length = length;
+    for (int byte = 0; byte < 256; ++byte) {
+        Search.SkipOnward[byte] = uint8_t(length);
+        Search.SkipBack[byte] = uint8_t(length);
+    }
+    for (uint16_t i = 0; i + 1 < length; ++i)
+        Search.SkipOnward[uint8_t(Search.Pattern[i])] = uint8_t(length - 1 - i);
+    for (uint16_t i = uint16_t(length - 1); i >= 1; --i)
+        Search.SkipBack[uint8_t(Search.Pattern[i])] = uint8_t(i);
+}
+
+bool MatchesAt(const char* text) {
+    for (uint16_t i = 0; i < Search.Length; ++i) {
+        if (text[i] != Search.Pattern[i])
+            return false;
+    }
+    return true;
+}
+
+// Horspool's search: the first match in text[0, n), or NoMatch.
+uint32_t FirstMatch(const char* text, uint32_t n) {
+    const uint16_t m = Search.Length;
+    if (n < m)
+        return NoMatch;
+    const char last = Search.Pattern[m - 1];
+    for (uint32_t i = 0; i <= n - m;) {
+        const char ch = text[i + m - 1];
+        if (ch == last && MatchesAt(&text[i]))
+            return i;
+        i += Search.SkipOnward[uint8_t(ch)];
+    }
+    return NoMatch;
+}
+
+// The same from the other end: the last match in text[0, n), or NoMatch.
+uint32_t LastMatch(const char* text, uint32_t n) {
+    const uint16_t m = Search.Length;
+    if (n < m)
+        return NoMatch;
+    const char first = Search.Pattern[0];
+    for (uint32_t i = n - m;;) {
+        const char ch = text[i];
+        if (ch == first && MatchesAt(&text[i]))
+            return i;
+        const uint32_t back = Search.SkipBack[uint8_t(ch)];
+        if (i < back)
+            return NoMatch;
+        i -= back;
+    }
+}
+
+// Folds the bytes from to to of the block (to may be from - 1: none) into
+// out; the count of characters made. Skipped tells whether a carriage
+// return was passed over, so that a folded index is no longer the byte's.
+uint16_t FoldBytes(const BlockData& BlockBuffer, uint16_t from, uint16_t to, char* out,
+                   bool& skipped) {
+    uint16_t n = 0;
+    for (uint16_t i = from; i <= to; ++i) {
+        const char ch = FoldOf(BlockBuffer[i]);
+        out[n] = ch;
+        n = uint16_t(n + (ch != SearchSkipped));
+    }
+    skipped = n != uint16_t(to + 1 - from);
+    return n;
+}
+
+// The index in the block of the folded character at index j of what was
+// folded from index from.
+uint16_t ByteOf(const BlockData& BlockBuffer, uint16_t from, uint16_t j, bool skipped) {
+    if (!skipped)
+        return uint16_t(from + j);
+    for (uint16_t i = from;; ++i) {
+        if (FoldOf(BlockBuffer[i]) == SearchSkipped)
+            continue;
+        if (j == 0)
+            return i;
+        --j;
+    }
+}
+
+enum class Outcome { Found, Absent, Stopped };
+
+// From BufferPos to the end of the file: the first match. Found: at is where
+// it starts.
+Outcome SearchOnward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                     WindowMark& at) {
+    const uint16_t keep = uint16_t(Search.Length - 1);
+    uint16_t carried = 0;
+    uint16_t from = BufferPos;
+    for (;;) {
+        const uint16_t to = Window.BytesInBuffer;
+        bool skipped = false;
+        const uint16_t made =
+            from <= to ? FoldBytes(BlockBuffer, from, to, &Folded[carried], skipped) : 0;
+        const uint32_t total = uint32_t(carried) + made;
+        const uint32_t hit = FirstMatch(Folded, total);
+        if (hit != NoMatch) {
+            if (hit < carried)
+                at = CarriedAt[hit];
+            else
+                at = {Window.BlockNumber,
+                      ByteOf(BlockBuffer, from, uint16_t(hit - carried), skipped)};
+            return Outcome::Found;
+        }
+        // The last keep characters go on to the next block, with their places:
+        // those of this block found from its end, past the carriage returns.
+        // Those still from the block before come first, moved forwards so
+        // that none is overwritten before it is read.
+        const uint16_t kept = uint16_t(total < keep ? total : keep);
+        const uint32_t first = total - kept;
+        const uint16_t older = uint16_t(first < carried ? carried - first : 0);
+        for (uint16_t q = 0; q < kept; ++q)
+            Folded[q] = Folded[first + q];
+        for (uint16_t q = 0; q < older; ++q)
+            CarriedAt[q] = CarriedAt[first + q];
+        uint16_t byte = to;
+        for (uint16_t q = kept; q-- > older;) {
+            while (FoldOf(BlockBuffer[byte]) == SearchSkipped)
+                --byte;
+            CarriedAt[q] = {Window.BlockNumber, byte--};
+        }
+        carried = kept;
+        if (Window.BlockNumber >= Window.LastBlock)
+            return Outcome::Absent;
+        if (Watch.ScanStopped)
+            return Outcome::Stopped;
+        FillBuffer(ViewFile, BlockBuffer, true);
+        BufferPos = 1;
+        if (Window.BlockNumber > Window.LastBlock)
+            return Outcome::Absent;  // the file has shrunk to end before this block
+        if (Watch.ScanStopped)
+            return Outcome::Stopped;
+        from = 1;
+    }
+}
+
+// From BufferPos back to the start of the file: the last match that ends
+// before BufferPos. Found: at is where it starts.
+Outcome SearchBackward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                       WindowMark& at) {
+    const uint16_t keep = uint16_t(Search.Length - 1);
+    uint16_t carried = 0;
+    uint16_t to = uint16_t(BufferPos - 1);
+    for (;;) {
+        bool skipped = false;
+        const uint16_t made = to >= 1 ? FoldBytes(BlockBuffer, 1, to, Folded, skipped) : 0;
+        for (uint16_t q = 0; q < carried; ++q)
+            Folded[made + q] = CarriedText[q];
+        const uint32_t total = uint32_t(made) + carried;
+        const uint32_t hit = LastMatch(Folded, total);
+        if (hit != NoMatch) {
+            if (hit < made)
+                at = {Window.BlockNumber, ByteOf(BlockBuffer, 1, uint16_t(hit), skipped)};
+            else
+                at = CarriedAt[hit - made];
+            return Outcome::Found;
+        }
+        // The first keep characters go on to the block before, with their
+        // places; backwards, so that no place is overwritten before it is read.
+        const uint16_t kept = uint16_t(total < keep ? total : keep);
+        for (uint16_t q = kept; q-- > 0;) {
+            if (q >= made)
+                CarriedAt[q] = CarriedAt[q - made];
+            else
+                CarriedAt[q] = {Window.BlockNumber, ByteOf(BlockBuffer, 1, q, skipped)};
+            CarriedText[q] = Folded[q];
+        }
+        carried = kept;
+        if (Window.BlockNumber <= 1)
+            return Outcome::Absent;
+        if (!Watch.ScanStopped)
+            LoadPreviousBlock(ViewFile, BlockBuffer, BufferPos);
+        if (Watch.ScanStopped)
+            return Outcome::Stopped;
+        to = Window.BytesInBuffer;
+    }
+}
+
+// Where a line's reading stands: the byte at BufferPos is in memory (true),
+// or the file ends before it.
+bool HaveByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (BufferPos <= Window.BytesInBuffer)
+        return true;
+    if (Window.BlockNumber >= Window.LastBlock || Watch.ScanStopped)
+        return false;
+    FillBuffer(ViewFile, BlockBuffer, true);
+    BufferPos = 1;
+    return Window.BlockNumber <= Window.LastBlock && !Watch.ScanStopped;
+}
+
+// The column, counted from 0 with tabs expanded as the renderer expands them,
+// at which the byte at mark stands in the line that starts at BufferPos.
+// False when a key stopped the reading.
+bool ColumnOf(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, WindowMark mark,
+              uint32_t& column) {
+    column = 0;
+    while (!(Window.BlockNumber == mark.Block && BufferPos == mark.Pos)) {
+        if (!HaveByte(ViewFile, BlockBuffer, BufferPos))
+            return !Watch.ScanStopped;
+        const char ch = SevenBit(BlockBuffer[BufferPos++]);
+        if (ch == LineFeed || ch == EndMark)
+            column = 0;  // the renderer starts a row of its own there
+        else if (column >= FarColumn)
+            continue;  // far beyond any shift: the count stays there
+        else if (ch == Tab)
+            column = column / 8 * 8 + 8;
+        else if (ch != CarriageReturn)
+            ++column;
+    }
+    return true;
+}
+
+// The shift that shows a match of the text at column: the one in use when it
+// shows the match whole, else the least multiple of 8 that does (the start
+// of the match, as far as it goes, when none does).
+uint16_t ShiftFor(uint32_t column) {
+    const uint32_t end = column + Search.Length;
+    const uint32_t shift = Page.ShiftColumns;
+    if (shift <= column && end <= shift + ColumnsShown)
+        return Page.ShiftColumns;
+    uint32_t least = end > ColumnsShown ? end - ColumnsShown : 0;
+    least = (least + 7) / 8 * 8;
+    if (least > column)
+        least = column / 8 * 8;
+    return uint16_t(least > LargestShift ? LargestShift : least);
+}
+
+// From the start of the found line: the top line of the page that shows it,
+// the found line itself or, when fewer than a page of lines follow, the top
+// line of the last page. False when a key stopped the reading.
+bool TopForFoundLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    const WindowMark line = MarkOf(BufferPos);
+    Page.AtEnd = false;
+    uint16_t lines = 0;
+    while (lines < LastTextRow && !Page.AtEnd) {
+        if (!RenderLine(ViewFile, BlockBuffer, BufferPos, false))
+            return false;
+        ++lines;
+    }
+    if (!Page.AtEnd || lines == LastTextRow) {
+        ReturnToMark(ViewFile, BlockBuffer, BufferPos, line);
+        return true;
+    }
+    // Back from the end mark as End goes back, over the lines above it.
+    if (BufferPos > 1 && SevenBit(BlockBuffer[BufferPos - 1]) == EndMark)
+        --BufferPos;
+    return BackLines(ViewFile, BlockBuffer, BufferPos, LastTextRow - 1);
+}
+
+// The marks of one row: the glyphs of its visible part and which of them a
+// match covers, and the last Length characters read, folded, with the cell
+// each was drawn in (or none).
+constexpr int16_t NoCell = -1;
+constexpr uint16_t RowCells = ScreenColumns + 1;
+char RowGlyphs[RowCells];
+bool RowMarked[RowCells];
+char RecentText[TextSize];
+int16_t RecentCell[TextSize];
+
+// Reads the line at BufferPos as the renderer draws it, with the shift in
+// use, and marks on its row the cells of every match; reads on past a cut
+// only as far as a match that began in view may run. BufferPos ends at the
+// start of the next line. False when the line holds the end mark (the page
+// ends with it) or a key stopped the reading.
+bool MarkLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t row) {
+    const uint16_t m = Search.Length;
+    for (uint16_t c = 0; c < RowCells; ++c)
+        RowMarked[c] = false;
+    uint32_t hidden = 0;
+    uint16_t out = 0;
+    uint16_t run = 0;     // characters read since the last break
+    uint16_t newest = 0;  // where in RecentText the next one goes
+    uint16_t beyond = 0;  // characters read past the cut
+    bool lineEnds = false;
+    bool ended = false;
+    for (;;) {
+        if (!HaveByte(ViewFile, BlockBuffer, BufferPos)) {
+            if (Watch.ScanStopped)
+                return false;
+            ended = true;  // the file ends here
+            break;
+        }
+        const bool shown = hidden >= Page.ShiftColumns;
+        const bool cut = shown && out > ScreenColumns;
+        if (cut && beyond + 1 >= m)
+            break;  // no match that began in view runs further
+        const char byte = BlockBuffer[BufferPos];
+        // Past the cut the renderer looks for the line's end as stored.
+        if (cut && (byte == LineFeed || byte == EndMark))
+            break;
+        const char ch = SevenBit(byte);
+        ++BufferPos;
+        if (!cut && (ch == LineFeed || ch == EndMark)) {
+            lineEnds = true;
+            ended = ch == EndMark;
+            break;
+        }
+        const char folded = FoldOf(byte);
+        if (folded == SearchSkipped)
+            continue;
+        int16_t cell = NoCell;
+        if (cut) {
+            ++beyond;
+        } else if (ch == Tab) {
+            if (!shown)
+                hidden = hidden / 8 * 8 + 8;
+            else
+                out = uint16_t(out / 8 * 8 + 8);
+        } else if (!shown) {
+            ++hidden;
+        } else {
+            RowGlyphs[out] = ch;
+            cell = int16_t(out++);
+        }
+        if (folded == SearchBreak) {
+            run = 0;
+        } else {
+            RecentText[newest] = folded;
+            RecentCell[newest] = cell;
+            newest = uint16_t(newest + 1 == m ? 0 : newest + 1);
+            ++run;
+            // Only a match that ends in view or past the cut can cover a cell.
+            if (run >= m && (cell != NoCell || cut)) {
+                bool same = true;
+                for (uint16_t k = 0; k < m && same; ++k)
+                    same = RecentText[(newest + k) % m] == Search.Pattern[k];
+                for (uint16_t k = 0; k < m && same; ++k) {
+                    const int16_t at = RecentCell[(newest + k) % m];
+                    if (at != NoCell)
+                        RowMarked[at] = true;
+                }
+            }
+        }
+        if (cut && folded == SearchBreak)
+            break;
+    }
+    for (uint16_t c = 0; c < ScreenColumns;) {
+        if (!RowMarked[c]) {
+            ++c;
+            continue;
+        }
+        uint16_t length = 1;
+        while (c + length < ScreenColumns && RowMarked[c + length])
+            ++length;
+        GotoXY(uint16_t(c + 1), row);
+        WriteMarked(&RowGlyphs[c], length);
+        c = uint16_t(c + length);
+    }
+    if (ended)
+        return false;
+    if (!lineEnds) {
+        const bool atEnd = Page.AtEnd;
+        if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
+            return false;
+        if (Page.AtEnd && !atEnd)
+            return false;
+    }
+    return !Watch.ScanStopped;
+}
+
+// Marks every match on the page just drawn from top, row after row; the
+// window and the cursor end where the drawing left them. A key that stops
+// the reading ends the marking and is left for the command loop.
+void MarkPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, WindowMark top) {
+    const WindowMark after = MarkOf(BufferPos);
+    const bool atEnd = Page.AtEnd;
+    StartScanWatch();
+    SaveCursor();
+    ReturnToMark(ViewFile, BlockBuffer, BufferPos, top);
+    for (uint16_t row = 1; row <= Page.LinesShown; ++row) {
+        if (!MarkLine(ViewFile, BlockBuffer, BufferPos, row))
+            break;
+    }
+    RestoreCursor();
+    ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
+    Page.AtEnd = atEnd;
+}
+
+// The place the search starts from: the start of the page's top line, or of
+// the line the last find gave when this is the page that find drew. False
+// when a key stopped the way back to it.
+bool StartOfSearch(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (!BackToPageTop(ViewFile, BlockBuffer, BufferPos))
+        return false;
+    if (Search.Found && Search.FoundEntry == Files.CurrentEntry &&
+        SameMark(MarkOf(BufferPos), Search.FoundTop))
+        ReturnToMark(ViewFile, BlockBuffer, BufferPos, Search.FoundLine);
+    return true;
+}
+
+// Looks for the text, forward or back; on Found the window stands at the
+// start of the line that holds the match, whose column is column.
+Outcome Look(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool forward,
+             uint32_t& column) {
+    if (!StartOfSearch(ViewFile, BlockBuffer, BufferPos))
+        return Outcome::Stopped;
+    WindowMark at = {0, 0};
+    Outcome outcome;
+    if (forward) {
+        // The line the search starts from is passed over.
+        if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
+            return Outcome::Stopped;
+        if (Page.AtEnd)
+            return Outcome::Absent;
+        outcome = SearchOnward(ViewFile, BlockBuffer, BufferPos, at);
+    } else {
+        outcome = SearchBackward(ViewFile, BlockBuffer, BufferPos, at);
+    }
+    if (outcome != Outcome::Found)
+        return outcome;
+    ReturnToMark(ViewFile, BlockBuffer, BufferPos, at);
+    if (!BackLines(ViewFile, BlockBuffer, BufferPos, 0))
+        return Outcome::Stopped;
+    const WindowMark line = MarkOf(BufferPos);
+    if (!ColumnOf(ViewFile, BlockBuffer, BufferPos, at, column))
+        return Outcome::Stopped;
+    ReturnToMark(ViewFile, BlockBuffer, BufferPos, line);
+    return Outcome::Found;
+}
+
+// The search command: the prompt, the search, and the page it gives.
+void SearchCommand(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                   bool forward) {
+    char typed[TextSize];
+    if (forward)
+        ReadPhrase("Search for: ", typed);
+    else
+        ReadPhrase("Search back for: ", typed);
+    if (typed[0] != '\0')
+        TakeText(typed);
+    if (Search.Length == 0) {
+        ShowStatus(BufferPos);  // nothing to look for: the status line again
+        return;
+    }
+
+    StartScanWatch();  // the reading starts now, not when the prompt did
+    const WindowMark before = MarkOf(BufferPos);
+    const PageState pageBefore = Page;
+    uint32_t column = 0;
+    Outcome outcome = Look(ViewFile, BlockBuffer, BufferPos, forward, column);
+    const WindowMark line = MarkOf(BufferPos);
+    if (outcome == Outcome::Found) {
+        Page.ShiftColumns = ShiftFor(column);
+        if (!TopForFoundLine(ViewFile, BlockBuffer, BufferPos))
+            outcome = Outcome::Stopped;
+    }
+    if (outcome != Outcome::Found) {
+        ReturnToMark(ViewFile, BlockBuffer, BufferPos, before);
+        Page = pageBefore;
+        if (outcome == Outcome::Stopped) {
+            ReadKey();  // the key that stopped the search is not a command
+            ShowStatus(BufferPos);
+            return;
+        }
+        String80 text = MakeText("Not Found: ");
+        Append(text, Search.Typed, TextSize);
+        ShowMessage(text);
+        Beep();
+        return;
+    }
+
+    const WindowMark top = MarkOf(BufferPos);
+    Search.Found = true;
+    Search.FoundEntry = Files.CurrentEntry;
+    Search.FoundTop = top;
+    Search.FoundLine = line;
+    Page.AtTop = top.Block == 1 && top.Pos == 1;
+    Page.AtEnd = false;
+    Page.PosAfterTopLine = false;
+    StartScanWatch();
+    DrawPage(ViewFile, BlockBuffer, BufferPos);
+    MarkPage(ViewFile, BlockBuffer, BufferPos, top);
+}
+
+}  // namespace
+
+void ResetSearch() {
+    Search = SearchState{};
+}
+
+const char* LastSearchText() {
+    return Search.Typed;
+}
+
+void DoSearchForward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    SearchCommand(ViewFile, BlockBuffer, BufferPos, true);
+}
+
+void DoSearchBack(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    SearchCommand(ViewFile, BlockBuffer, BufferPos, false);
+}

@@ -1,0 +1,352 @@
+// The search forward and back: what it finds, the page and the shift it
+// gives, the marks on that page, and what a search that finds nothing or is
+// stopped leaves.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "CoreTest.h"
+#include "core/Search.h"
+#include "core/Status.h"
+
+namespace {
+
+// What the page and the window are between commands.
+struct View {
+    std::vector<std::string> Rows;
+    BlockIndex Block;
+    uint16_t Pos;
+    uint16_t Lines;
+    bool Top, End, AfterTop;
+    uint16_t Shift;
+
+    bool operator==(const View& o) const {
+        return Rows == o.Rows && Block == o.Block && Pos == o.Pos && Lines == o.Lines &&
+               Top == o.Top && End == o.End && AfterTop == o.AfterTop && Shift == o.Shift;
+    }
+};
+
+// Lines "line 1" to "line n" with the given lines put in place.
+std::string LinesWith(int n, const std::vector<std::pair<int, std::string>>& put) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        std::string line = "line " + std::to_string(i);
+        for (const auto& p : put)
+            if (p.first == i)
+                line = p.second;
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class SearchTest : public CoreTest {
+protected:
+    void Open(const std::string& bytes) {
+        MakeFile("t.txt", bytes);
+        StartOn({"t.txt"});
+    }
+    // Types the text and Enter at the prompt of a search.
+    void Find(const std::string& text, bool forward = true) {
+        TestTerminal::PushKeys(text);
+        TestTerminal::PushKey(13);
+        Run(forward ? DoSearchForward : DoSearchBack);
+    }
+    View Now() const {
+        View v;
+        for (int row = 1; row <= 25; ++row)
+            v.Rows.push_back(ScreenRow(row));
+        v.Block = Window.BlockNumber;
+        v.Pos = BufferPos;
+        v.Lines = Page.LinesShown;
+        v.Top = Page.AtTop;
+        v.End = Page.AtEnd;
+        v.AfterTop = Page.PosAfterTopLine;
+        v.Shift = Page.ShiftColumns;
+        return v;
+    }
+    // The search that finds nothing: the message and the bell, and the view
+    // exactly as it was.
+    void ExpectNotFound(const std::string& typed, bool forward = true) {
+        const View before = Now();
+        const int bells = TestTerminal::Bells();
+        Find(typed, forward);
+        EXPECT_EQ(ScreenRow(25), "-- Not Found: " + std::string(LastSearchText()) + " --");
+        EXPECT_EQ(TestTerminal::Bells(), bells + 1);
+        View after = Now();
+        after.Rows[24] = before.Rows[24];
+        EXPECT_TRUE(after == before) << "the view changed";
+    }
+};
+
+// Which line a forward search from the first page makes the top line: the
+// typed text literally, letters in either case alike, in the line as the
+// renderer reads it.
+TEST_F(SearchTest, WhatMatches) {
+    const std::string edge(8192 - 40, 'a');  // line 1 ends 38 bytes short of the edge
+    const std::string same = "=";
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Typed;
+        std::string TopLine;  // empty: not found
+        std::string BackTop;  // the same search back from the last page
+    } cases[] = {
+        {"letters in either case", LinesWith(100, {{40, "a NeEdLe b"}}), "nEEDle", "a NeEdLe b",
+         same},
+        {"two words", LinesWith(100, {{30, "two word"}, {40, "two words"}}), "two words",
+         "two words", same},
+        {"bit 7 cleared", LinesWith(100, {{40, "\xEE\xE5\xE5\x64le"}}), "needle", "needle", same},
+        {"carriage returns passed over", LinesWith(100, {{40, "ne\redle\r"}}), "needle", "needle",
+         same},
+        {"across the block edge",
+         edge + "\r\n" + std::string(36, 'b') + "neeDLEtail\r\n" + NumberedLines(40), "needle",
+         std::string(36, 'b') + "neeDLEtail", same},
+        {"across the edge past carriage returns",
+         edge + "\r\n" + std::string(34, 'b') + "\r\rne\re\rdle\r\n" + NumberedLines(40), "needle",
+         std::string(34, 'b') + "needle", same},
+        {"no line end inside a match", LinesWith(100, {{40, "two"}, {41, "words"}}), "two words",
+         "", ""},
+        {"a tab is no blank", LinesWith(100, {{40, "two\twords"}}), "two words", "", ""},
+        {"the top line is passed over", LinesWith(100, {{1, "needle"}}), "needle", "", "needle"},
+        {"the second line is searched", LinesWith(100, {{2, "needle"}}), "needle", "needle", same},
+        // End stops at the file's own end mark; the search reads on past it.
+        {"behind an end mark of the file's own", LinesWith(100, {{30, "\x1A"}, {40, "needle"}}),
+         "needle", "needle", ""},
+        {"the last byte, no line end after it", NumberedLines(60) + "needle", "needle", "line 38",
+         ""},
+        {"a text of 79", LinesWith(100, {{40, std::string(79, 'q')}}), std::string(79, 'q'),
+         std::string(79, 'q'), same},
+    };
+    for (const Case& c : cases) {
+        for (bool forward : {true, false}) {
+            TearDown();
+            SetUp();
+            Open(c.Bytes);
+            std::string top = c.TopLine;
+            if (!forward) {
+                Run(DoEndFile);
+                if (c.BackTop != same)
+                    top = c.BackTop;
+            }
+            if (top.empty()) {
+                ExpectNotFound(c.Typed, forward);
+                continue;
+            }
+            Find(c.Typed, forward);
+            EXPECT_EQ(ScreenRow(1), top.substr(0, 79)) << c.Name << (forward ? "" : ", back");
+            EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << c.Name;
+        }
+    }
+}
+
+// Repeating with an empty answer walks through every line that holds the
+// text, forward and then back, also where the finds give the last page.
+TEST_F(SearchTest, RepeatingWalksThroughEveryMatch) {
+    Open(LinesWith(
+        100,
+        {{5, "needle"}, {30, "a needle"}, {31, "needles"}, {90, "needle 90"}, {95, "needle 95"}}));
+    const struct Step {
+        bool Forward;
+        std::string Top;
+        std::string Marked;  // the line on the page marked
+    } steps[] = {
+        {true, "needle", "needle"},     {true, "a needle", "a needle"},
+        {true, "needles", "needles"},   {true, "line 77", "needle 90"},
+        {true, "line 77", "needle 95"}, {false, "line 77", "needle 90"},
+        {false, "needles", "needles"},  {false, "a needle", "a needle"},
+        {false, "needle", "needle"},
+    };
+    Find("needle");
+    for (const Step& step : steps) {
+        if (&step != &steps[0])
+            Find("", step.Forward);
+        EXPECT_EQ(ScreenRow(1), step.Top);
+        EXPECT_FALSE(Page.PosAfterTopLine);
+        EXPECT_EQ(Page.AtTop, false);
+    }
+    ExpectNotFound("", false);
+    EXPECT_EQ(LastSearchText(), std::string("needle"));
+}
+
+TEST_F(SearchTest, FoundNearTheEndGivesTheLastPage) {
+    Open(LinesWith(100, {{90, "needle"}}));
+    Find("needle");
+    EXPECT_EQ(ScreenRow(1), "line 77");
+    EXPECT_EQ(ScreenRow(14), "needle");
+    EXPECT_EQ(ScreenRow(24), "line 100");
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
+    ExpectNotFound("needle");
+
+    // A file shorter than a page: the page is the whole file, from its top.
+    TearDown();
+    SetUp();
+    Open(LinesWith(10, {{1, "x"}, {8, "needle"}}));
+    Find("needle");
+    EXPECT_EQ(ScreenRow(1), "x");
+    EXPECT_EQ(ScreenRow(8), "needle");
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_TRUE(Page.AtEnd);
+}
+
+TEST_F(SearchTest, SearchBackFromTheMiddle) {
+    Open(LinesWith(200, {{3, "needle 3"}, {50, "needle 50"}, {150, "needle 150"}}));
+    Run(DoEndFile);
+    Find("needle", false);
+    EXPECT_EQ(ScreenRow(1), "needle 150");
+    Run(DoBackLine);  // the page moved: the search starts from its top again
+    Find("", false);
+    EXPECT_EQ(ScreenRow(1), "needle 50");
+    Find("", false);
+    EXPECT_EQ(ScreenRow(1), "needle 3");
+    ExpectNotFound("", false);
+    Find("");
+    EXPECT_EQ(ScreenRow(1), "needle 50");
+}
+
+// The display shifts in steps of 8 to the least shift that shows the whole
+// match, and only when the match lay outside the columns shown.
+TEST_F(SearchTest, ShiftShowsTheMatch) {
+    const std::string far = std::string(100, '-') + "needle";  // columns 100 to 105
+    Open(LinesWith(200, {{30, far},
+                         {60, std::string(20, '-') + "needle"},
+                         {90, "\t\t\t\t\t\t\t\t\t\tneedle"},  // column 80
+                         {120, std::string(73, '-') + "needle"},
+                         {150, std::string(40, '-') + "needle"}}));
+    const struct Step {
+        uint16_t Shift;
+        std::string Row1;
+    } steps[] = {
+        {32, far.substr(32, 79)},
+        {0, std::string(20, '-') + "needle"},
+        {8, std::string(72, ' ') + "needle"},
+        {8, std::string(65, '-') + "needle"},  // shown at shift 8, so kept there
+        {8, std::string(32, '-') + "needle"},
+    };
+    Find("needle");
+    for (const Step& step : steps) {
+        if (&step != &steps[0])
+            Find("");
+        EXPECT_EQ(Page.ShiftColumns, step.Shift) << step.Row1;
+        EXPECT_EQ(ScreenRow(1), step.Row1);
+    }
+    Run(DoBeginFile);
+    Find("", false);
+    EXPECT_EQ(Page.ShiftColumns, 8);
+    ExpectNotFound("zzzq");
+    EXPECT_EQ(Page.ShiftColumns, 8);
+}
+
+// Every match on the page found is in reverse video, and nothing else.
+TEST_F(SearchTest, MarksEveryMatchOnThePage) {
+    const std::string cut = std::string(77, '.') + "abcdef";  // cut after column 81
+    Open(LinesWith(100, {{10, "x abc y ABC abcabc"},
+                         {11, "aabcc \t abc"},
+                         {12, cut},
+                         {13, "ab\rc abd"},
+                         {40, "abc beyond the page"}}));
+    Find("abc");
+    const struct Row {
+        int Number;
+        std::string Marks;
+    } rows[] = {
+        {1, "..###...###.######"},
+        {2, ".###.....###"},
+        {3, std::string(77, '.') + "###"},
+        {4, "###"},
+        {5, ""},
+    };
+    for (const Row& r : rows) {
+        std::string marks = TestTerminal::Marks(r.Number);
+        EXPECT_EQ(marks, (r.Marks + std::string(80, '.')).substr(0, 80)) << "row " << r.Number;
+    }
+    for (int row = 6; row <= 25; ++row)
+        EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.')) << "row " << row;
+    EXPECT_EQ(ScreenRow(4), "abc abd");
+
+    // Overlapping matches mark every cell they cover; a match that begins in
+    // the hidden columns is marked where it shows.
+    TearDown();
+    SetUp();
+    Open(LinesWith(
+        100,
+        {{10, "aaaa"}, {40, std::string(90, '-') + "aaa"}, {41, std::string(86, '-') + "aaaa"}}));
+    Find("aaa");
+    EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.'));
+    for (int i = 0; i < 11; ++i)
+        Run(DoMoveRight);
+    EXPECT_EQ(TestTerminal::Marks(1), std::string(80, '.')) << "the page was drawn again";
+    Find("");
+    EXPECT_EQ(Page.ShiftColumns, 88);
+    EXPECT_EQ(ScreenRow(1), "--aaa");
+    EXPECT_EQ(TestTerminal::Marks(1), "..###" + std::string(75, '.'));
+    EXPECT_EQ(TestTerminal::Marks(2), "##" + std::string(78, '.'));
+}
+
+TEST_F(SearchTest, EmptyAnswerBeforeAnyTextChangesNothing) {
+    Open(NumberedLines(100));
+    Run(DoNextScreen);
+    const View before = Now();
+    for (bool forward : {true, false}) {
+        Find("", forward);
+        EXPECT_TRUE(Now() == before) << "the status line and nothing else";
+        EXPECT_EQ(TestTerminal::Bells(), 0);
+    }
+}
+
+TEST_F(SearchTest, PromptAcceptsTheBlank) {
+    Open(NumberedLines(30));
+    std::vector<std::string> prompts;
+    TestTerminal::OnKeyWait([&] { prompts.push_back(ScreenRow(25)); });
+    Find("e 2", true);
+    Find("", false);
+    ASSERT_EQ(prompts.size(), 5u);
+    EXPECT_EQ(prompts[0], "Search for:");
+    EXPECT_EQ(prompts[3], "Search for: e 2");
+    EXPECT_EQ(prompts[4], "Search back for:");
+    EXPECT_EQ(ScreenRow(1), "line 2");
+}
+
+// A search that reads long shows its progress; a key stops it, the view is
+// as it was and the key is taken by the search.
+TEST_F(SearchTest, KeyStopsALongSearch) {
+    // 30 lines, 4 MiB of NULs (sparse), a line that holds the text, 30 lines.
+    const std::string head = NumberedLines(30);
+    const std::string tail = "\r\nneedle\r\n" + NumberedLines(30, "tail");
+    int fd = open("t.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const off_t size = off_t(head.size()) + (off_t(4) << 20) + off_t(tail.size());
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+              ssize_t(tail.size()));
+    close(fd);
+    StartOn({"t.txt"});
+
+    for (bool forward : {true, false}) {
+        if (!forward)
+            Run(DoEndFile);
+        TestTerminal::SetClockStep(50);
+        const View before = Now();
+        TestTerminal::PushKeys("needle3");
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x', 2);
+        Run(forward ? DoSearchForward : DoSearchBack);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 0u) << "the key is the search's";
+        bool progress = false;
+        for (const std::string& text : TestTerminal::StatusHistory())
+            progress = progress || text.find("Press Any Key to Stop") != std::string::npos;
+        EXPECT_TRUE(progress);
+        View after = Now();
+        after.Rows[24] = before.Rows[24];
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t");
+
+        // Not stopped, it reads on to the end.
+        TestTerminal::SetClockStep(0);
+        Find(forward ? "needle" : "line 3", forward);
+        EXPECT_EQ(ScreenRow(1), forward ? "needle" : "line 30");
+    }
+}
