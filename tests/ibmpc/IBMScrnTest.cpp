@@ -56,6 +56,33 @@ TEST(IBMScrn, Column80IsNeverWritten) {
     EXPECT_EQ(Cursor(), (Position{1, 6}));
 }
 
+// Marked cells take attribute 70h; column 80 is not written, and a new page
+// (ClearScreen) is all 07h again.
+TEST(IBMScrn, WriteMarkedShowsReverseVideo) {
+    Start();
+    GotoXY(1, 4);
+    WriteString("plain");
+    GotoXY(3, 4);
+    WriteMarked("AIN", 3);
+    EXPECT_EQ(Row(4), "plAIN");
+    EXPECT_EQ(Cursor(), (Position{6, 4}));
+    const uint8_t attributes[] = {0x07, 0x07, 0x70, 0x70, 0x70, 0x07};
+    for (int column = 1; column <= 6; ++column)
+        EXPECT_EQ(AttrAt(column, 4), attributes[column - 1]) << column;
+    GotoXY(77, 5);
+    WriteMarked("abcdef", 6);
+    EXPECT_EQ(Row(5), std::string(76, ' ') + "abc");
+    EXPECT_EQ(AttrAt(79, 5), 0x70);
+    EXPECT_EQ(AttrAt(80, 5), 0x07);
+    EXPECT_EQ(CharAt(80, 5), ' ');
+    EXPECT_EQ(Cursor(), (Position{80, 5}));
+    ClearScreen();
+    for (int column = 1; column <= 80; ++column) {
+        EXPECT_EQ(AttrAt(column, 4), 0x07) << column;
+        EXPECT_EQ(AttrAt(column, 5), 0x07) << column;
+    }
+}
+
 TEST(IBMScrn, TabMovesToTheNextStopBlankingOnTheWay) {
     struct Case {
         uint16_t From;

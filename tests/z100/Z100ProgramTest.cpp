@@ -164,6 +164,42 @@ TEST_F(Z100Program, EscapeSequencesInTheFileDoNotBreakTheStatusLine) {
     EXPECT_EQ(Run({file}, steps), 0);
 }
 
+// A search marks each match on the page it finds in the console's reverse
+// video, column 80 too, and the next drawing of the page shows them plain.
+TEST_F(Z100Program, SearchMarksTheMatchesInReverseVideo) {
+    std::string text;
+    for (int i = 1; i <= 80; ++i)
+        text += (i == 30 ? std::string(74, '.') + "needle x needle" : "line " + std::to_string(i)) +
+                "\r\n";
+    const std::string file = MakeFile("find.txt", text);
+    const auto reverse = [](const Z100Console& s, int row) {
+        std::string cells;
+        for (int column = 1; column <= 80; ++column)
+            cells += s.Cell(row, column).Reverse ? '#' : '.';
+        return cells;
+    };
+    std::vector<Step> steps = {{nullptr, Char('/')}};
+    for (char c : std::string("NEEDLE"))
+        steps.push_back({nullptr, Char(c)});
+    steps.push_back({[](const Z100Console& s) { EXPECT_EQ(s.RowText(25), "Search for: NEEDLE"); },
+                     Named(HostKeyName::Enter)});
+    steps.push_back({[&](const Z100Console& s) {
+                         EXPECT_EQ(s.RowText(1), std::string(66, '.') + "needle x needl");
+                         EXPECT_EQ(s.RowText(2), "");
+                         EXPECT_EQ(reverse(s, 1), std::string(66, '.') + std::string(6, '#') +
+                                                      "..." + std::string(5, '#'));
+                         EXPECT_EQ(reverse(s, 2), std::string(80, '.'));
+                         EXPECT_TRUE(ShowsStatus(s)) << s.RowText(25);
+                     },
+                     Named(HostKeyName::Left)});
+    steps.push_back({[&](const Z100Console& s) {
+                         EXPECT_EQ(s.RowText(1), std::string(74, '.') + "needle");
+                         EXPECT_EQ(reverse(s, 1), std::string(80, '.'));
+                     },
+                     Char('q')});
+    EXPECT_EQ(Run({file}, steps), 0);
+}
+
 // Rows longer than the screen: column 80 holds the 80th character, the rest
 // is discarded, and the next line starts on the next row.
 TEST_F(Z100Program, LongLinesStopAtColumnEighty) {

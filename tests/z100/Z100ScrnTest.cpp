@@ -45,6 +45,7 @@ const OperationCase OperationCases[] = {
     {"GraphicsOn", [] { GraphicsOn(); }, {0x1B, 0x46}},
     {"GraphicsOff", [] { GraphicsOff(); }, {0x1B, 0x47}},
     {"ReverseIndex", [] { ReverseIndex(); }, {0x1B, 0x49}},
+    {"WriteMarked", [] { WriteMarked("a b", 3); }, {0x1B, 0x70, 0x61, 0x20, 0x62, 0x1B, 0x71}},
     {"InitScreen", [] { InitScreen(); }, {0x1B, 0x78, 0x31}},
     {"ResetScreen", [] { ResetScreen(); }, {0x1B, 0x79, 0x31}},
     {"SaveCursor", [] { SaveCursor(); }, {0x1B, 0x6A}},
