@@ -129,6 +129,9 @@ def terms_session(kind):
 
 WORDS_LINES = 200000
 
+# The search session's file: the first 400 MB of the big file.
+SEARCH_BYTES = 400 * 1000 * 1000
+
 
 def make_words(path):
     """A text of words: lines of 30 to 76 characters of lower-case words with
@@ -372,6 +375,68 @@ def run(argv, keys, env, cwd, quiet, log=None, piped=None, read_first=False, unt
         "status": os.waitstatus_to_exitcode(status),
         "clean": ended,
     }
+
+
+def run_search(argv, env, cwd, quiet, text, not_found):
+    """Starts the program on its file, waits for its first page, types / and
+    the text, then Enter, and reads until the output holds not_found (the
+    program's word that the text is absent). Returns the seconds from Enter
+    to the last byte of that answer, and the CPU (user + sys) of the whole
+    run, which is nearly all the search's."""
+    pid, master = fork_in_pty(cwd, lambda: os.execvpe(argv[0], argv, env))
+    seconds = float("nan")
+    try:
+        settle(master, pid, quiet, None)
+        os.write(master, b"/" + text)
+        settle(master, pid, quiet, None)
+        got = bytearray()
+        started = time.monotonic()
+        os.write(master, b"\r")
+        while not_found not in got:
+            ready, _, _ = select.select([master], [], [], 120.0)
+            if not ready:
+                break
+            chunk = os.read(master, 65536)
+            if not chunk:
+                break
+            got += chunk
+            seconds = time.monotonic() - started
+        settle(master, pid, quiet, None)
+        os.write(master, b"q")
+        settle(master, pid, quiet, None)
+        if not_found == b"Pattern not found":  # less asks for Enter, then quits
+            os.write(master, b"\rq")
+            settle(master, pid, quiet, None)
+    finally:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        _, _, usage = os.wait4(pid, 0)
+        os.close(master)
+    return seconds, usage.ru_utime + usage.ru_stime
+
+
+def run_grep(text, path):
+    """grep -F -i -c on the file: (seconds, CPU)."""
+    started = time.monotonic()
+    child = subprocess.Popen(["grep", "-F", "-i", "-c", text.decode(), path],
+                             stdout=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    return time.monotonic() - started, usage.ru_utime + usage.ru_stime
+
+
+def report_search(path, text, results):
+    print()
+    print("search for %r, absent, in %s (%d bytes, read once before: in the page cache);"
+          % (text.decode(), path, os.path.getsize(path)))
+    print("seconds from Enter to the answer (grep: its whole run), medians, and the ratios")
+    print("%-10s %10s %10s %12s %12s" % ("program", "seconds", "cpu s", "/ less -n", "/ grep"))
+    less_n = results.get("less -n", (float("nan"), 0))[0]
+    grep = results.get("grep", (float("nan"), 0))[0]
+    for label, (seconds, cpu) in results.items():
+        print("%-10s %10.3f %10.3f %12.4f %12.2f" % (label, seconds, cpu,
+                                                     ratio(seconds, less_n), ratio(seconds, grep)))
 
 
 # A slow link: the terminal's side reads this many bytes a second (9600 baud,
@@ -656,6 +721,12 @@ def main():
                         help="terminal types of the per-type bytes of a key (empty: none)")
     parser.add_argument("--bursts", type=int, default=30, metavar="N",
                         help="keys in a burst of page downs and of line downs (0: none)")
+    parser.add_argument("--search-file", metavar="PATH",
+                        default=os.path.join(base, "vuer-bench", "text-400m.txt"),
+                        help="the file of the search session (made from the first 400 MB"
+                             " of the big file when missing)")
+    parser.add_argument("--search-text", default="zzzq",
+                        help="the text the search session looks for (absent from the file)")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -669,6 +740,17 @@ def main():
         subprocess.run([bench, "--benchmark_filter=^$"], check=True)
     if not os.path.exists(words):
         make_words(words)
+    searched = os.path.abspath(args.search_file)
+    if "search" in args.sessions.split(",") and not os.path.exists(searched):
+        with open(big, "rb") as source, open(searched + ".part", "wb") as target:
+            left = SEARCH_BYTES
+            while left > 0:
+                chunk = source.read(min(left, 1 << 20))
+                if not chunk:
+                    break
+                target.write(chunk)
+                left -= len(chunk)
+        os.replace(searched + ".part", searched)
 
     env = {k: v for k, v in os.environ.items()
            if k not in ("LESS", "LESSOPEN", "LESSCLOSE", "LINES", "COLUMNS")}
@@ -739,6 +821,25 @@ def main():
             results, per_key)
         if session == "words":
             report_makeup(results, per_key)
+    if "search" in args.sessions.split(","):
+        # Read once first, so that every program finds it in the page cache.
+        with open(searched, "rb") as f:
+            while f.read(1 << 20):
+                pass
+        text = args.search_text.encode()
+        folder, name = os.path.split(searched)
+        times = {label: [] for label, _, kind in programs if label != "less"}
+        times["grep"] = []
+        for _ in range(max(1, args.repeat)):
+            for label, argv, kind in programs:
+                if label == "less":
+                    continue  # less -n stands for it: the same search
+                not_found = b"Pattern not found" if kind == "less" else b"Not Found"
+                times[label].append(run_search(argv + [name], env, folder,
+                                               args.quiet_ms / 1000.0, text, not_found))
+            times["grep"].append(run_grep(text, searched))
+        report_search(searched, text, {label: median_run(runs, lambda r: r[0])
+                                       for label, runs in times.items()})
     by_term = {}
     folder, name = os.path.split(words)
     for term in [t for t in args.terms.split(",") if t]:

@@ -7,10 +7,10 @@
 // The file is read through the window as every move reads it, one block in
 // memory, under the watch over long scans: a key stops the search, the view
 // stays as it was and the key is taken by the search, not as a command. Each
-// block is folded once into a buffer of its own (one table look-up a byte)
-// and searched there with Horspool's skip table; the last few folded
-// characters of a block are carried over to the next, so that a match across
-// the edge of two blocks is found.
+// block is scanned a word of bytes at a time for the text's rarest
+// character, and only where it may stand is the text compared in full; the
+// few characters at the end of a block are carried over to the next, so that
+// a match across the edge of two blocks is found.
 //
 // Found, the line of the match becomes the page's top line (or, with fewer
 // than a page of lines from there to the end, the page is the last page as
@@ -55,15 +55,19 @@ inline char FoldOf(char byte) {
     return Folds.Of[uint8_t(byte)];
 }
 
-// The text being looked for, folded, with the skip tables of Horspool's
-// search in both directions; the text as typed, for the next empty answer and
-// for the message; and the page the last find drew, whose next search starts
-// from the found line rather than the top line (the two differ on a last
-// page).
+// The text being looked for, folded; the character of it that the scan of a
+// block looks for first (the one least likely in text), with the key of
+// that scan; the skip tables of Horspool's search in both directions, for
+// the few characters around a block edge; the text as typed, for the next
+// empty answer and for the message; and the page the last find drew, whose
+// next search starts from the found line rather than the top line (the two
+// differ on a last page).
 struct SearchState {
     char Typed[TextSize];
     char Pattern[TextSize];
     uint16_t Length;
+    uint16_t Rare;            // the index in Pattern of the character scanned for
+    uint8_t RareKey;          // its LooseKey
     uint8_t SkipOnward[256];  // how far a window moves on past this last byte
     uint8_t SkipBack[256];    // how far a window moves back past this first byte
     bool Found;
@@ -73,14 +77,38 @@ struct SearchState {
 };
 SearchState Search;
 
-// One block folded, after the characters carried over from its neighbour,
-// and where in the file each carried character stands.
-char Folded[CarryMost + BlockSize + 2];
+// The characters carried over from a block to the next one read, with their
+// places in the file: the last Length - 1 of those read (forward) or the
+// first (back), where a match across the edge of the two blocks begins or
+// ends. Edge holds them joined with the neighbouring ones of the next block.
 char CarriedText[CarryMost];
 WindowMark CarriedAt[CarryMost];
+uint16_t Carried;
+char Edge[2 * CarryMost];
+WindowMark EdgeAt[2 * CarryMost];
 
 bool SameMark(WindowMark a, WindowMark b) {
     return a.Block == b.Block && a.Pos == b.Pos;
+}
+
+// A byte with bits 7 and 5 cleared: the same for every byte that folds to a
+// given letter (and for a few other bytes too), and cheap to take of a whole
+// word of bytes at once. The scan of a block looks for it; each byte found is
+// then compared in full.
+inline uint8_t LooseKey(char byte) {
+    return uint8_t(byte) & 0x5F;
+}
+
+// How often a character is met in text, roughly: the blank and the common
+// letters most, the rare letters least. The scan looks for the text's rarest
+// character, so that it stops as seldom as it can.
+uint16_t Commonness(char ch) {
+    const char byFrequency[] = " etaoinsrhldcumfpgwybvkxjqz";
+    for (uint16_t rank = 0; byFrequency[rank] != '\0'; ++rank) {
+        if (byFrequency[rank] == ch)
+            return uint16_t(sizeof byFrequency - rank);
+    }
+    return 12;  // digits and punctuation: about as common as a middling letter
 }
 
 void TakeText(const char (&typed)[TextSize]) {
@@ -92,6 +120,12 @@ void TakeText(const char (&typed)[TextSize]) {
     }
     Search.Typed[length] = '\0';
     Search.Length = length;
+    Search.Rare = 0;
+    for (uint16_t i = 1; i < length; ++i) {
+        if (Commonness(Search.Pattern[i]) < Commonness(Search.Pattern[Search.Rare]))
+            Search.Rare = i;
+    }
+    Search.RareKey = LooseKey(Search.Pattern[Search.Rare]);
     for (int byte = 0; byte < 256; ++byte) {
         Search.SkipOnward[byte] = uint8_t(length);
         Search.SkipBack[byte] = uint8_t(length);
@@ -142,77 +176,195 @@ uint32_t LastMatch(const char* text, uint32_t n) {
     }
 }
 
-// Folds the bytes from to to of the block (to may be from - 1: none) into
-// out; the count of characters made. Skipped tells whether a carriage
-// return was passed over, so that a folded index is no longer the byte's.
-uint16_t FoldBytes(const BlockData& BlockBuffer, uint16_t from, uint16_t to, char* out,
-                   bool& skipped) {
-    uint16_t n = 0;
-    for (uint16_t i = from; i <= to; ++i) {
-        const char ch = FoldOf(BlockBuffer[i]);
-        out[n] = ch;
-        n = uint16_t(n + (ch != SearchSkipped));
+// Whether a match lies wholly within the bytes from to to of the block with
+// its rare character at index at; its first byte goes to start. Carriage
+// returns are passed over, as the renderer passes them.
+bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint16_t at,
+                 uint16_t& start) {
+    if (FoldOf(BlockBuffer[at]) != Search.Pattern[Search.Rare])
+        return false;
+    uint16_t i = at;
+    for (uint16_t j = Search.Rare; j > 0; --j) {
+        char ch;
+        do {
+            if (i == from)
+                return false;
+            ch = FoldOf(BlockBuffer[--i]);
+        } while (ch == SearchSkipped);
+        if (ch != Search.Pattern[j - 1])
+            return false;
     }
-    skipped = n != uint16_t(to + 1 - from);
-    return n;
+    start = i;
+    i = at;
+    for (uint16_t j = uint16_t(Search.Rare + 1); j < Search.Length; ++j) {
+        char ch;
+        do {
+            if (i == to)
+                return false;
+            ch = FoldOf(BlockBuffer[++i]);
+        } while (ch == SearchSkipped);
+        if (ch != Search.Pattern[j])
+            return false;
+    }
+    return true;
 }
 
-// The index in the block of the folded character at index j of what was
-// folded from index from.
-uint16_t ByteOf(const BlockData& BlockBuffer, uint16_t from, uint16_t j, bool skipped) {
-    if (!skipped)
-        return uint16_t(from + j);
-    for (uint16_t i = from;; ++i) {
-        if (FoldOf(BlockBuffer[i]) == SearchSkipped)
-            continue;
-        if (j == 0)
-            return i;
-        --j;
+// The scan for the rare character a word of bytes at a time: a word whose
+// bytes all differ from the key in their loose form is passed over whole.
+typedef unsigned long Word;
+constexpr Word EveryByte = Word(~Word(0)) / 0xFF;  // 01h in every byte
+
+inline bool WordMayHold(const char* bytes, Word key) {
+    Word word;
+    __builtin_memcpy(&word, bytes, sizeof word);
+    const Word x = (word & (EveryByte * 0x5F)) ^ key;
+    return ((x - EveryByte) & ~x & (EveryByte * 0x80)) != 0;  // a byte of x is 0
+}
+
+// The first match (last, when not forward) wholly within the bytes from to
+// to of the block; its first byte goes to start.
+bool MatchInBlock(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forward,
+                  uint16_t& start) {
+    const Word key = EveryByte * Search.RareKey;
+    bool found = false;
+    uint16_t i = from;
+    while (i <= to) {
+        while (uint32_t(i) + sizeof(Word) <= uint32_t(to) + 1 && !WordMayHold(&BlockBuffer[i], key))
+            i = uint16_t(i + sizeof(Word));
+        const uint32_t end = uint32_t(i) + sizeof(Word) - 1 < to ? i + sizeof(Word) - 1 : to;
+        for (; i <= end; ++i) {
+            uint16_t at = 0;
+            if (LooseKey(BlockBuffer[i]) == Search.RareKey &&
+                MatchAround(BlockBuffer, from, to, i, at)) {
+                start = at;
+                found = true;
+                if (forward)
+                    return true;
+            }
+        }
     }
+    return found;
+}
+
+// The carried characters and the nearest ones of the block's bytes from to
+// to, joined in Edge in the order of the file; the first match there
+// (forward) or the last, which is one across the edge. Found: at is where it
+// starts.
+bool MatchAcrossEdge(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forward,
+                     WindowMark& at) {
+    if (Carried == 0)
+        return false;
+    const uint16_t wanted = uint16_t(Search.Length - 1);
+    uint16_t n = 0;
+    if (forward) {
+        for (uint16_t q = 0; q < Carried; ++q, ++n) {
+            Edge[n] = CarriedText[q];
+            EdgeAt[n] = CarriedAt[q];
+        }
+        for (uint16_t i = from, taken = 0; i <= to && taken < wanted; ++i) {
+            const char ch = FoldOf(BlockBuffer[i]);
+            if (ch == SearchSkipped)
+                continue;
+            Edge[n] = ch;
+            EdgeAt[n++] = {Window.BlockNumber, i};
+            ++taken;
+        }
+    } else {
+        uint16_t taken = 0;
+        for (uint16_t i = to; i >= from && i >= 1 && taken < wanted; --i) {
+            if (FoldOf(BlockBuffer[i]) != SearchSkipped)
+                ++taken;
+            if (i == from)
+                break;
+        }
+        // The block's last taken characters, then the carried ones.
+        for (uint16_t i = to, left = taken; left > 0; --i) {
+            const char ch = FoldOf(BlockBuffer[i]);
+            if (ch == SearchSkipped)
+                continue;
+            --left;
+            Edge[left] = ch;
+            EdgeAt[left] = {Window.BlockNumber, i};
+        }
+        n = taken;
+        for (uint16_t q = 0; q < Carried; ++q, ++n) {
+            Edge[n] = CarriedText[q];
+            EdgeAt[n] = CarriedAt[q];
+        }
+    }
+    const uint32_t hit = forward ? FirstMatch(Edge, n) : LastMatch(Edge, n);
+    if (hit == NoMatch)
+        return false;
+    at = EdgeAt[hit];
+    return true;
+}
+
+// The characters carried on from the block's bytes from to to: the last
+// Length - 1 of what has been read (forward), or the first (back).
+void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forward) {
+    const uint16_t wanted = uint16_t(Search.Length - 1);
+    uint16_t n = 0;
+    if (forward) {
+        // Backwards from the block's end into Edge, then the older carried
+        // ones before them, then the whole turned round.
+        for (uint16_t i = to; i >= from && i >= 1 && n < wanted; --i) {
+            const char ch = FoldOf(BlockBuffer[i]);
+            if (ch != SearchSkipped) {
+                Edge[n] = ch;
+                EdgeAt[n++] = {Window.BlockNumber, i};
+            }
+            if (i == from)
+                break;
+        }
+        for (uint16_t q = Carried; q > 0 && n < wanted; --q, ++n) {
+            Edge[n] = CarriedText[q - 1];
+            EdgeAt[n] = CarriedAt[q - 1];
+        }
+        for (uint16_t q = 0; q < n; ++q) {
+            CarriedText[q] = Edge[n - 1 - q];
+            CarriedAt[q] = EdgeAt[n - 1 - q];
+        }
+    } else {
+        for (uint16_t i = from; i <= to && n < wanted; ++i) {
+            const char ch = FoldOf(BlockBuffer[i]);
+            if (ch != SearchSkipped) {
+                Edge[n] = ch;
+                EdgeAt[n++] = {Window.BlockNumber, i};
+            }
+        }
+        for (uint16_t q = 0; q < Carried && n < wanted; ++q, ++n) {
+            Edge[n] = CarriedText[q];
+            EdgeAt[n] = CarriedAt[q];
+        }
+        for (uint16_t q = 0; q < n; ++q) {
+            CarriedText[q] = Edge[q];
+            CarriedAt[q] = EdgeAt[q];
+        }
+    }
+    Carried = n;
 }
 
 enum class Outcome { Found, Absent, Stopped };
 
 // From BufferPos to the end of the file: the first match. Found: at is where
-// it starts.
+// it starts. In each block a match across the edge with the block before
+// comes first, then those within it.
 Outcome SearchOnward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                      WindowMark& at) {
-    const uint16_t keep = uint16_t(Search.Length - 1);
-    uint16_t carried = 0;
+    Carried = 0;
     uint16_t from = BufferPos;
     for (;;) {
         const uint16_t to = Window.BytesInBuffer;
-        bool skipped = false;
-        const uint16_t made =
-            from <= to ? FoldBytes(BlockBuffer, from, to, &Folded[carried], skipped) : 0;
-        const uint32_t total = uint32_t(carried) + made;
-        const uint32_t hit = FirstMatch(Folded, total);
-        if (hit != NoMatch) {
-            if (hit < carried)
-                at = CarriedAt[hit];
-            else
-                at = {Window.BlockNumber,
-                      ByteOf(BlockBuffer, from, uint16_t(hit - carried), skipped)};
-            return Outcome::Found;
+        uint16_t start = 0;
+        if (from <= to) {
+            if (MatchAcrossEdge(BlockBuffer, from, to, true, at))
+                return Outcome::Found;
+            if (MatchInBlock(BlockBuffer, from, to, true, start)) {
+                at = {Window.BlockNumber, start};
+                return Outcome::Found;
+            }
+            CarryOn(BlockBuffer, from, to, true);
         }
-        // The last keep characters go on to the next block, with their places:
-        // those of this block found from its end, past the carriage returns.
-        // Those still from the block before come first, moved forwards so
-        // that none is overwritten before it is read.
-        const uint16_t kept = uint16_t(total < keep ? total : keep);
-        const uint32_t first = total - kept;
-        const uint16_t older = uint16_t(first < carried ? carried - first : 0);
-        for (uint16_t q = 0; q < kept; ++q)
-            Folded[q] = Folded[first + q];
-        for (uint16_t q = 0; q < older; ++q)
-            CarriedAt[q] = CarriedAt[first + q];
-        uint16_t byte = to;
-        for (uint16_t q = kept; q-- > older;) {
-            while (FoldOf(BlockBuffer[byte]) == SearchSkipped)
-                --byte;
-            CarriedAt[q] = {Window.BlockNumber, byte--};
-        }
-        carried = kept;
         if (Window.BlockNumber >= Window.LastBlock)
             return Outcome::Absent;
         if (Watch.ScanStopped)
@@ -228,37 +380,23 @@ Outcome SearchOnward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
 }
 
 // From BufferPos back to the start of the file: the last match that ends
-// before BufferPos. Found: at is where it starts.
+// before BufferPos. Found: at is where it starts. In each block a match
+// across the edge with the block after comes first, then those within it.
 Outcome SearchBackward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                        WindowMark& at) {
-    const uint16_t keep = uint16_t(Search.Length - 1);
-    uint16_t carried = 0;
+    Carried = 0;
     uint16_t to = uint16_t(BufferPos - 1);
     for (;;) {
-        bool skipped = false;
-        const uint16_t made = to >= 1 ? FoldBytes(BlockBuffer, 1, to, Folded, skipped) : 0;
-        for (uint16_t q = 0; q < carried; ++q)
-            Folded[made + q] = CarriedText[q];
-        const uint32_t total = uint32_t(made) + carried;
-        const uint32_t hit = LastMatch(Folded, total);
-        if (hit != NoMatch) {
-            if (hit < made)
-                at = {Window.BlockNumber, ByteOf(BlockBuffer, 1, uint16_t(hit), skipped)};
-            else
-                at = CarriedAt[hit - made];
-            return Outcome::Found;
+        uint16_t start = 0;
+        if (to >= 1) {
+            if (MatchAcrossEdge(BlockBuffer, 1, to, false, at))
+                return Outcome::Found;
+            if (MatchInBlock(BlockBuffer, 1, to, false, start)) {
+                at = {Window.BlockNumber, start};
+                return Outcome::Found;
+            }
+            CarryOn(BlockBuffer, 1, to, false);
         }
-        // The first keep characters go on to the block before, with their
-        // places; backwards, so that no place is overwritten before it is read.
-        const uint16_t kept = uint16_t(total < keep ? total : keep);
-        for (uint16_t q = kept; q-- > 0;) {
-            if (q >= made)
-                CarriedAt[q] = CarriedAt[q - made];
-            else
-                CarriedAt[q] = {Window.BlockNumber, ByteOf(BlockBuffer, 1, q, skipped)};
-            CarriedText[q] = Folded[q];
-        }
-        carried = kept;
         if (Window.BlockNumber <= 1)
             return Outcome::Absent;
         if (!Watch.ScanStopped)

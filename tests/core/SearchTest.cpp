@@ -350,3 +350,70 @@ TEST_F(SearchTest, KeyStopsALongSearch) {
         EXPECT_EQ(ScreenRow(1), forward ? "needle" : "line 30");
     }
 }
+
+// The searches against a plain model of the rule, on files of three blocks
+// made of a few letters in both cases, with bit 7 set on some, carriage
+// returns among them and matches everywhere, the block edges included:
+// repeating forward from the top and back from the end meets every line
+// that holds the text, in order, and no other.
+TEST_F(SearchTest, WalksAgreeWithAModelAcrossBlockEdges) {
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const char letters[] = {'a', 'A', 'b', 'B', char(0xE1), char(0xC2), '\r', ' '};
+    const char typed[] = {'a', 'b', 'A', ' '};
+    for (int round = 0; round < 12; ++round) {
+        // Lines "#n:" and then letters; 30 lines without any after them, so
+        // that a found line is always the page's top line.
+        std::vector<std::string> lines;  // as the model reads them: folded
+        std::string bytes;
+        while (bytes.size() < 3 * 8192 - 200) {
+            std::string line = "#" + std::to_string(lines.size() + 1) + ":";
+            std::string folded = line;
+            const uint32_t length = next(70);
+            for (uint32_t i = 0; i < length; ++i) {
+                const char c = letters[next(sizeof letters)];
+                line += c;
+                const char f = char(uint8_t(c) & 0x7F);
+                if (f != '\r')
+                    folded += char(f >= 'A' && f <= 'Z' ? f + 32 : f);
+            }
+            lines.push_back(folded);
+            bytes += line + "\n";
+        }
+        for (int i = 0; i < 30; ++i)
+            bytes += "#=\n";
+        std::string text;
+        for (uint32_t i = 1 + next(4); i > 0; --i)
+            text += typed[next(sizeof typed)];
+        if (text.find_first_not_of(' ') == std::string::npos)
+            text[0] = 'b';
+
+        std::string folded = text;
+        for (char& c : folded)
+            c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        std::vector<int> holding;  // the numbers of the lines that hold it
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(folded) != std::string::npos)
+                holding.push_back(int(i) + 1);
+
+        TearDown();
+        SetUp();
+        Open(bytes);
+        auto topNumber = [] { return std::atoi(ScreenRow(1).c_str() + 1); };
+        std::vector<int> forward, back;
+        for (Find(text); ScreenRow(25).find("Not Found") == std::string::npos; Find(""))
+            forward.push_back(topNumber());
+        Run(DoEndFile);
+        for (Find(text, false); ScreenRow(25).find("Not Found") == std::string::npos;
+             Find("", false))
+            back.insert(back.begin(), topNumber());
+        std::vector<int> expected = holding;
+        if (!expected.empty() && expected.front() == 1)
+            expected.erase(expected.begin());  // the top line, where the walk starts
+        EXPECT_EQ(forward, expected) << "round " << round << ", text \"" << text << "\"";
+        EXPECT_EQ(back, holding) << "round " << round << ", text \"" << text << "\"";
+    }
+}
