@@ -33,7 +33,7 @@ _SCAN = {}
 for _row, _first in (("1234567890", 0x02), ("qwertyuiop", 0x10), ("asdfghjkl", 0x1E), ("zxcvbnm", 0x2C)):
     for _i, _ch in enumerate(_row):
         _SCAN[_ch] = _first + _i
-_SCAN.update({" ": 0x39, "\r": 0x1C, ".": 0x34, "\\": 0x2B, ":": 0x27, "*": 0x09, "?": 0x35})
+_SCAN.update({" ": 0x39, "\r": 0x1C, ".": 0x34, "\\": 0x2B, ":": 0x27, "*": 0x09, "?": 0x35, "/": 0x35})
 
 # Keys without a character: the BIOS gives character 0 and the scan code.
 SPECIAL = {

@@ -119,6 +119,31 @@ class VuerCom(unittest.TestCase):
         self.assertPage(up, lines, 494, status("BIG.TXT", figure_after(lines, 494)))
         self.assertPage(refused, lines, 977, "-- Cannot Move Past End of File --")
 
+    def test_search_finds_a_text_across_a_block_edge_and_marks_it(self):
+        # 744 lines of 11 bytes, then a line whose "needle" crosses the
+        # edge of the first block, then more lines; a second needle further on.
+        lines = numbered_lines(744, width=4)
+        head = len(as_file(lines))
+        lines.append("x" * (8192 - head - 3) + "NEEDLE here")
+        lines += numbered_lines(1000, width=4)[745:]
+        lines[800] = "the needle again"
+        keys = (typed("/needle\r") + [SNAP] + typed("/\r") + [SNAP] + typed("\\\r") + [SNAP]
+                + typed("/zzzq\r"))
+        first, second, back, absent = self.snapshots(4, "VUER EDGE.TXT", keys,
+                                                     files={"EDGE.TXT": as_file(lines)})
+        self.assertEqual(first.rows()[0], lines[744])
+        self.assertEqual(second.rows()[0], "the needle again")
+        self.assertEqual(back.rows()[0], lines[744])
+        self.assertEqual(absent.rows()[:24], back.rows()[:24])
+        self.assertEqual(absent.rows()[24], "-- Not Found: zzzq --")
+        # The matches are in reverse video (70h), every other cell 07h.
+        start = 8192 - head - 3
+        for screen, column in ((first, start + 1), (second, 5)):
+            marked = {(c, r) for r in range(1, 26) for c in range(1, 81)
+                      if screen.attributes[(r - 1) * 80 + c - 1] == 0x70}
+            self.assertEqual(marked, {(column + i, 1) for i in range(6)}, "\n" + str(screen))
+            self.assertEqual(set(screen.attributes) - {0x70}, {0x07})
+
     def test_continuous_scroll_paces_itself_on_the_timer_to_the_end_and_back(self):
         # No key is waiting in the BIOS buffer, so each scroll runs on until
         # the file's end or top; the pause between lines is the timer tick.
