@@ -19,7 +19,9 @@ void WriteUsage(FILE* out, const char* program) {
     fprintf(out,
             "Views up to ten text files, a page at a time, on an 80x25 screen.\n"
             "In %s, H or ? lists the keys; \"%s -- name\" views a file whose\n"
-            "name begins with \"--\". The manual page tells the rest: man %s\n",
+            "name begins with \"--\". The manual page tells the rest: man %s\n"
+            "Search, an extension of ours that the help screen leaves out: / finds a\n"
+            "typed text forward, \\ back; Enter alone at its prompt repeats the last.\n",
             program, program, program);
 }
 
