@@ -116,6 +116,7 @@ TEST_F(SearchTest, WhatMatches) {
          "needle", "needle", ""},
         {"the last byte, no line end after it", NumberedLines(60) + "needle", "needle", "line 38",
          ""},
+        {"an empty file", "", "x", "", ""},
         {"a text of 79", LinesWith(100, {{40, std::string(79, 'q')}}), std::string(79, 'q'),
          std::string(79, 'q'), same},
     };
