@@ -226,6 +226,10 @@ const char* CoreRun(const uint8_t* data, size_t size) {
                 break;
             if (command < BadKey)
                 Handlers[command](ViewFile, BlockBuffer, BufferPos);
+            else if (command == SearchForward)
+                DoSearchForward(ViewFile, BlockBuffer, BufferPos);
+            else if (command == SearchBack)
+                DoSearchBack(ViewFile, BlockBuffer, BufferPos);
             else
                 Beep();
             broken = BrokenInvariant(ViewFile, BufferPos);
