@@ -42,6 +42,7 @@ constexpr uint32_t NoMatch = 0xFFFFFFFFu;
 // there, so that no count runs over.
 constexpr uint32_t FarColumn = 0x10000000u;
 
+// SearchFold of every byte, worked out by the compiler: one look-up a byte.
 struct FoldTable {
     char Of[256];
     constexpr FoldTable() : Of() {
