@@ -58,3 +58,33 @@ TEST_F(PromptTest, HoldsAt79Characters) {
     keys.push_back(13);
     EXPECT_EQ(Answer(keys), std::string(78, 'y') + "!");
 }
+
+// The search's prompt is the same loop with the blank taken too, anywhere in
+// the answer; Tab and the other keys are still ignored.
+TEST_F(PromptTest, PhraseTakesTheBlank) {
+    struct Case {
+        std::vector<uint16_t> Keys;
+        std::string Answer;
+    } cases[] = {
+        {{' ', 'a', 9, ' ', 'b', ' ', 13}, " a b "},
+        {{'a', ' ', 8, 'b', 13}, "ab"},
+        {{200, 27, 13}, ""},
+    };
+    for (const Case& c : cases) {
+        TestTerminal::Reset();
+        for (uint16_t key : c.Keys)
+            TestTerminal::PushKey(key);
+        char answer[TextSize];
+        ReadPhrase("Search for: ", answer);
+        EXPECT_EQ(std::string(answer), c.Answer);
+        EXPECT_EQ(TestTerminal::Row(25),
+                  ("Search for: " + c.Answer + std::string(80, ' ')).substr(0, 80));
+    }
+    std::vector<uint16_t> keys(85, ' ');
+    keys.push_back(13);
+    for (uint16_t key : keys)
+        TestTerminal::PushKey(key);
+    char answer[TextSize];
+    ReadPhrase("Search for: ", answer);
+    EXPECT_EQ(std::string(answer), std::string(79, ' '));
+}
