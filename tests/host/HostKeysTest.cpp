@@ -216,3 +216,33 @@ TEST(HostKeyDecoder, EscapeAtOnceWithAKeyIsThatKeyWithAlt) {
     EXPECT_EQ(Decode(own, "\x1bW\x1bZ", false), (std::vector<Key>{K(Name::Up), Alt(C('Z'))}));
     EXPECT_EQ(Decode(own, "\x1b\x1bOx", true), std::vector<Key>{Alt(K(Name::F5))});
 }
+
+TEST(HostKeyDecoder, KeyStringsDecodeInWhateverOrderTheyCame) {
+    // The terminal's strings, given out of their bytes' order: a longer one
+    // before the string it begins with, one with a byte of 80h and up, one
+    // among the common control sequences.
+    HostKeyDecoder decoder;
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F6));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOx", Name::F5));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b[\xc0", Name::F8));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b[1;5D", Name::F9));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOz~", Name::F10));
+    EXPECT_FALSE(decoder.AddKeyString("\x1bOx", Name::F7))
+        << "the first string for a sequence wins";
+    decoder.AddCommonKeyStrings();
+    const Case cases[] = {
+        {"the longer string", "\x1bOxy", {K(Name::F6)}},
+        {"the shorter string, then a letter", "\x1bOxq", {K(Name::F5), C('q')}},
+        {"a string with a high byte", "\x1b[\xc0", {K(Name::F8)}},
+        {"a string among the control sequences", "\x1b[1;5D", {K(Name::F9)}},
+        {"common keys on either side of them",
+         "\x1bOP\x1b[A\x1b[1;2A\x1b[24~\x1bOS",
+         {K(Name::F1), K(Name::Up), K(Name::ShiftUp), K(Name::F12), K(Name::F4)}},
+        // Past ESC O and a letter only a key string goes on: a byte that
+        // does not is a key of its own.
+        {"a string cut short after ESC O and a letter", "\x1bOzq", {None, C('q')}},
+        {"a control sequence cut short by a letter", "\x1b[1;5q", {None}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(decoder, c.Bytes, false), c.Keys) << c.What;
+}
