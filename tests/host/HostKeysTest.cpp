@@ -246,3 +246,30 @@ TEST(HostKeyDecoder, KeyStringsDecodeInWhateverOrderTheyCame) {
     for (const Case& c : cases)
         EXPECT_EQ(Decode(decoder, c.Bytes, false), c.Keys) << c.What;
 }
+
+TEST(HostKeyDecoder, TheEscapeTimeCutsTheTerminalsStringsShort) {
+    // Strings that ESC and one byte begin, where no common key's does: when
+    // the time runs out after those two bytes, they are ESC at once with
+    // that byte, as without the string.
+    HostKeyDecoder decoder;
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x1bX", Name::F7));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\xc3\xa9", Name::F8));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x9bZ", Name::F9));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bW~", Name::F10));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F11));
+    decoder.AddCommonKeyStrings();
+    const Case cases[] = {
+        {"Escape and Escape: Alt-Escape", "\x1b\x1b", {Alt(K(Name::Escape))}},
+        {"Escape and a letter: Alt with it", "\x1bW", {Alt(C('W'))}},
+        {"Escape and a cut character", "\x1b\xc3", {None}},
+        {"Escape and a C1 control byte", "\x1b\x9b", {None}},
+        {"Escape, O and a letter a string goes on from", "\x1bOx", {None}},
+        {"the whole strings",
+         "\x1b\x1bX\x1b\xc3\xa9\x1bW~",
+         {K(Name::F7), K(Name::F8), K(Name::F10)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decode(decoder, c.Bytes, true), c.Keys) << c.What;
+        EXPECT_FALSE(decoder.Waiting()) << c.What;
+    }
+}

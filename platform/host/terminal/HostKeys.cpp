@@ -170,6 +170,18 @@ void HostKeyDecoder::Plain(uint8_t byte) {
     }
 }
 
+// A byte after ESC that began only a key string and then nothing: ESC again
+// is the Escape key, a byte of 80h and up alone is no UTF-8 character.
+void HostKeyDecoder::Alone(uint8_t byte) {
+    if (byte == Esc) {
+        Push(HostKeyName::Escape);
+    } else if (byte >= 0x80) {
+        Push(HostKeyName::None);
+    } else {
+        Plain(byte);
+    }
+}
+
 // The first byte of a key: ESC may begin a sequence, C2h-F4h a UTF-8
 // character; other bytes of 80h and up begin nothing valid.
 void HostKeyDecoder::Begin(uint8_t byte) {
@@ -324,11 +336,11 @@ void HostKeyDecoder::TimeOut() {
         if (NamesKey()) {
             Finish(Strings[RunStart].Name);
         } else if (SequenceLength == 2) {
-            // Escape and the byte after it, which begins no sequence after
-            // all: Alt with [ or O.
+            // ESC and a byte that began no sequence after all: the byte
+            // as a key on its own, with the Alt of the ESC (Alt-[, Alt-O).
             Now = State::Ground;
             EscapeAtOnce();
-            Plain(Second);
+            Alone(Second);
         } else {
             Finish(HostKeyName::None);
         }

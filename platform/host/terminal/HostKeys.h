@@ -96,6 +96,8 @@ private:
 
     // A byte below 80h on its own, ESC aside.
     void Plain(uint8_t byte);
+    // A byte with nothing after it as a key of its own.
+    void Alone(uint8_t byte);
     // An ESC came at once with a key of its own.
     void EscapeAtOnce();
     // A key is decoded and nothing is pending any more.
