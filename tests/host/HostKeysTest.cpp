@@ -216,3 +216,60 @@ TEST(HostKeyDecoder, EscapeAtOnceWithAKeyIsThatKeyWithAlt) {
     EXPECT_EQ(Decode(own, "\x1bW\x1bZ", false), (std::vector<Key>{K(Name::Up), Alt(C('Z'))}));
     EXPECT_EQ(Decode(own, "\x1b\x1bOx", true), std::vector<Key>{Alt(K(Name::F5))});
 }
+
+TEST(HostKeyDecoder, KeyStringsDecodeInWhateverOrderTheyCame) {
+    // The terminal's strings, given out of their bytes' order: a longer one
+    // before the string it begins with, one with a byte of 80h and up, one
+    // among the common control sequences.
+    HostKeyDecoder decoder;
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F6));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOx", Name::F5));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b[\xc0", Name::F8));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b[1;5D", Name::F9));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOz~", Name::F10));
+    EXPECT_FALSE(decoder.AddKeyString("\x1bOx", Name::F7))
+        << "the first string for a sequence wins";
+    decoder.AddCommonKeyStrings();
+    const Case cases[] = {
+        {"the longer string", "\x1bOxy", {K(Name::F6)}},
+        {"the shorter string, then a letter", "\x1bOxq", {K(Name::F5), C('q')}},
+        {"a string with a high byte", "\x1b[\xc0", {K(Name::F8)}},
+        {"a string among the control sequences", "\x1b[1;5D", {K(Name::F9)}},
+        {"common keys on either side of them",
+         "\x1bOP\x1b[A\x1b[1;2A\x1b[24~\x1bOS",
+         {K(Name::F1), K(Name::Up), K(Name::ShiftUp), K(Name::F12), K(Name::F4)}},
+        // Past ESC O and a letter only a key string goes on: a byte that
+        // does not is a key of its own.
+        {"a string cut short after ESC O and a letter", "\x1bOzq", {None, C('q')}},
+        {"a control sequence cut short by a letter", "\x1b[1;5q", {None}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(decoder, c.Bytes, false), c.Keys) << c.What;
+}
+
+TEST(HostKeyDecoder, TheEscapeTimeCutsTheTerminalsStringsShort) {
+    // Strings that ESC and one byte begin, where no common key's does: when
+    // the time runs out after those two bytes, they are ESC at once with
+    // that byte, as without the string.
+    HostKeyDecoder decoder;
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x1bX", Name::F7));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\xc3\xa9", Name::F8));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x9bZ", Name::F9));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bW~", Name::F10));
+    EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F11));
+    decoder.AddCommonKeyStrings();
+    const Case cases[] = {
+        {"Escape and Escape: Alt-Escape", "\x1b\x1b", {Alt(K(Name::Escape))}},
+        {"Escape and a letter: Alt with it", "\x1bW", {Alt(C('W'))}},
+        {"Escape and a cut character", "\x1b\xc3", {None}},
+        {"Escape and a C1 control byte", "\x1b\x9b", {None}},
+        {"Escape, O and a letter a string goes on from", "\x1bOx", {None}},
+        {"the whole strings",
+         "\x1b\x1bX\x1b\xc3\xa9\x1bW~",
+         {K(Name::F7), K(Name::F8), K(Name::F10)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decode(decoder, c.Bytes, true), c.Keys) << c.What;
+        EXPECT_FALSE(decoder.Waiting()) << c.What;
+    }
+}

@@ -72,6 +72,15 @@ bool Ends(uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
 
+// The order the key strings are kept in: byte by byte, a string before the
+// longer ones it begins.
+int Compare(const uint8_t* bytes, size_t length, const uint8_t* other, size_t otherLength) {
+    const int order = memcmp(bytes, other, length < otherLength ? length : otherLength);
+    if (order != 0)
+        return order;
+    return length < otherLength ? -1 : length > otherLength ? 1 : 0;
+}
+
 }  // namespace
 
 HostKeyDecoder::HostKeyDecoder() = default;
@@ -89,11 +98,17 @@ bool HostKeyDecoder::AddKeyString(const char* bytes, HostKeyName name) {
         name == HostKeyName::Char || StringCount == MaxKeyStrings) {
         return false;
     }
-    for (size_t i = 0; i < StringCount; ++i) {
-        if (Strings[i].Length == length && memcmp(Strings[i].Bytes, text, length) == 0)
-            return false;
+    size_t at = 0;
+    int order = -1;
+    while (at < StringCount &&
+           (order = Compare(Strings[at].Bytes, Strings[at].Length, text, length)) < 0) {
+        ++at;
     }
-    KeyString& added = Strings[StringCount++];
+    if (at < StringCount && order == 0)
+        return false;
+    memmove(&Strings[at + 1], &Strings[at], (StringCount - at) * sizeof(KeyString));
+    ++StringCount;
+    KeyString& added = Strings[at];
     memcpy(added.Bytes, text, length);
     added.Length = static_cast<uint8_t>(length);
     added.Name = name;
@@ -108,8 +123,8 @@ void HostKeyDecoder::AddCommonKeyStrings() {
 void HostKeyDecoder::Push(HostKeyName name, char32_t ch) {
     // Alt goes with the key that follows its ESC; bytes that are no key
     // stay one key that is none, Alt or not.
-    const bool alt = AltNext && name != HostKeyName::None;
-    AltNext = false;
+    const bool alt = Alt && name != HostKeyName::None;
+    Alt = false;
     if (KeyCount == KeyRing)
         return;  // the caller takes keys long before
     Keys[(KeyHead + KeyCount) % KeyRing] = HostKey{name, ch, alt};
@@ -125,36 +140,22 @@ bool HostKeyDecoder::Take(HostKey& key) {
     return true;
 }
 
-const HostKeyDecoder::KeyString* HostKeyDecoder::ExactMatch() const {
-    for (size_t i = 0; i < StringCount; ++i) {
-        const KeyString& s = Strings[i];
-        if (s.Length == PendingLength && memcmp(s.Bytes, Pending, PendingLength) == 0)
-            return &s;
+void HostKeyDecoder::Finish(HostKeyName name, char32_t ch) {
+    Now = State::Ground;
+    Push(name, ch);
+}
+
+// The Alt rule, for an ESC that came at once with a key of its own: that key
+// is held with Alt; but after an ESC that gave Alt already, this ESC is Alt
+// and Escape, and the key comes on its own.
+void HostKeyDecoder::EscapeAtOnce() {
+    if (Alt) {
+        Push(HostKeyName::Escape);
+    } else {
+        Alt = true;
     }
-    return nullptr;
 }
 
-bool HostKeyDecoder::PrefixOfLonger() const {
-    for (size_t i = 0; i < StringCount; ++i) {
-        const KeyString& s = Strings[i];
-        if (s.Length > PendingLength && memcmp(s.Bytes, Pending, PendingLength) == 0)
-            return true;
-    }
-    return false;
-}
-
-void HostKeyDecoder::Undecodable() {
-    PendingLength = 0;
-    CharacterLength = 0;
-    Push(HostKeyName::None);
-}
-
-void HostKeyDecoder::Undecodable(uint8_t breaker) {
-    Undecodable();
-    Feed(breaker);
-}
-
-// A byte below 80h on its own.
 void HostKeyDecoder::Plain(uint8_t byte) {
     switch (byte) {
     case 13: Push(HostKeyName::Enter); return;
@@ -169,158 +170,180 @@ void HostKeyDecoder::Plain(uint8_t byte) {
     }
 }
 
+// A byte after ESC that began only a key string and then nothing: ESC again
+// is the Escape key, a byte of 80h and up alone is no UTF-8 character.
+void HostKeyDecoder::Alone(uint8_t byte) {
+    if (byte == Esc) {
+        Push(HostKeyName::Escape);
+    } else if (byte >= 0x80) {
+        Push(HostKeyName::None);
+    } else {
+        Plain(byte);
+    }
+}
+
 // The first byte of a key: ESC may begin a sequence, C2h-F4h a UTF-8
 // character; other bytes of 80h and up begin nothing valid.
-void HostKeyDecoder::Start(uint8_t byte) {
-    if (byte < 0x80 && byte != Esc) {
+void HostKeyDecoder::Begin(uint8_t byte) {
+    if (byte == Esc) {
+        Now = State::Escape;
+        SequenceLength = 1;
+        RunStart = 0;  // every key string begins with ESC
+        RunEnd = static_cast<uint8_t>(StringCount);
+        return;
+    }
+    if (byte < 0x80) {
         Plain(byte);
         return;
     }
-    const size_t length = byte == Esc ? 0 : Utf8Length(byte);
-    if (byte != Esc && length == 0) {
+    const size_t length = Utf8Length(byte);
+    if (length == 0) {
         Push(HostKeyName::None);  // a continuation byte alone, or no UTF-8 at all
         return;
     }
-    Pending[0] = byte;
-    PendingLength = 1;
-    CharacterLength = length;
+    Now = State::Character;
+    Glyph = byte & (0x7F >> length);
+    ToCome = static_cast<uint8_t>(length - 1);
+    Utf8SecondByteRange(byte, Low, High);
 }
 
-void HostKeyDecoder::FeedUtf8(uint8_t byte) {
-    const uint8_t lead = Pending[0];
-    uint8_t low = 0x80, high = 0xBF;
-    if (PendingLength == 1)
-        Utf8SecondByteRange(lead, low, high);
-    if (byte < low || byte > high) {
-        Undecodable(byte);
+void HostKeyDecoder::FeedCharacter(uint8_t byte) {
+    if (byte < Low || byte > High) {
+        // The character is cut: no key, and the byte begins anew.
+        Finish(HostKeyName::None);
+        Begin(byte);
         return;
     }
-    Pending[PendingLength++] = byte;
-    if (PendingLength < CharacterLength)
+    Glyph = Glyph << 6 | (byte & 0x3F);
+    Low = 0x80;
+    High = 0xBF;
+    if (--ToCome > 0)
         return;
-    char32_t glyph = lead & (0x7F >> CharacterLength);
-    for (size_t i = 1; i < CharacterLength; ++i)
-        glyph = glyph << 6 | (Pending[i] & 0x3F);
-    PendingLength = 0;
-    CharacterLength = 0;
-    if (glyph < 0xA0) {
-        Push(HostKeyName::None);  // a C1 control: no character
+    if (Glyph < 0xA0) {
+        Finish(HostKeyName::None);  // a C1 control: no character
     } else {
-        Push(HostKeyName::Char, glyph);  // the machine decides whether it can type it
+        Finish(HostKeyName::Char, Glyph);  // the machine decides whether it can type it
     }
+}
+
+void HostKeyDecoder::FeedSwallowed(uint8_t byte) {
+    if (GoesOn(byte))
+        return;
+    Now = State::Ground;
+    if (!Ends(byte))
+        Begin(byte);
+}
+
+void HostKeyDecoder::Narrow(uint8_t byte) {
+    const size_t at = SequenceLength;  // where the byte stands in the strings of the run
+    size_t start = RunStart;
+    while (start < RunEnd && (Strings[start].Length <= at || Strings[start].Bytes[at] < byte))
+        ++start;
+    size_t end = start;
+    while (end < RunEnd && Strings[end].Bytes[at] == byte)
+        ++end;
+    RunStart = static_cast<uint8_t>(start);
+    RunEnd = static_cast<uint8_t>(end);
+    ++SequenceLength;
 }
 
 void HostKeyDecoder::FeedSequence(uint8_t byte) {
-    if (PendingLength == MaxSequence) {  // cannot happen: long sequences are swallowed
-        Undecodable(byte);
-        return;
+    const State was = Now;
+    const bool named = NamesKey();
+    const HostKeyName before = named ? Strings[RunStart].Name : HostKeyName::None;
+    Narrow(byte);
+    if (was == State::Escape) {
+        Second = byte;
+        Now = byte == '['   ? State::ControlSequence
+              : byte == 'O' ? State::Ss3
+                            : State::KeyStringOnly;
+    } else if (was == State::Ss3) {
+        Now = State::KeyStringOnly;  // past ESC O and a letter only a key string goes on
     }
-    Pending[PendingLength++] = byte;
-    const KeyString* exact = ExactMatch();
-    const bool longer = PrefixOfLonger();
-    if (longer)
+    if (BeginsLonger())
         return;  // a longer key string may follow; TimeOut decides otherwise
-    if (exact != nullptr) {
-        PendingLength = 0;
-        Push(exact->Name);
+    if (NamesKey()) {
+        Finish(Strings[RunStart].Name);
         return;
     }
-    // No key string goes on with this byte: a key string the bytes before
-    // it made is that key, and the byte begins anew.
-    --PendingLength;
-    exact = ExactMatch();
-    if (exact != nullptr) {
-        PendingLength = 0;
-        Push(exact->Name);
-        Feed(byte);
+    if (named) {
+        // No key string goes on with this byte: the one the bytes before it
+        // made is that key, and the byte begins anew.
+        Finish(before);
+        Begin(byte);
         return;
     }
-    ++PendingLength;
-    if (PendingLength == 2) {
-        if (byte == '[' || byte == 'O')
-            return;  // CSI or SS3 begun
-        PendingLength = 0;
-        if (AltNext) {
-            // Alt and Escape, then a key of its own.
-            Push(HostKeyName::Escape);
-        } else {
+    OffTheStrings(was, byte);
+}
+
+void HostKeyDecoder::OffTheStrings(State was, uint8_t byte) {
+    if (was == State::Escape) {
+        if (Now == State::KeyStringOnly) {
             // Escape at once with another key: that key held with Alt.
-            AltNext = true;
+            Now = State::Ground;
+            EscapeAtOnce();
+            Begin(byte);
         }
-        Feed(byte);
-        return;
+        return;  // CSI or SS3 begun
     }
-    if (Pending[1] == '[') {
-        // A control sequence of no key the machines know (Ctrl-Up, a
-        // mouse report, ...): one key that is none, however long.
+    if (was == State::ControlSequence) {
+        // A control sequence of no key the machines know (Ctrl-Up, a mouse
+        // report, ...): one key that is none, however long.
         if (GoesOn(byte)) {
-            if (PendingLength == MaxSequence) {
-                Undecodable();
-                Swallowing = true;
+            if (SequenceLength == MaxSequence) {
+                Finish(HostKeyName::None);
+                Now = State::Swallowing;
             }
             return;
         }
         if (Ends(byte)) {
-            Undecodable();
+            Finish(HostKeyName::None);
             return;
         }
-    } else if (Pending[1] == 'O' && PendingLength == 3 && byte >= 0x20 && byte <= 0x7E) {
-        Undecodable();  // SS3 and a key the machines do not have
+    } else if (was == State::Ss3 && byte >= 0x20 && byte <= 0x7E) {
+        Finish(HostKeyName::None);  // SS3 and a key the machines do not have
         return;
     }
     // A byte that belongs to no sequence breaks the one begun.
-    --PendingLength;
-    Undecodable(byte);
+    Finish(HostKeyName::None);
+    Begin(byte);
 }
 
 void HostKeyDecoder::Feed(uint8_t byte) {
-    if (Swallowing) {
-        if (GoesOn(byte))
-            return;
-        Swallowing = false;
-        if (Ends(byte))
-            return;
-    }
-    if (PendingLength == 0) {
-        Start(byte);
-    } else if (CharacterLength > 0) {
-        FeedUtf8(byte);
-    } else {
-        FeedSequence(byte);
+    switch (Now) {
+    case State::Ground: Begin(byte); return;
+    case State::Escape:
+    case State::ControlSequence:
+    case State::Ss3:
+    case State::KeyStringOnly: FeedSequence(byte); return;
+    case State::Character: FeedCharacter(byte); return;
+    case State::Swallowing: FeedSwallowed(byte); return;
     }
 }
 
 void HostKeyDecoder::TimeOut() {
-    if (Swallowing) {
-        Swallowing = false;
+    switch (Now) {
+    case State::Ground: return;
+    case State::Swallowing: Now = State::Ground; return;
+    case State::Character: Finish(HostKeyName::None); return;
+    case State::Escape:
+        // The Escape key alone (Alt and Escape after another ESC).
+        Finish(HostKeyName::Escape);
+        return;
+    case State::ControlSequence:
+    case State::Ss3:
+    case State::KeyStringOnly:
+        if (NamesKey()) {
+            Finish(Strings[RunStart].Name);
+        } else if (SequenceLength == 2) {
+            // ESC and a byte that began no sequence after all: the byte
+            // as a key on its own, with the Alt of the ESC (Alt-[, Alt-O).
+            Now = State::Ground;
+            EscapeAtOnce();
+            Alone(Second);
+        } else {
+            Finish(HostKeyName::None);
+        }
         return;
     }
-    if (PendingLength == 0)
-        return;
-    if (CharacterLength == 0) {
-        const KeyString* exact = ExactMatch();
-        if (exact != nullptr) {
-            PendingLength = 0;
-            Push(exact->Name);
-            return;
-        }
-        if (PendingLength <= 2) {
-            const uint8_t second = Pending[1];
-            const bool two = PendingLength == 2;
-            PendingLength = 0;
-            if (two && !AltNext) {
-                // Alt with [ or O, which begin no sequence after all.
-                AltNext = true;
-                Plain(second);
-                return;
-            }
-            // The Escape key alone (or Alt and Escape), and after Alt and
-            // Escape the byte that followed.
-            Push(HostKeyName::Escape);
-            if (two)
-                Plain(second);
-            return;
-        }
-    }
-    Undecodable();
 }

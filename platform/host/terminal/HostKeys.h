@@ -13,6 +13,12 @@
 // Alts do not add up: ESC ESC and a key are Alt and Escape, then that key,
 // unless the key is a sequence, whose ESC the first one prefixes.
 //
+// Each byte is looked at once, in the state the bytes before it left: the
+// bytes of a sequence or a character are not kept and read again, only where
+// they stand. The key strings are kept in order, so that those that begin
+// with the bytes of a sequence begun lie side by side, and each byte of the
+// sequence narrows that run (the strings walked as a tree, a byte a level).
+//
 // It touches no terminal and keeps no time: the caller reads the bytes and
 // calls TimeOut when no byte came within HostEscapeMilliseconds while
 // Waiting() is true.
@@ -33,7 +39,8 @@ public:
     // Adds a key string of the terminal's description. Strings that begin
     // with ESC are kept (up to MaxSequence bytes, the first string given for
     // a sequence wins); a one-byte Backspace (08h or 7Fh) names that byte.
-    // Returns false for a string not kept.
+    // Returns false for a string not kept. Key strings are added before
+    // the first byte is fed.
     bool AddKeyString(const char* bytes, HostKeyName name);
 
     // Adds the sequences that common terminals send for the keys the
@@ -50,7 +57,7 @@ public:
     void TimeOut();
 
     // True while bytes wait for the rest of a sequence or character.
-    bool Waiting() const { return PendingLength > 0 || Swallowing; }
+    bool Waiting() const { return Now != State::Ground; }
 
     // Takes the oldest decoded key; false when none is ready.
     bool Take(HostKey& key);
@@ -67,28 +74,64 @@ private:
     static constexpr size_t MaxKeyStrings = 128;
     static constexpr size_t KeyRing = 256;
 
-    void Push(HostKeyName name, char32_t ch = 0);
-    void Plain(uint8_t byte);
-    void Start(uint8_t byte);
-    void FeedSequence(uint8_t byte);
-    void FeedUtf8(uint8_t byte);
-    // The pending bytes as one key that is none; the byte that broke them
-    // begins anew.
-    void Undecodable(uint8_t breaker);
-    void Undecodable();
-    // How the pending bytes stand against the key strings.
-    const KeyString* ExactMatch() const;
-    bool PrefixOfLonger() const;
+    // Where the bytes fed so far stand.
+    enum class State : uint8_t {
+        Ground,           // nothing pending: the next byte begins a key
+        Escape,           // ESC alone
+        ControlSequence,  // ESC [ and what followed: parameters up to a final byte
+        Ss3,              // ESC O: the key's letter comes next
+        KeyStringOnly,    // ESC and bytes that only a key string goes on with
+        Character,        // the lead byte and some continuation bytes of UTF-8
+        Swallowing,       // the rest of a control sequence too long to hold, dropped
+    };
 
-    KeyString Strings[MaxKeyStrings];
+    // A byte in each state.
+    void Begin(uint8_t byte);
+    void FeedSequence(uint8_t byte);
+    void FeedCharacter(uint8_t byte);
+    void FeedSwallowed(uint8_t byte);
+    // The sequence pending and a byte that begins no key string with it:
+    // pending still, bytes of no key, or ESC and a key of its own.
+    void OffTheStrings(State was, uint8_t byte);
+
+    // A byte below 80h on its own, ESC aside.
+    void Plain(uint8_t byte);
+    // A byte with nothing after it as a key of its own.
+    void Alone(uint8_t byte);
+    // An ESC came at once with a key of its own.
+    void EscapeAtOnce();
+    // A key is decoded and nothing is pending any more.
+    void Finish(HostKeyName name, char32_t ch = 0);
+    void Push(HostKeyName name, char32_t ch = 0);
+
+    // The run of key strings that begin with the sequence pending goes on
+    // to those with this byte next.
+    void Narrow(uint8_t byte);
+    // The sequence pending is a whole key string (the run's first).
+    bool NamesKey() const {
+        return RunStart < RunEnd && Strings[RunStart].Length == SequenceLength;
+    }
+    // A longer key string begins with the sequence pending.
+    bool BeginsLonger() const { return RunEnd - RunStart > (NamesKey() ? 1 : 0); }
+
+    KeyString Strings[MaxKeyStrings];  // in the order of their bytes, a prefix first
     size_t StringCount = 0;
     uint8_t BackspaceByte = 0x7F;
 
-    uint8_t Pending[MaxSequence];
-    size_t PendingLength = 0;
-    size_t CharacterLength = 0;    // the whole length of the character begun, 0 for a sequence
-    bool Swallowing = false;  // dropping the rest of a control sequence too long to hold
-    bool AltNext = false;     // an ESC was typed at once with what follows: Alt for its key
+    State Now = State::Ground;
+    bool Alt = false;  // an ESC was typed at once with what follows: Alt for its key
+    // A sequence pending: its length (ESC included), the byte after its
+    // ESC, and the run of key strings that begin with it.
+    uint8_t SequenceLength = 0;
+    uint8_t Second = 0;
+    uint8_t RunStart = 0;
+    uint8_t RunEnd = 0;
+    // A character pending: its bits so far, how many bytes are still to
+    // come, and the range the next one must fall in.
+    char32_t Glyph = 0;
+    uint8_t ToCome = 0;
+    uint8_t Low = 0x80;
+    uint8_t High = 0xBF;
 
     HostKey Keys[KeyRing];
     size_t KeyHead = 0;
