@@ -1,4 +1,4 @@
-// A terminal for testing the core: the seventeen terminal operations over an
+// A terminal for testing the core: the eighteen terminal operations over an
 // 80x25 grid of characters, with the contract the core relies on (row 25
 // never scrolls, a character past the last column never moves the cursor to
 // another row, one saved position), a bell counter, and keys from a script.
@@ -33,6 +33,9 @@ std::string Row(int row);
 // The row without trailing blanks.
 std::string Text(int row);
 char Cell(int column, int row);
+// The row as UTF-8, trailing blanks dropped: each cell's byte, or for a cell
+// written by WriteGlyph its character (which Row and Cell show as 7Fh).
+std::string Shown(int row);
 
 // Everything written on row 25 since it was last blanked with ClearEOL,
 // including what fell beyond column 80.

@@ -1,4 +1,4 @@
-#include "platform/host/pc/Cp437.h"
+#include "platform/Cp437.h"
 
 // A table laid out by hand, sixteen glyphs a row.
 // clang-format off
@@ -38,10 +38,18 @@ const char32_t Cp437Glyphs[256] = {
 };
 // clang-format on
 
-int Cp437HighByteFor(char32_t glyph) {
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+static int FindByte(char32_t glyph, int first) {
+    for (int byte = first; byte <= 0xFF; ++byte) {
         if (Cp437Glyphs[byte] == glyph)
             return byte;
     }
     return -1;
+}
+
+int Cp437HighByteFor(char32_t glyph) {
+    return FindByte(glyph, 0x80);
+}
+
+int Cp437ByteFor(char32_t glyph) {
+    return FindByte(glyph, 0x01);
 }
