@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Utf8.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/host/dos/HostDos.h"
@@ -12,6 +13,7 @@ void CoreTest::SetUp() {
     ASSERT_TRUE(Folder->Enter());
     TestTerminal::Reset();
     ResetWindow();
+    Utf8Text = false;  // the default reading, unless a test chooses UTF-8
     SawScanStopped = false;
     ResetFileList();
     CmdEnvReset();
