@@ -176,6 +176,15 @@ static bool ReadLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t&
         if (decoder.Held == 0 && RowFull(hidden))
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
         const uint8_t byte = uint8_t(BlockBuffer[BufferPos++]);
+        if (byte < 0x80 && decoder.Held == 0) {
+            // ASCII outside a sequence, the most of most texts: as the
+            // system reads it, without the decoder.
+            switch (PlaceByte(char(byte), hidden, draw)) {
+            case Placed::Next: continue;
+            case Placed::End: return true;
+            case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+            }
+        }
         switch (DecodeUtf8(decoder, byte)) {
         case Utf8Step::Partial:
             if (decoder.Held == 1)

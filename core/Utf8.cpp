@@ -10,68 +10,6 @@ void ReadTextAsUtf8() {
 }
 #endif
 
-// The lead byte of a sequence gives its length; the byte after it has a
-// narrower range after E0h, EDh, F0h and F4h, which rules out the overlong
-// forms, the surrogates and what lies beyond U+10FFFF. C0h, C1h and F5h up
-// begin nothing, and a continuation byte (80h to BFh) cannot begin.
-static uint8_t SequenceLength(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-static bool FitsAfter(uint8_t lead, uint8_t second) {
-    uint8_t low = 0x80;
-    uint8_t high = 0xBF;
-    if (lead == 0xE0)
-        low = 0xA0;
-    else if (lead == 0xED)
-        high = 0x9F;
-    else if (lead == 0xF0)
-        low = 0x90;
-    else if (lead == 0xF4)
-        high = 0x8F;
-    return second >= low && second <= high;
-}
-
-Utf8Step DecodeUtf8(Utf8Decoder& decoder, uint8_t byte) {
-    if (decoder.Held == 0 || decoder.Length == 0) {
-        decoder.Held = 0;
-        decoder.Length = 0;
-        if (byte < 0x80) {
-            decoder.Code = byte;
-            return Utf8Step::Character;
-        }
-        const uint8_t length = SequenceLength(byte);
-        if (length == 0)
-            return Utf8Step::Lone;
-        decoder.Length = length;
-        decoder.Held = 1;
-        decoder.Bytes[0] = byte;
-        // The lead's own bits of the character: 5, 4 or 3 of them.
-        decoder.Code = byte & (0x7F >> length);
-        return Utf8Step::Partial;
-    }
-    const bool fits =
-        decoder.Held == 1 ? FitsAfter(decoder.Bytes[0], byte) : byte >= 0x80 && byte <= 0xBF;
-    if (!fits) {
-        decoder.Length = 0;  // empty again; Held tells how many were broken
-        return Utf8Step::Broken;
-    }
-    decoder.Code = decoder.Code << 6 | (byte & 0x3F);
-    if (decoder.Held + 1 == decoder.Length) {
-        decoder.Held = 0;
-        decoder.Length = 0;
-        return Utf8Step::Character;
-    }
-    decoder.Bytes[decoder.Held++] = byte;
-    return Utf8Step::Partial;
-}
-
 // The characters of no width, as ranges from first to last, in order:
 // Unicode 14's nonspacing and enclosing marks and format characters
 // (categories Mn, Me and Cf) but for the soft hyphen and the signs that
@@ -85,7 +23,7 @@ struct CodeRange {
 };
 
 // clang-format off
-static const CodeRange ZeroWidthRanges[] = {
+static constexpr CodeRange ZeroWidthRanges[] = {
     {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
     {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x061C, 0x061C}, {0x064B, 0x065F},
     {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED},
@@ -158,9 +96,33 @@ static const CodeRange ZeroWidthRanges[] = {
 };
 // clang-format on
 
-bool ZeroWidth(uint32_t code) {
-    if (code < ZeroWidthRanges[0].First)
-        return false;
+// Of the 256 pages of 256 characters that make up U+0000 to U+FFFF, those
+// that hold a character of no width, a bit each: most characters of a text
+// lie in pages that hold none (box drawing, CJK), and are told so at once.
+struct PageBits {
+    uint8_t Bits[32];
+};
+
+static constexpr PageBits MarkPages() {
+    PageBits pages = {};
+    for (const CodeRange& range : ZeroWidthRanges) {
+        if (range.First > 0xFFFF)
+            break;
+        const uint32_t last = range.Last > 0xFFFF ? 0xFFFF : range.Last;
+        for (uint32_t page = range.First >> 8; page <= last >> 8; ++page)
+            pages.Bits[page / 8] = uint8_t(pages.Bits[page / 8] | 1 << page % 8);
+    }
+    return pages;
+}
+
+static constexpr PageBits PagesWithZeroWidth = MarkPages();
+
+bool ZeroWidthBeyondLatin(uint32_t code) {
+    if (code <= 0xFFFF) {
+        const uint32_t page = code >> 8;
+        if ((PagesWithZeroWidth.Bits[page / 8] >> page % 8 & 1) == 0)
+            return false;
+    }
     // Binary search for the last range that starts at or below code.
     uint32_t low = 0;
     uint32_t high = sizeof ZeroWidthRanges / sizeof ZeroWidthRanges[0];
