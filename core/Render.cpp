@@ -70,8 +70,7 @@ enum class Placed { Next, End, Cut };
 // ShiftColumns columns of a line are the hidden part (a tab there never
 // reaches past ShiftColumns, a multiple of 8); the visible part is drawn
 // from column 0 up to LastOutColumn.
-static inline Placed PlaceByte(char ch, uint32_t& hidden, bool draw) {
-    const bool shown = hidden >= Page.ShiftColumns;
+static inline Placed PlaceByte(char ch, bool shown, uint32_t& hidden, bool draw) {
     switch (Classify(ch)) {
     case LineByte::End: return Placed::End;
     case LineByte::Ignored: return Placed::Next;
@@ -101,9 +100,14 @@ static inline Placed PlaceByte(char ch, uint32_t& hidden, bool draw) {
     return Placed::Next;
 }
 
+// Whether a character at this point of the line is in its visible part.
+static inline bool Shown(uint32_t hidden) {
+    return hidden >= Page.ShiftColumns;
+}
+
 // Whether the line has filled its row: the next character cuts it.
-static inline bool RowFull(uint32_t hidden) {
-    return hidden >= Page.ShiftColumns && Page.OutColumn > LastOutColumn;
+static inline bool RowFull(bool shown) {
+    return shown && Page.OutColumn > LastOutColumn;
 }
 
 // RenderLine's reading, byte by byte; false when a key stopped it inside the
@@ -115,9 +119,10 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
         Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
         if (next != Next::Byte)
             return next == Next::End;
-        if (RowFull(hidden))
+        const bool shown = Shown(hidden);
+        if (RowFull(shown))
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-        switch (PlaceByte(SevenBit(BlockBuffer[BufferPos++]), hidden, draw)) {
+        switch (PlaceByte(SevenBit(BlockBuffer[BufferPos++]), shown, hidden, draw)) {
         case Placed::Next: break;
         case Placed::End: return true;
         case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
@@ -130,7 +135,7 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
 static inline void PlaceCharacter(uint32_t code, uint32_t& hidden, bool draw) {
     if (ZeroWidth(code))
         return;
-    if (hidden < Page.ShiftColumns) {
+    if (!Shown(hidden)) {
         ++hidden;
         return;
     }
@@ -173,13 +178,13 @@ static bool ReadLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t&
         Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
         if (next != Next::Byte)
             return next == Next::End;
-        if (decoder.Held == 0 && RowFull(hidden))
+        if (decoder.Held == 0 && RowFull(Shown(hidden)))
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
         const uint8_t byte = uint8_t(BlockBuffer[BufferPos++]);
         if (byte < 0x80 && decoder.Held == 0) {
             // ASCII outside a sequence, the most of most texts: as the
             // system reads it, without the decoder.
-            switch (PlaceByte(char(byte), hidden, draw)) {
+            switch (PlaceByte(char(byte), Shown(hidden), hidden, draw)) {
             case Placed::Next: continue;
             case Placed::End: return true;
             case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
@@ -197,7 +202,7 @@ static bool ReadLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t&
             }
             [[fallthrough]];  // ASCII is read as the system reads it
         case Utf8Step::Lone:
-            switch (PlaceByte(SevenBit(char(byte)), hidden, draw)) {
+            switch (PlaceByte(SevenBit(char(byte)), Shown(hidden), hidden, draw)) {
             case Placed::Next: break;
             case Placed::End: return true;
             case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
@@ -209,9 +214,9 @@ static bool ReadLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t&
                 // The bytes after the lead are no LF or end mark as stored,
                 // so the rest of a cut line is skipped from the byte that
                 // broke the sequence off.
-                if (k > 0 && RowFull(hidden))
+                if (k > 0 && RowFull(Shown(hidden)))
                     return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-                switch (PlaceByte(SevenBit(char(decoder.Bytes[k])), hidden, draw)) {
+                switch (PlaceByte(SevenBit(char(decoder.Bytes[k])), Shown(hidden), hidden, draw)) {
                 case Placed::Next: break;
                 case Placed::End:
                     EndInsideBroken(ViewFile, BlockBuffer, BufferPos, lead, k);
