@@ -12,6 +12,7 @@
 #include "core/Handlers.h"
 #include "core/Status.h"
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
@@ -174,6 +175,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     WatchBlockBuffer(BlockBuffer);
     TestTerminal::Reset();
     ResetWindow();
+    Utf8Text = (choice & 16) != 0;
     ResetFileList();
     CmdEnvReset();
     DirectoryStartUp();
