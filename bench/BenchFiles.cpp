@@ -97,6 +97,66 @@ bool MakeText100M(int fd, uint64_t size) {
     return MakeLines(fd, size, 2);
 }
 
+// The characters of the UTF-8 text: ASCII most of the time, a tab now and
+// then, and else one of these: accented letters, typographic signs, box
+// drawing, Greek, CJK and Hangul, arrows and emoji, and a letter with a
+// combining accent. None holds an 8Ah or a 9Ah byte, so that the default
+// reading, with bit 7 cleared, finds the same line ends and the same end as
+// the UTF-8 one, and the two can be timed on the same file.
+const char* const Utf8Characters[] = {
+    "é",  "ï",  "ü",  "ç",  "ñ", "ß", "Ó", "É", "—", "…", "“",  "”",  "’",         "╔",  "═",
+    "╗",  "║",  "╠",  "╝",  "─", "│", "α", "β", "π", "Σ", "日", "本", "語",        "漢", "字",
+    "中", "文", "한", "국", "🎉", "✓", "✔", "→", "←", "€", "£",  "½",  "e\xCC\x81",
+};
+
+// Lines of UTF-8 of 0 to 200 characters, shaped as AppendLines shapes them,
+// cut from a pool of characters whose starts are kept, so that no line
+// starts or ends inside a character.
+bool MakeUtf8Text(int fd, uint64_t size) {
+    Random random{5};
+    std::string pool;
+    std::vector<uint32_t> starts;
+    const size_t kinds = sizeof Utf8Characters / sizeof Utf8Characters[0];
+    while (starts.size() < 256 * 1024) {
+        starts.push_back(uint32_t(pool.size()));
+        uint64_t r = random.Next();
+        if (r % 12 == 0)
+            pool += '\t';
+        else if (r % 3 == 0)
+            pool += Utf8Characters[(r >> 8) % kinds];
+        else
+            pool += char(' ' + (r >> 8) % 95);
+    }
+    starts.push_back(uint32_t(pool.size()));
+    std::string chunk;
+    uint64_t written = 0;
+    while (written < size) {
+        chunk.clear();
+        for (int i = 0; i < 10000; ++i) {
+            uint64_t r = random.Next();
+            size_t length;
+            switch (r % 10) {
+            case 0: length = 0; break;
+            case 7:
+            case 8:
+            case 9: length = 80 + (r >> 8) % 121; break;
+            default: length = (r >> 8) % 80; break;
+            }
+            size_t from = (r >> 24) % (starts.size() - 256);
+            chunk.append(pool, starts[from], starts[from + length] - starts[from]);
+            chunk += '\n';
+        }
+        if (written + chunk.size() >= size) {
+            chunk.resize(size_t(size - written));
+            chunk.back() = '\n';
+        }
+        if (!WriteAll(fd, chunk.data(), chunk.size()))
+            return false;
+        written += chunk.size();
+    }
+    return true;
+}
+
 // One line of size bytes after the head, with no line end at all.
 bool MakeOneLine(int fd, const std::string& head, uint64_t size, uint64_t seed) {
     if (!WriteAll(fd, head.data(), head.size()))
@@ -141,7 +201,7 @@ struct FileKind {
 const FileKind Files[] = {
     {Text1G, GiB, MakeText1G},         {Text100M, 100 * MiB, MakeText100M},
     {NoEol100M, 100 * MiB, MakeNoEol}, {LongTail100M, 100 * MiB, MakeLongTail},
-    {Sparse64G, 64 * GiB, MakeSparse},
+    {Sparse64G, 64 * GiB, MakeSparse}, {Utf8Text1G, GiB, MakeUtf8Text},
 };
 
 // Makes the file under a temporary name and renames it when complete, so an

@@ -15,6 +15,8 @@ constexpr const char* Text100M = "text-100m.txt";  // 100 MiB of the same kind
 constexpr const char* NoEol100M = "noeol-100m.txt";  // 100 MiB without a single line end
 constexpr const char* LongTail100M =
     "longtail-100m.txt";  // 30 short lines, then one line of ~100 MiB to the end
+constexpr const char* Utf8Text1G =
+    "utf8-1g.txt";  // 1 GiB of lines of UTF-8: letters, box drawing, CJK, emoji, tabs
 constexpr const char* Sparse64G =
     "sparse-64g.txt";  // 64 GiB, sparse: 40 lines at the start, 40 at the end
 

@@ -20,6 +20,7 @@
 #include "core/FileList.h"
 #include "core/Handlers.h"
 #include "core/Render.h"
+#include "core/Utf8.h"
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
@@ -175,6 +176,44 @@ BENCHMARK_CAPTURE(BM_EndFile, sparse_64g, Sparse64G)
 BENCHMARK_CAPTURE(BM_EndFile, longtail_100m, LongTail100M)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The first page and End of the UTF-8 text, read as the system reads it
+// (each byte a character, bit 7 cleared) and as UTF-8 (-u): the same lines
+// and the same end either way, since the text holds no 8Ah or 9Ah byte.
+void BM_FirstPageRead(benchmark::State& state, const char* name, bool utf8) {
+    Utf8Text = utf8;
+    FileWork work;
+    for (auto _ : state) {
+        PrepareCore(name);
+        state.SetIterationTime(Measure([] { StartUp(HANDLER_ARGS); }, work));
+    }
+    work.Report(state);
+    Utf8Text = false;
+}
+BENCHMARK_CAPTURE(BM_FirstPageRead, utf8_1g_default, Utf8Text1G, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FirstPageRead, utf8_1g_u, Utf8Text1G, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_EndFileRead(benchmark::State& state, const char* name, bool utf8) {
+    Utf8Text = utf8;
+    View(name);
+    FileWork work;
+    for (auto _ : state) {
+        state.SetIterationTime(Measure([] { RunCommand(DoEndFile); }, work));
+        RunCommand(DoBeginFile);
+    }
+    work.Report(state);
+    Utf8Text = false;
+}
+BENCHMARK_CAPTURE(BM_EndFileRead, utf8_1g_default, Utf8Text1G, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EndFileRead, utf8_1g_u, Utf8Text1G, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // BeginFile from the last page; EndFile goes there, unmeasured.
 void BM_BeginFile(benchmark::State& state, const char* name) {

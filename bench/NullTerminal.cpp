@@ -20,6 +20,7 @@ void InsertLine() {}
 void SaveCursor() {}
 void RestoreCursor() {}
 void WriteChar(uint8_t) {}
+void WriteGlyph(uint32_t) {}
 void WriteLn() {}
 void WriteString(const char*, size_t) {}
 void WriteMarked(const char*, size_t) {}

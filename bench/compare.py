@@ -13,6 +13,11 @@ drives, in three sessions:
 - pipe: the 1 GiB file through a pipe (cat FILE | program); start, to the
   end, quit. The viewers read the whole pipe before their first page, and
   the keys wait for it; less reads it on its way to the end.
+- utf8: the 1 GiB UTF-8 text of the benchmarks (utf8-1g.txt), each viewer
+  as it is and with -u; start, to the end, quit. It reports the time to
+  the first page (from the start to the last byte of its screen) and of End
+  (from the key to the last byte of the last page), and the ratio of -u's
+  to the default reading's; less takes no part.
 
 After each key the script reads the terminal until its output has been quiet
 for a moment, so that no key is typed ahead of the screen (less skips drawing
@@ -63,14 +68,16 @@ session's name.
 --only takes a comma-separated list of those labels and leaves the other
 programs out (the ratios need less and less -n).
 
-    bench/compare.py [--build build] [--file PATH] [--words PATH] [--quiet-ms 30]
+    bench/compare.py [--build build] [--file PATH] [--words PATH] [--utf8-file PATH]
+                     [--quiet-ms 30]
                      [--repeat N] [--log FOLDER] [--wrap COMMAND] [--only LABELS]
                      [--sessions NAMES] [--terms TYPES] [--bursts N]
 
 The big file defaults to the one the benchmark program makes
 ($VUER_BENCH_DIR or /tmp, then vuer-bench/text-1g.txt); when it is missing
 the benchmark program is run once with no benchmark selected to make it. The
-text of words goes beside it (words-200k.txt). Relative paths are taken from
+text of words goes beside it (words-200k.txt), and the UTF-8 text
+(utf8-1g.txt) is made the same way. Relative paths are taken from
 the folder the script is started in. Nothing here is part of the test suite.
 """
 
@@ -439,6 +446,83 @@ def report_search(path, text, results):
                                                      ratio(seconds, less_n), ratio(seconds, grep)))
 
 
+def settle_timed(master, pid, quiet):
+    """As settle, and also when the last byte came (time.monotonic())."""
+    data = bytearray()
+    last = time.monotonic()
+    while True:
+        ready, _, _ = select.select([master], [], [], quiet)
+        if not ready:
+            if running(pid):
+                continue
+            return bytes(data), False, last
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            return bytes(data), True, last
+        if not chunk:
+            return bytes(data), True, last
+        last = time.monotonic()
+        data += chunk
+
+
+def run_timed(argv, env, cwd, quiet):
+    """Starts the program on its file, then End, then quit: the seconds from
+    the start to the last byte of the first page and from the key to the
+    last byte of the last page, the bytes of each, and the CPU of the run."""
+    started = time.monotonic()
+    pid, master = fork_in_pty(cwd, lambda: os.execvpe(argv[0], argv, env))
+    ended = False
+    result = {}
+    try:
+        got, ended, last = settle_timed(master, pid, quiet)
+        result["first"], result["first bytes"] = last - started, len(got)
+        if not ended:
+            sent = time.monotonic()
+            os.write(master, b"E")
+            got, ended, last = settle_timed(master, pid, quiet)
+            result["end"], result["end bytes"] = last - sent, len(got)
+        if not ended:
+            os.write(master, b"q")
+            settle(master, pid, 2.0, None, limit=10.0)
+            ended = True
+    finally:
+        if not ended:
+            os.kill(pid, signal.SIGKILL)
+        _, status, usage = os.wait4(pid, 0)
+        os.close(master)
+    result["cpu"] = usage.ru_utime + usage.ru_stime
+    result["status"] = os.waitstatus_to_exitcode(status)
+    return result
+
+
+def report_timed(path, runs):
+    """The utf8 session: medians of the runs of each program and reading, and
+    the ratio of -u's figures to those of the default reading."""
+    print()
+    print("session utf8: %s (%d bytes); keys: start, end, quit; medians of %d run%s"
+          % (path, os.path.getsize(path), len(next(iter(runs.values()))),
+             "" if len(next(iter(runs.values()))) == 1 else "s"))
+    header = "%-14s %12s %10s %10s %11s %9s %7s" % (
+        "program", "first page ms", "end ms", "cpu s", "first bytes", "end bytes", "status")
+    print(header)
+    print("-" * len(header))
+    medians = {}
+    for label, results in runs.items():
+        figures = {key: sorted(r.get(key, float("nan")) for r in results)[(len(results) - 1) // 2]
+                   for key in ("first", "end", "cpu")}
+        medians[label] = figures
+        r = results[0]
+        print("%-14s %12.2f %10.2f %10.3f %11d %9d %7s" % (
+            label, figures["first"] * 1000, figures["end"] * 1000, figures["cpu"],
+            r.get("first bytes", 0), r.get("end bytes", 0), r["status"]))
+        default = medians.get(label[:-len(" -u")]) if label.endswith(" -u") else None
+        if default:
+            print("%-14s %12.2f %10.2f %10.2f" % (
+                "  / default", ratio(figures["first"], default["first"]),
+                ratio(figures["end"], default["end"]), ratio(figures["cpu"], default["cpu"])))
+
+
 # A slow link: the terminal's side reads this many bytes a second (9600 baud,
 # ten bits a byte), in pieces of a tenth of a second.
 SLOW_BYTES_PER_SECOND = 960
@@ -705,6 +789,8 @@ def main():
     parser.add_argument("--file", default=os.path.join(base, "vuer-bench", "text-1g.txt"))
     parser.add_argument("--words", default=os.path.join(base, "vuer-bench", "words-200k.txt"),
                         help="the text of words (made when missing)")
+    parser.add_argument("--utf8-file", default=os.path.join(base, "vuer-bench", "utf8-1g.txt"),
+                        help="the UTF-8 text of the utf8 session")
     parser.add_argument("--quiet-ms", type=float, default=30.0,
                         help="silence that counts as settled after a key")
     parser.add_argument("--repeat", type=int, default=1, metavar="N",
@@ -715,7 +801,7 @@ def main():
                         help="run each program under COMMAND ({program} and {session} replaced)")
     parser.add_argument("--only", metavar="LABELS",
                         help="only these programs (vuer-ibm,vuer-z100,less,less-n)")
-    parser.add_argument("--sessions", metavar="NAMES", default="big,words,pipe",
+    parser.add_argument("--sessions", metavar="NAMES", default="big,words,pipe,utf8",
                         help="the sessions to run (empty: only the per-type bytes)")
     parser.add_argument("--terms", metavar="TYPES", default="xterm-256color,vt100,ansi",
                         help="terminal types of the per-type bytes of a key (empty: none)")
@@ -733,15 +819,18 @@ def main():
     build = os.path.abspath(args.build)
     big = os.path.abspath(args.file)
     words = os.path.abspath(args.words)
+    utf8 = os.path.abspath(args.utf8_file)
     log_folder = os.path.abspath(args.log) if args.log else None
 
-    if not os.path.exists(big) and "big" in args.sessions.split(","):
+    chosen = args.sessions.split(",")
+    if ((not os.path.exists(big) and ("big" in chosen or "pipe" in chosen))
+            or (not os.path.exists(utf8) and "utf8" in chosen)):
         bench = os.path.join(build, "bench", "vuer_bench")
         subprocess.run([bench, "--benchmark_filter=^$"], check=True)
     if not os.path.exists(words):
         make_words(words)
     searched = os.path.abspath(args.search_file)
-    if "search" in args.sessions.split(",") and not os.path.exists(searched):
+    if "search" in chosen and not os.path.exists(searched):
         with open(big, "rb") as source, open(searched + ".part", "wb") as target:
             left = SEARCH_BYTES
             while left > 0:
@@ -783,7 +872,7 @@ def main():
         ("words", words, words_session, ("page", "down", "up")),
         ("pipe", big, pipe_session, ()),
     ]
-    sessions = [session for session in sessions if session[0] in args.sessions.split(",")]
+    sessions = [session for session in sessions if session[0] in chosen]
     for session, path, keys_of, per_key in sessions:
         folder, name = os.path.split(path)
         runs = {label: [] for label, _, _ in programs}
@@ -821,7 +910,7 @@ def main():
             results, per_key)
         if session == "words":
             report_makeup(results, per_key)
-    if "search" in args.sessions.split(","):
+    if "search" in chosen:
         # Read once first, so that every program finds it in the page cache.
         with open(searched, "rb") as f:
             while f.read(1 << 20):
@@ -840,6 +929,21 @@ def main():
             times["grep"].append(run_grep(text, searched))
         report_search(searched, text, {label: median_run(runs, lambda r: r[0])
                                        for label, runs in times.items()})
+
+
+    if "utf8" in chosen:
+        folder, name = os.path.split(utf8)
+        viewers = [(label, argv) for label, argv, kind in programs if kind != "less"]
+        timed = {}
+        for label, argv in viewers:
+            timed[label] = []
+            timed[label + " -u"] = []
+        for _ in range(max(1, args.repeat)):
+            for label, argv in viewers:
+                timed[label].append(run_timed(argv + [name], env, folder, args.quiet_ms / 1000.0))
+                timed[label + " -u"].append(run_timed(argv + ["-u", name], env, folder,
+                                                      args.quiet_ms / 1000.0))
+        report_timed(utf8, timed)
     by_term = {}
     folder, name = os.path.split(words)
     for term in [t for t in args.terms.split(",") if t]:

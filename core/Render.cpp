@@ -3,6 +3,7 @@
 #include "core/FileList.h"
 #include "core/Status.h"
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 
 // A row shows columns 0 to 80 of a line's visible part: characters go to the
 // terminal while OutColumn is at most this, and the terminal keeps those that
@@ -59,10 +60,58 @@ static inline LineByte Classify(char ch) {
     }
 }
 
-// RenderLine's reading; false when a key stopped it inside the line. The
-// first ShiftColumns columns are the hidden part: they are passed over
-// without drawing (a tab there never reaches past ShiftColumns, a multiple
-// of 8). The visible part is drawn from column 0 up to LastOutColumn.
+// What placing one character did to the line: it goes on, it ended (a line
+// end, or the end mark), or it took the line past the row's last column,
+// which cuts it.
+enum class Placed { Next, End, Cut };
+
+// Places a character read as the system reads it (with bit 7 cleared): in
+// the hidden part it is counted, in the visible part drawn. The first
+// ShiftColumns columns of a line are the hidden part (a tab there never
+// reaches past ShiftColumns, a multiple of 8); the visible part is drawn
+// from column 0 up to LastOutColumn.
+static inline Placed PlaceByte(char ch, bool shown, uint32_t& hidden, bool draw) {
+    switch (Classify(ch)) {
+    case LineByte::End: return Placed::End;
+    case LineByte::Ignored: return Placed::Next;
+    case LineByte::TabStop: {
+        if (!shown) {
+            hidden = hidden / 8 * 8 + 8;
+            return Placed::Next;
+        }
+        uint16_t stop = uint16_t(Page.OutColumn / 8 * 8 + 8);
+        while (Page.OutColumn < stop && Page.OutColumn <= LastOutColumn) {
+            if (draw)
+                WriteChar(' ');
+            ++Page.OutColumn;
+        }
+        return Page.OutColumn > LastOutColumn ? Placed::Cut : Placed::Next;
+    }
+    case LineByte::Character:
+        if (!shown) {
+            ++hidden;
+            return Placed::Next;
+        }
+        if (draw)
+            WriteChar(uint8_t(ch));
+        ++Page.OutColumn;
+        return Placed::Next;
+    }
+    return Placed::Next;
+}
+
+// Whether a character at this point of the line is in its visible part.
+static inline bool Shown(uint32_t hidden) {
+    return hidden >= Page.ShiftColumns;
+}
+
+// Whether the line has filled its row: the next character cuts it.
+static inline bool RowFull(bool shown) {
+    return shown && Page.OutColumn > LastOutColumn;
+}
+
+// RenderLine's reading, byte by byte; false when a key stopped it inside the
+// line.
 static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
     Page.OutColumn = 0;
     uint32_t hidden = 0;  // columns of the hidden part passed so far
@@ -70,36 +119,112 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
         Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
         if (next != Next::Byte)
             return next == Next::End;
-        const bool shown = hidden >= Page.ShiftColumns;
-        if (shown && Page.OutColumn > LastOutColumn)
+        const bool shown = Shown(hidden);
+        if (RowFull(shown))
             return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-        const char ch = SevenBit(BlockBuffer[BufferPos++]);
-        switch (Classify(ch)) {
-        case LineByte::End: return true;
-        case LineByte::Ignored: break;
-        case LineByte::TabStop: {
-            if (!shown) {
-                hidden = hidden / 8 * 8 + 8;
-                break;
-            }
-            uint16_t stop = uint16_t(Page.OutColumn / 8 * 8 + 8);
-            while (Page.OutColumn < stop && Page.OutColumn <= LastOutColumn) {
-                if (draw)
-                    WriteChar(' ');
-                ++Page.OutColumn;
-            }
-            if (Page.OutColumn > LastOutColumn)
-                return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
-            break;
+        switch (PlaceByte(SevenBit(BlockBuffer[BufferPos++]), shown, hidden, draw)) {
+        case Placed::Next: break;
+        case Placed::End: return true;
+        case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
         }
-        case LineByte::Character:
-            if (!shown) {
-                ++hidden;
+    }
+}
+
+// Places a character beyond ASCII read from UTF-8: one column, shown as the
+// terminal's glyph for it, or none at all.
+static inline void PlaceCharacter(uint32_t code, uint32_t& hidden, bool draw) {
+    if (ZeroWidth(code))
+        return;
+    if (!Shown(hidden)) {
+        ++hidden;
+        return;
+    }
+    if (draw)
+        WriteGlyph(code);
+    ++Page.OutColumn;
+}
+
+// After a sequence that broke off ended the line at its byte k (counted from
+// 0 at its lead, an LF or an end mark once bit 7 is cleared): the next line
+// starts at the byte after it, which may lie in the block before the one in
+// memory, when the sequence began there.
+static void EndInsideBroken(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                            WindowMark lead, uint16_t k) {
+    WindowMark after = {lead.Block, uint16_t(lead.Pos + k + 1)};
+    if (after.Block == Window.BlockNumber) {
+        BufferPos = after.Pos;
+    } else if (after.Pos > BlockSize) {
+        BufferPos = 1;  // just after the earlier block: the start of this one
+    } else {
+        const bool atEnd = Page.AtEnd;
+        ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
+        Page.AtEnd = atEnd;
+    }
+}
+
+// RenderLine's reading of UTF-8, character by character. A sequence may
+// cross into the next block; its bytes are held until it is complete or has
+// broken off, and the bytes of one that broke off are then placed one by one
+// as the system reads them. Since all but the first of them are
+// continuation bytes (80h to BFh), which no sequence begins with, the byte
+// that broke it off is read again as the start of what follows.
+static bool ReadLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                         bool draw) {
+    Page.OutColumn = 0;
+    uint32_t hidden = 0;
+    Utf8Decoder decoder = {};
+    WindowMark lead = {0, 0};  // where the sequence being held began
+    for (;;) {
+        Next next = EnsureByte(ViewFile, BlockBuffer, BufferPos);
+        if (next != Next::Byte)
+            return next == Next::End;
+        if (decoder.Held == 0 && RowFull(Shown(hidden)))
+            return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+        const uint8_t byte = uint8_t(BlockBuffer[BufferPos++]);
+        if (byte < 0x80 && decoder.Held == 0) {
+            // ASCII outside a sequence, the most of most texts: as the
+            // system reads it, without the decoder.
+            switch (PlaceByte(char(byte), Shown(hidden), hidden, draw)) {
+            case Placed::Next: continue;
+            case Placed::End: return true;
+            case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+            }
+        }
+        switch (DecodeUtf8(decoder, byte)) {
+        case Utf8Step::Partial:
+            if (decoder.Held == 1)
+                lead = MarkOf(uint16_t(BufferPos - 1));
+            break;
+        case Utf8Step::Character:
+            if (decoder.Code >= 0x80) {
+                PlaceCharacter(decoder.Code, hidden, draw);
                 break;
             }
-            if (draw)
-                WriteChar(uint8_t(ch));
-            ++Page.OutColumn;
+            [[fallthrough]];  // ASCII is read as the system reads it
+        case Utf8Step::Lone:
+            switch (PlaceByte(SevenBit(char(byte)), Shown(hidden), hidden, draw)) {
+            case Placed::Next: break;
+            case Placed::End: return true;
+            case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+            }
+            break;
+        case Utf8Step::Broken:
+            --BufferPos;  // given again, as the start of what follows
+            for (uint16_t k = 0; k < decoder.Held; ++k) {
+                // The bytes after the lead are no LF or end mark as stored,
+                // so the rest of a cut line is skipped from the byte that
+                // broke the sequence off.
+                if (k > 0 && RowFull(Shown(hidden)))
+                    return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+                switch (PlaceByte(SevenBit(char(decoder.Bytes[k])), Shown(hidden), hidden, draw)) {
+                case Placed::Next: break;
+                case Placed::End:
+                    EndInsideBroken(ViewFile, BlockBuffer, BufferPos, lead, k);
+                    return true;
+                case Placed::Cut: return SkipRestOfLine(ViewFile, BlockBuffer, BufferPos);
+                }
+            }
+            decoder.Held = 0;
             break;
         }
     }
@@ -107,7 +232,9 @@ static bool ReadLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
 
 bool RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool draw) {
     const WindowMark start = MarkOf(BufferPos);
-    if (ReadLine(ViewFile, BlockBuffer, BufferPos, draw))
+    const bool read = Utf8Text ? ReadLineUtf8(ViewFile, BlockBuffer, BufferPos, draw)
+                               : ReadLine(ViewFile, BlockBuffer, BufferPos, draw);
+    if (read)
         return true;
     ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
     return false;

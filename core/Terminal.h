@@ -68,6 +68,10 @@ void InsertLine();  // opens a blank row at the cursor's row; row 25 untouched
 void SaveCursor();  // one slot, not a stack
 void RestoreCursor();
 void WriteChar(uint8_t ch);
+// Shows a character beyond ASCII in one cell, as the machine's glyph for it,
+// or its substitute glyph where the machine has none; the cursor moves on as
+// after a printable WriteChar. Only the UTF-8 reading of a file calls it.
+void WriteGlyph(uint32_t character);
 void WriteLn();  // carriage return, line feed
 
 // Writes the size characters of text at the cursor as WriteChar writes

@@ -4,6 +4,7 @@
 #include "core/Window.h"
 
 #include "core/Status.h"
+#include "core/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"
 
@@ -155,13 +156,34 @@ static void TakeShorterLength(FileRecord& ViewFile, uint16_t count) {
         TakeLength(length);
 }
 
+// Whether the byte at n, in UTF-8, ends a character of several bytes: read
+// from the nearest byte before it that can begin one. A block that starts
+// with the byte's sequence, its lead in the block before, cannot tell: the
+// byte is then taken to end a character, so that a character is never cut.
+static bool EndsSequence(const BlockData& BlockBuffer, uint16_t n) {
+    uint16_t lead = n;
+    while (lead > 1 && n - lead < 3 && (uint8_t(BlockBuffer[lead]) & 0xC0) == 0x80)
+        --lead;
+    if ((uint8_t(BlockBuffer[lead]) & 0xC0) == 0x80)
+        return lead == 1 && n - lead < 3;  // else four of them: no character
+    Utf8Decoder decoder = {};
+    for (uint16_t i = lead; i < n; ++i) {
+        if (DecodeUtf8(decoder, uint8_t(BlockBuffer[i])) != Utf8Step::Partial)
+            return false;
+    }
+    return DecodeUtf8(decoder, uint8_t(BlockBuffer[n])) == Utf8Step::Character;
+}
+
 // Ends the block after its first n bytes. A last byte that ends a line anyway
 // (LF, CR, or an end mark of the file's own) becomes the end mark; any other
 // byte is kept and the mark goes into the cell after it, so that the last
 // line is shown in full. The byte is judged with bit 7 cleared, as the
-// renderer reads it: 8Ah, 8Dh and 9Ah end the line as LF, CR and 1Ah do.
+// renderer reads it: 8Ah, 8Dh and 9Ah end the line as LF, CR and 1Ah do,
+// except in UTF-8 where they end a character.
 static void PlantEndMark(BlockData& BlockBuffer, uint16_t n) {
     char last = n > 0 ? char(uint8_t(BlockBuffer[n]) & 0x7F) : '\0';
+    if (Utf8Text && n > 0 && uint8_t(BlockBuffer[n]) >= 0x80 && EndsSequence(BlockBuffer, n))
+        last = '\0';
     if (n > 0 && (last == LineFeed || last == CarriageReturn || last == EndMark)) {
         BlockBuffer[n] = EndMark;
         Window.BytesInBuffer = n;

@@ -11,8 +11,11 @@ int main(int argc, char** argv) {
     int count = argc - 1;
     char** words = argv + 1;
     int status = 0;
-    if (HostAnswerOptions("vuer-ibm", count, words, status))
+    HostChoices choices;
+    if (HostAnswerOptions(argc > 0 ? argv[0] : nullptr, "vuer-ibm", count, words, choices, status))
         return status;
+    if (choices.Utf8)
+        ReadTextAsUtf8();
     HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
     HostDosSetAttend(HostTerminalAttend);

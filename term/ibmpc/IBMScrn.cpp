@@ -8,6 +8,7 @@
 #include "core/Terminal.h"
 #include "core/Text.h"
 #include "platform/Bios.h"
+#include "platform/Cp437.h"
 #include "platform/Dos.h"
 
 namespace {
@@ -15,6 +16,9 @@ namespace {
 constexpr uint8_t NormalAttribute = 0x07;   // light grey on black
 constexpr uint8_t ReverseAttribute = 0x70;  // black on light grey
 constexpr uint16_t BytesPerRow = 160;
+// What a character shows as where code page 437 has no glyph for it: the
+// small black square.
+constexpr uint8_t SubstituteGlyph = 0xFE;
 
 uint16_t VideoSegment = 0xB800;
 uint16_t CursorRow = 1;
@@ -178,6 +182,14 @@ void WriteMarked(const char* text, size_t size) {
         ++CursorColumn;
     }
     PlaceCursor();
+}
+
+// The byte whose glyph is the character goes into the cell, as any glyph
+// does: a picture of the control range (the smiley, the arrows) is stored,
+// never acted on.
+void WriteGlyph(uint32_t character) {
+    const int byte = Cp437ByteFor(static_cast<char32_t>(character));
+    PutGlyph(byte > 0 ? static_cast<uint8_t>(byte) : SubstituteGlyph);
 }
 
 void WriteLn() {

@@ -8,6 +8,7 @@
 
 #include "core/Terminal.h"
 #include "core/Text.h"
+#include "platform/Z100Graphics.h"
 #include "platform/Z100Rom.h"
 
 namespace {
@@ -20,6 +21,10 @@ constexpr uint8_t LineFeed = 0x0A;
 // byte each, offset so that they are printable.
 constexpr uint8_t CursorOffset = 31;
 constexpr uint8_t ColorOffset = 0x30;
+
+// What a character shows as where the console has no glyph for it: the
+// graphic small square.
+constexpr uint8_t SubstituteGraphic = 0x5E;
 
 void SendEscape(uint8_t letter) {
     WriteChar(Esc);
@@ -50,6 +55,19 @@ void WriteMarked(const char* text, size_t size) {
     for (size_t i = 0; i < size; ++i)
         WriteChar(static_cast<uint8_t>(text[i]));
     SendEscape('q');
+}
+
+// A printable ASCII character as it is; any other as the console's graphic
+// symbol for it, between ESC F and ESC G, or as the substitute.
+void WriteGlyph(uint32_t character) {
+    if (character >= 0x20 && character < 0x7F) {
+        WriteChar(static_cast<uint8_t>(character));
+        return;
+    }
+    const int graphic = Z100GraphicFor(static_cast<char32_t>(character));
+    GraphicsOn();
+    WriteChar(graphic > 0 ? static_cast<uint8_t>(graphic) : SubstituteGraphic);
+    GraphicsOff();
 }
 
 void WriteLn() {

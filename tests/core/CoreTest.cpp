@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Utf8.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
 #include "platform/host/dos/HostDos.h"
@@ -15,6 +16,7 @@ void CoreTest::SetUp() {
     TestTerminal::Reset();
     ResetWindow();
     ResetSearch();
+    Utf8Text = false;  // the default reading, unless a test chooses UTF-8
     SawScanStopped = false;
     ResetFileList();
     CmdEnvReset();

@@ -1,8 +1,9 @@
-"""The options of both programs on Linux: --help and --version answer on
-standard output without a terminal, only as the sole argument; "--" makes
-every later word a file name, so a file called --help can be viewed. And the
-exit status: 0 for the usage, the options and Quit, 1 when no named file
-opens or the lines the program leaves cannot be written."""
+"""The options of both programs on Linux, taken before the names as Linux
+programs take them: -h/--help and -V/--version answer on standard output
+without a terminal, -u/--utf-8 chooses the UTF-8 reading, an unknown option
+is refused with status 2; "--" ends the options, so a file called --help can
+be viewed. And the exit status: 0 for the usage, the options and Quit, 1 when
+no named file opens or the lines the program leaves cannot be written."""
 
 import os
 import pty
@@ -45,24 +46,60 @@ class Options:
             os.close(terminal)
 
     def test_help_and_version_answer_without_a_terminal(self):
-        done = self.run_plain("--help")
-        self.assertEqual((done.returncode, done.stderr), (0, ""))
-        lines = done.stdout.splitlines()
-        self.assertEqual(lines[:3], [VERSION_LINE, "", USAGE])
-        self.assertIn("man %s" % self.NAME, done.stdout)
-        self.assertNotIn("\x1b", done.stdout)
+        for args in (["--help"], ["-h"], ["-uh"], ["-u", "--help", "x.txt"], ["--help", "--bogus"]):
+            with self.subTest(args=args):
+                done = self.run_plain(*args)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                lines = done.stdout.splitlines()
+                self.assertEqual(lines[0], "Usage: %s [OPTION]... [FILE]..." % self.NAME)
+                for option in ("-u, --utf-8", "-h, --help", "-V, --version", "--  "):
+                    self.assertTrue(any(line.lstrip().startswith(option) for line in lines),
+                                    option)
+                self.assertIn("man %s" % self.NAME, done.stdout)
+                self.assertNotIn("\x1b", done.stdout)
 
-        done = self.run_plain("--version")
-        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, VERSION_LINE + "\n", ""))
+        for args in (["--version"], ["-V"], ["-uV", "x.txt"]):
+            with self.subTest(args=args):
+                done = self.run_plain(*args)
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (0, VERSION_LINE + "\n", ""))
 
-    def test_options_are_file_names_unless_alone(self):
-        # Beside another word --help is a name like any other; so is any
-        # other word that begins with a dash.
+    def test_the_usage_names_the_program_as_it_was_called(self):
+        link = os.path.join(self.folder, "pager")
+        os.symlink(os.path.abspath(self.PROGRAM), link)
+        done = subprocess.run([link, "--help"], stdout=subprocess.PIPE, text=True, timeout=10)
+        self.assertEqual(done.returncode, 0)
+        self.assertTrue(done.stdout.startswith("Usage: pager [OPTION]... [FILE]...\n"))
+        self.assertIn("man pager", done.stdout)
+
+    def test_an_unknown_option_is_refused(self):
+        # Named on standard error as given (its controls shown as escapes),
+        # pointing to --help; nothing is viewed or written to standard output.
+        for args, named in [
+            (["--bogus"], "--bogus"),
+            (["-x"], "-x"),
+            (["-ux", "x.txt"], "-x"),
+            (["--utf-8=yes"], "--utf-8=yes"),
+            (["--HELP"], "--HELP"),
+            (["-u", "--bogus", "x.txt"], "--bogus"),
+            (["--\x1b[31m"], "--\\e[31m"),
+        ]:
+            with self.subTest(args=args):
+                done = self.run_plain(*args)
+                self.assertEqual((done.returncode, done.stdout), (2, ""))
+                self.assertEqual(done.stderr,
+                                 "%s: unknown option '%s'\nTry '%s --help' for more information.\n"
+                                 % (self.NAME, named, self.NAME))
+
+    def test_words_after_the_first_name_or_a_double_dash_are_names(self):
+        # The options end at the first name, at "-" and after "--": any word
+        # after them is a name, whatever it begins with.
         for args, names in [
-            (["--help", "x.txt"], ["--help", "x.txt"]),
             (["x.txt", "--version"], ["x.txt", "--version"]),
-            (["-h"], ["-h"]),
+            (["x.txt", "-u", "--bogus"], ["x.txt", "-u", "--bogus"]),
+            (["-u", "x.txt", "-h"], ["x.txt", "-h"]),
             (["--", "--help"], ["--help"]),
+            (["-u", "--", "-u"], ["-u"]),
             (["--", "--"], ["--"]),
         ]:
             with self.subTest(args=args):
@@ -70,12 +107,18 @@ class Options:
                 self.assertEqual(done.returncode, 1)  # no file opened
                 self.assertEqual([line for line in done.stdout.splitlines() if line],
                                  ["Cannot Open %s" % name for name in names])
+                self.assertEqual(done.stderr, "")
                 self.assertNotIn(VERSION_LINE, done.stdout)
 
-    def test_a_lone_double_dash_is_no_name(self):
-        done = self.run_plain("--")
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual([line for line in done.stdout.splitlines() if line], [VERSION_LINE, USAGE])
+    def test_options_without_names_show_the_usage_screen(self):
+        # With no name left the system's own usage screen shows, as with no
+        # word at all.
+        for args in (["--"], ["-u"], ["--utf-8", "--"]):
+            with self.subTest(args=args):
+                done = self.run_plain(*args)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual([line for line in done.stdout.splitlines() if line],
+                                 [VERSION_LINE, USAGE])
 
     def test_lines_that_cannot_be_written_fail_the_run(self):
         # /dev/full refuses every write: the usage, the version and the

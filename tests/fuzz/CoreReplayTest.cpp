@@ -81,6 +81,16 @@ TEST(CoreReplay, EveryCommandOverAwkwardFiles) {
                    "E")},
         {"the largest shift",
          Input(std::string(9000, 'w'), NumberedLines(5), EveryCommand, 0, 255)},
+        {"UTF-8: characters and broken sequences on a block's edge",
+         Input(block.substr(3) + "\xF1\x8A\x80" + block.substr(2) + "\xF0\x9F\x9A" + "\n" +
+                   NumberedLines(30),
+               "caf\xC3\xA9 \xE2\x9C\x8A", EveryCommand, 0x10)},
+        {"UTF-8: a file cut short inside a character while viewed",
+         Input(std::string(511, 'u') + "\xF0\x9F\x9A\x80" + NumberedLines(3000), "\xC3",
+               "  E\xFD\x04" + EveryCommand, 0x10)},
+        {"UTF-8: the largest shift over wide characters",
+         Input(std::string(3000, '\xE6') + NumberedLines(5), "\xEF\xBB\xBF", EveryCommand, 0x10,
+               255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

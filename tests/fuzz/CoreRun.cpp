@@ -13,6 +13,7 @@
 #include "core/Search.h"
 #include "core/Status.h"
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
@@ -176,6 +177,7 @@ const char* CoreRun(const uint8_t* data, size_t size) {
     TestTerminal::Reset();
     ResetWindow();
     ResetSearch();
+    Utf8Text = (choice & 16) != 0;
     ResetFileList();
     CmdEnvReset();
     DirectoryStartUp();

@@ -8,7 +8,9 @@
 //                   padding byte. The file is the padding byte that many
 //                   times, then the chunk repeated (at least once).
 //   bytes 6 to 11   the same for file "b".
-//   byte 12         the command line: which names are given, in which order.
+//   byte 12         the command line: which names are given, in which order
+//                   (bits 0 to 3), and whether the files are read as UTF-8
+//                   (bit 4, the host's -u).
 //   byte 13         the display shift to start from, in steps of 256 columns.
 //   then            the chunk of "a", the chunk of "b", and the keys.
 //

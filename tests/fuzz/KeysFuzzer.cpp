@@ -16,8 +16,8 @@
 
 #include <stdio.h>
 
+#include "platform/Cp437.h"
 #include "platform/host/pc/EmulatedPc.h"
-#include "platform/host/pc/Cp437.h"
 #include "platform/host/terminal/HostKeys.h"
 
 // The emulated PC's keyboard table is linked for PcKeyWord; nothing here

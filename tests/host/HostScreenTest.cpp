@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/Cp437.h"
+#include "platform/Cp437.h"
 #include "platform/host/terminal/HostScreen.h"
 #include "tests/host/TerminalModel.h"
 

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "platform/host/pc/Cp437.h"
-#include "platform/host/terminal/HostUtf8.h"
+#include "platform/Cp437.h"
 #include "platform/host/terminal/HostTerminal.h"
 #include "platform/host/terminal/HostTerminalParts.h"
+#include "platform/host/terminal/HostUtf8.h"
 
 TEST(Cp437, GlyphsAsThePcDisplayShowsThem) {
     struct Case {

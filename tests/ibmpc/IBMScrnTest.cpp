@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "platform/Cp437.h"
 #include "tests/ibmpc/PcScreen.h"
 
 using namespace pcscreen;
@@ -279,4 +280,40 @@ TEST(IBMScrn, AttributesAreLeftAsTheyAre) {
     ClearEOL();
     for (int c = 1; c <= 80; ++c)
         EXPECT_EQ(AttrAt(c, 1), 0x1E);
+}
+
+// A character goes into video memory as the byte whose code page 437 glyph
+// it is, pictures of the control range too (stored, never acted on), and as
+// the small black square where the code page has none.
+TEST(IBMScrn, WriteGlyphStoresTheCodePageByte) {
+    struct Case {
+        char32_t Character;
+        uint8_t Byte;
+    } cases[] = {
+        {U'é', 0x82}, {U'ï', 0x8B}, {U'╔', 0xC9},      {U'═', 0xCD}, {U'£', 0x9C},
+        {U'½', 0xAB}, {U'α', 0xE0}, {U'ß', 0xE1},      {U'·', 0xFA}, {U'\u00A0', 0xFF},
+        {U'☺', 0x01}, {U'•', 0x07}, {U'◘', 0x08},      {U'○', 0x09}, {U'◙', 0x0A},
+        {U'♪', 0x0D}, {U'←', 0x1B}, {U'⌂', 0x7F},      {U'🚀', 0xFE}, {U'日', 0xFE},
+        {U'Ú', 0xFE}, {U'€', 0xFE}, {U'\u0080', 0xFE}, {U'■', 0xFE},
+    };
+    for (const Case& c : cases) {
+        Start();
+        GotoXY(10, 4);
+        WriteGlyph(c.Character);
+        EXPECT_EQ(CharAt(10, 4), c.Byte) << std::hex << uint32_t(c.Character);
+        EXPECT_EQ(Cursor(), (Position{11, 4})) << std::hex << uint32_t(c.Character);
+        EXPECT_EQ(EmulatedPcBells(), 0);
+    }
+    // Every glyph of the code page comes back as itself; at column 80 a
+    // glyph is dropped like any character.
+    for (int byte = 1; byte <= 0xFF; ++byte) {
+        Start();
+        WriteGlyph(Cp437Glyphs[byte]);
+        EXPECT_EQ(Cp437Glyphs[CharAt(1, 1)], Cp437Glyphs[byte]) << byte;
+    }
+    Start();
+    GotoXY(80, 2);
+    WriteGlyph(U'é');
+    EXPECT_EQ(CharAt(80, 2), ' ');
+    EXPECT_EQ(Cursor(), (Position{80, 2}));
 }

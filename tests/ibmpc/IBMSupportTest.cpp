@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/Cp437.h"
+#include "platform/Cp437.h"
 #include "term/ibmpc/IBMKeys.h"
 #include "tests/ibmpc/PcScreen.h"
 #include "tests/support/GoldenText.h"

@@ -12,6 +12,11 @@ struct PendingKey {
 };
 
 char Grid[25][80];
+// The character of each cell written by WriteGlyph (its Grid cell holds
+// GlyphMark), 0 for the cells WriteChar wrote.
+char32_t Glyphs[25][80];
+constexpr char GlyphMark = '\x7F';
+// The cells in reverse video (WriteMarked), until written or blanked.
 bool Marked[25][80];
 int AtColumn = 1;  // 81 stands just past the edge: writes there are discarded
 int AtRow = 1;
@@ -33,17 +38,54 @@ int InputPolls = 0;
 void BlankRow(int row) {
     for (char& c : Grid[row - 1])
         c = ' ';
+    for (char32_t& g : Glyphs[row - 1])
+        g = 0;
     for (bool& m : Marked[row - 1])
         m = false;
 }
 
+void CopyRow(int to, int from) {
+    for (int c = 0; c < 80; ++c) {
+        Grid[to - 1][c] = Grid[from - 1][c];
+        Glyphs[to - 1][c] = Glyphs[from - 1][c];
+        Marked[to - 1][c] = Marked[from - 1][c];
+    }
+}
+
 void ScrollTextArea() {
     for (int r = 1; r < LastTextRow; ++r)
-        for (int c = 0; c < 80; ++c) {
-            Grid[r - 1][c] = Grid[r][c];
-            Marked[r - 1][c] = Marked[r][c];
-        }
+        CopyRow(r, r + 1);
     BlankRow(LastTextRow);
+}
+
+// A cell written, by WriteChar (glyph 0) or WriteGlyph.
+void Put(char ch, char32_t glyph) {
+    if (AtRow == StatusRow)
+        StatusWritten += ch;
+    if (AtColumn <= 80) {
+        Grid[AtRow - 1][AtColumn - 1] = ch;
+        Glyphs[AtRow - 1][AtColumn - 1] = glyph;
+        Marked[AtRow - 1][AtColumn - 1] = false;
+        ++AtColumn;
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
 }
 
 void LineFeed() {
@@ -115,6 +157,19 @@ std::string Marks(int row) {
         if (Marked[row - 1][c])
             marks[c] = '#';
     return marks;
+}
+
+std::string Shown(int row) {
+    std::string text;
+    for (int c = 0; c < 80; ++c) {
+        const char32_t glyph = Glyphs[row - 1][c];
+        if (glyph != 0)
+            AppendUtf8(text, glyph);
+        else
+            text += Grid[row - 1][c];
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 std::string StatusRowWritten() {
@@ -189,16 +244,14 @@ void ClearEOL() {
     }
     for (int c = AtColumn; c <= 80; ++c) {
         Grid[AtRow - 1][c - 1] = ' ';
+        Glyphs[AtRow - 1][c - 1] = 0;
         Marked[AtRow - 1][c - 1] = false;
     }
 }
 
 void InsertLine() {
     for (int r = LastTextRow; r > AtRow; --r)
-        for (int c = 0; c < 80; ++c) {
-            Grid[r - 1][c] = Grid[r - 2][c];
-            Marked[r - 1][c] = Marked[r - 2][c];
-        }
+        CopyRow(r, r - 1);
     BlankRow(AtRow);
     AtColumn = 1;
 }
@@ -227,24 +280,18 @@ void WriteChar(uint8_t ch) {
         break;
     case 10: LineFeed(); break;
     case 13: AtColumn = 1; break;
-    default:
-        if (AtRow == StatusRow)
-            StatusWritten += char(ch);
-        if (AtColumn <= 80) {
-            Grid[AtRow - 1][AtColumn - 1] = char(ch);
-            Marked[AtRow - 1][AtColumn - 1] = false;
-        }
-        if (AtColumn <= 80)
-            ++AtColumn;
-        break;
+    default: Put(char(ch), 0); break;
     }
+}
+
+void WriteGlyph(uint32_t character) {
+    Put(GlyphMark, character);
 }
 
 void WriteMarked(const char* text, size_t size) {
     for (size_t i = 0; i < size; ++i) {
-        const uint8_t ch = uint8_t(text[i]);
         const int at = AtColumn;
-        WriteChar(ch);
+        Put(text[i], 0);
         if (at <= 80)
             Marked[AtRow - 1][at - 1] = true;
     }
@@ -306,8 +353,6 @@ Command GetCommand() {
     case 'F': return NewFile;
     case 'N': return NextFile;
     case 'Q': return Quit;
-    case '/': return SearchForward;
-    case '\\': return SearchBack;
     case 199: return BeginFile;
     case 203: return MoveLeft;
     case 205: return MoveRight;

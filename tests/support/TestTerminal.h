@@ -36,6 +36,9 @@ char Cell(int column, int row);
 // The row's cells in reverse video (WriteMarked) as '#', the others as '.',
 // columns 1 to 80. A cell is normal again once written or blanked.
 std::string Marks(int row);
+// The row as UTF-8, trailing blanks dropped: each cell's byte, or for a cell
+// written by WriteGlyph its character (which Row and Cell show as 7Fh).
+std::string Shown(int row);
 
 // Everything written on row 25 since it was last blanked with ClearEOL,
 // including what fell beyond column 80.

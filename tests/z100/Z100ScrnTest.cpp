@@ -6,6 +6,7 @@
 
 #include "Z100LayerDouble.h"
 #include "core/Terminal.h"
+#include "platform/Z100Graphics.h"
 #include "term/z100/Z100Keys.h"
 #include "term/z100/Z100Scrn.h"
 
@@ -109,6 +110,45 @@ TEST(Z100Scrn, StatusRowSurvivesTheViewersSequence) {
     EXPECT_FALSE(screen.StatusLineEnabled());
     EXPECT_EQ(screen.CursorRow(), 24);
     EXPECT_EQ(screen.RowText(23), "text");
+}
+
+// A character beyond ASCII goes to the console as its graphic symbol between
+// ESC F and ESC G, or as the small square where the console has none; the
+// console shows it in one cell and is back out of graphics mode after it.
+TEST(Z100Scrn, WriteGlyphSendsTheConsolesSymbol) {
+    struct Case {
+        char32_t Character;
+        Bytes Expected;
+    } cases[] = {
+        {U'A', {'A'}},
+        {U'─', {0x1B, 'F', 'b', 0x1B, 'G'}},
+        {U'│', {0x1B, 'F', 'a', 0x1B, 'G'}},
+        {U'┌', {0x1B, 'F', 'g', 0x1B, 'G'}},
+        {U'±', {0x1B, 'F', 'h', 0x1B, 'G'}},
+        {U'÷', {0x1B, 'F', 'k', 0x1B, 'G'}},
+        {U'¶', {0x1B, 'F', '~', 0x1B, 'G'}},
+        {U'é', {0x1B, 'F', '^', 0x1B, 'G'}},
+        {U'╔', {0x1B, 'F', '^', 0x1B, 'G'}},
+        {U'🚀', {0x1B, 'F', '^', 0x1B, 'G'}},
+        {U'\u007F', {0x1B, 'F', '^', 0x1B, 'G'}},
+        {U'\u0085', {0x1B, 'F', '^', 0x1B, 'G'}},
+    };
+    for (const Case& c : cases) {
+        z100test::Reset();
+        WriteGlyph(c.Character);
+        EXPECT_EQ(z100test::Sent(), c.Expected) << std::hex << uint32_t(c.Character);
+        EXPECT_EQ(z100test::Screen().CursorColumn(), 2);
+        EXPECT_FALSE(z100test::Screen().Graphics());
+    }
+    // Every symbol of the console comes back as itself.
+    for (int code = Z100FirstGraphic; code <= Z100LastGraphic; ++code) {
+        z100test::Reset();
+        const char32_t symbol = Z100GraphicsGlyphs[code - Z100FirstGraphic];
+        WriteGlyph(symbol);
+        const Z100Cell& cell = z100test::Screen().Cell(1, 1);
+        EXPECT_TRUE(cell.Graphics);
+        EXPECT_EQ(cell.Char, code) << std::hex << uint32_t(symbol);
+    }
 }
 
 TEST(Z100KYBD, ReadKeyReturnsTheDosByteWidened) {

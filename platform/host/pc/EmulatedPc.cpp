@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "platform/Bios.h"
+#include "platform/Cp437.h"
 #include "platform/Dos.h"
-#include "platform/host/pc/Cp437.h"
 #include "platform/host/terminal/HostTerminal.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/Dos.h"
+#include "platform/Z100Graphics.h"
 #include "platform/Z100Rom.h"
 #include "platform/host/terminal/HostTerminal.h"
 
@@ -66,54 +67,12 @@ constexpr KeyRow KeyTable[] = {
     {HostKeyName::ShiftDown, 0xE6},  // Shift and Down arrow
 };
 
-// Graphics mode shows the characters 5Eh to 7Eh as the console's graphic
-// symbols: lines, corners, tees, blocks and a few signs. Here they are the
-// nearest Unicode glyphs, in code order.
-constexpr char32_t GraphicsGlyphs[] = {
-    U'\u25AA',  // ^  small square
-    U'\u2581',  // _  low bar
-    U'\u25CF',  // `  dot
-    U'\u2502',  // a  vertical line
-    U'\u2500',  // b  horizontal line
-    U'\u253C',  // c  cross
-    U'\u2510',  // d  upper right corner
-    U'\u2518',  // e  lower right corner
-    U'\u2514',  // f  lower left corner
-    U'\u250C',  // g  upper left corner
-    U'\u00B1',  // h  plus or minus
-    U'\u2192',  // i  right arrow
-    U'\u2592',  // j  shaded block
-    U'\u00F7',  // k  divide
-    U'\u2193',  // l  down arrow
-    U'\u2597',  // m  lower right quarter
-    U'\u2596',  // n  lower left quarter
-    U'\u2598',  // o  upper left quarter
-    U'\u259D',  // p  upper right quarter
-    U'\u2580',  // q  upper half
-    U'\u2590',  // r  right half
-    U'\u252C',  // s  tee down
-    U'\u2524',  // t  tee left
-    U'\u2534',  // u  tee up
-    U'\u251C',  // v  tee right
-    U'\u2573',  // w  diagonal cross
-    U'\u2571',  // x  diagonal rising
-    U'\u2572',  // y  diagonal falling
-    U'\u2594',  // z  high bar
-    U'\u2595',  // {  right bar
-    U'\u258F',  // |  left bar
-    U'\u2584',  // }  lower half
-    U'\u00B6',  // ~  paragraph
-};
-constexpr uint8_t FirstGraphic = 0x5E;
-constexpr uint8_t LastGraphic = 0x7E;
-static_assert(sizeof GraphicsGlyphs / sizeof GraphicsGlyphs[0] == LastGraphic - FirstGraphic + 1);
-
 }  // namespace
 
 char32_t Z100Glyph(const Z100Cell& cell) {
     const uint8_t ch = cell.Char;
-    if (cell.Graphics && ch >= FirstGraphic && ch <= LastGraphic) {
-        return GraphicsGlyphs[ch - FirstGraphic];
+    if (cell.Graphics && ch >= Z100FirstGraphic && ch <= Z100LastGraphic) {
+        return Z100GraphicsGlyphs[ch - Z100FirstGraphic];
     }
     if (ch < 0x20) {
         return U'\u2400' + ch;  // the control pictures: NUL, SOH, ... US

@@ -1,8 +1,8 @@
-#include "platform/host/pc/Cp437.h"
+#include "platform/Cp437.h"
 
 // A table laid out by hand, sixteen glyphs a row.
 // clang-format off
-const char32_t Cp437Glyphs[256] = {
+constexpr char32_t Cp437Glyphs[256] = {
     // 00h-0Fh: blank, faces, card suits, bullet, circles, male/female, notes, sun
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     // 10h-1Fh: pointers, arrows, pilcrow, section, bar, right angle, triangles
@@ -38,10 +38,57 @@ const char32_t Cp437Glyphs[256] = {
 };
 // clang-format on
 
-int Cp437HighByteFor(char32_t glyph) {
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        if (Cp437Glyphs[byte] == glyph)
-            return byte;
+namespace {
+
+// The bytes 01h to FFh by their glyphs, in order of the glyph, so that a
+// glyph's byte is found in a few steps: the terminal layer asks for one for
+// every character beyond ASCII that it shows. Every glyph is there once
+// (00h, the other blank, is left out).
+struct GlyphByte {
+    char32_t Glyph;
+    uint8_t Byte;
+};
+
+struct GlyphOrder {
+    GlyphByte Entries[255];
+};
+
+constexpr GlyphOrder SortByGlyph() {
+    GlyphOrder order = {};
+    for (int byte = 1; byte <= 0xFF; ++byte) {
+        GlyphByte entry = {Cp437Glyphs[byte], uint8_t(byte)};
+        int at = byte - 1;
+        while (at > 0 && order.Entries[at - 1].Glyph > entry.Glyph) {
+            order.Entries[at] = order.Entries[at - 1];
+            --at;
+        }
+        order.Entries[at] = entry;
     }
-    return -1;
+    return order;
+}
+
+constexpr GlyphOrder ByGlyph = SortByGlyph();
+
+int FindByte(char32_t glyph) {
+    int low = 0;
+    int high = 255;  // the entries from low up to high - 1 may hold it
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ByGlyph.Entries[middle].Glyph < glyph)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < 255 && ByGlyph.Entries[low].Glyph == glyph ? ByGlyph.Entries[low].Byte : -1;
+}
+
+}  // namespace
+
+int Cp437HighByteFor(char32_t glyph) {
+    const int byte = FindByte(glyph);
+    return byte >= 0x80 ? byte : -1;
+}
+
+int Cp437ByteFor(char32_t glyph) {
+    return FindByte(glyph);
 }
