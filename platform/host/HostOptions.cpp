@@ -29,9 +29,10 @@ void WriteUsage(FILE* out, const char* program) {
             "  -V, --version  print the version and end\n"
             "  --             end the options: every later word is a FILE\n"
             "\n"
-            "In %s, H or ? lists the keys. Search, an extension of ours that the help\n"
-            "screen leaves out: / finds a typed text forward, \\ back; Enter alone at\n"
-            "its prompt repeats the last. The manual page tells the rest: man %s\n",
+            "In %s, H or ? lists the keys. Search, an extension of ours that the\n"
+            "help screen leaves out: / finds a typed text forward, \\ back; Enter\n"
+            "alone at its prompt repeats the last. The manual page tells the rest:\n"
+            "man %s\n",
             program, program, program);
 }
 
