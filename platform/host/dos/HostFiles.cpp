@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ private:
             return false;
         try {
             Chunks.push_back(static_cast<char*>(chunk));
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             munmap(chunk, HeldChunk);
             return false;
         }
@@ -319,7 +320,7 @@ int PlaceOf(const char* name) {
         if (!ResolveDosPath(name, path)) {
             return -1;
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return -1;  // no memory left to look through the folders
     }
     return open(path.c_str(), O_PATH | O_CLOEXEC);
