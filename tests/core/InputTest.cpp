@@ -5,6 +5,8 @@
 // test terminal's clock moves on by 50 ms at each reading where a test says
 // so.
 
+#include <algorithm>
+
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Status.h"
@@ -78,10 +80,33 @@ TEST_F(InputTest, AKeyStopsALongReadAndWhatCameIsTheFile) {
     EXPECT_EQ(ScreenRow(24), "line 300");
     TestTerminal::PushKeys("-\r");
     Run(DoNewFile);
-    EXPECT_EQ(std::string(Files.CurrentEntry->name), "-");
+    EXPECT_EQ(std::string(Files.CurrentEntry->name), "(stdin)");
     EXPECT_EQ(Window.FileBytes, early.size());
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(24), "line 300");
+}
+
+// "-" typed at New File is standard input, named "(stdin)" on the status
+// row and in the offers of Next File, as it is named from the command line.
+TEST_F(InputTest, NewFileDashIsNamedAsStandardInput) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write("from the pipe\n"));
+    pipe.CloseWriter();
+    MakeFile("a.txt", "a file\n");
+    StartOn({"a.txt"});
+    TestTerminal::PushKeys("-\r");
+    Run(DoNewFile);
+    EXPECT_EQ(ScreenRow(1), "from the pipe");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "a file");
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    const std::vector<std::string> rows = TestTerminal::StatusHistory();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "-- Next File: (stdin)   (Y/N) --"), rows.end());
+    EXPECT_EQ(ScreenRow(1), "from the pipe");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
 }
 
 // Read through, it is a file like any other: the end, a page back, the next

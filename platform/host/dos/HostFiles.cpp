@@ -406,6 +406,10 @@ void OpenFile(FileRecord& file, const char* name) {
     file.IsOpen = true;
 }
 
+const char* ListedName(const char* name) {
+    return name != nullptr && IsInputName(name) ? HostInputName : name;
+}
+
 void CloseFile(FileRecord& file) {
     if (InputRecord* record = InputRecordFor(file)) {
         if (record->Handle == Input.Reader && Input.Stage == InputStage::Reading) {
