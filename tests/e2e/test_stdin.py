@@ -74,7 +74,8 @@ class Input:
         run.wait_until(lambda r: r[24].startswith("New File:"), what="the prompt")
         run.type_text("-")
         run.send_keys("Enter")
-        rows = run.wait_until(lambda r: "Looking at: -  100%" in r[24], what="standard input again")
+        rows = run.wait_until(lambda r: "Looking at: (stdin)  100%" in r[24],
+                              what="standard input again, by its name")
         self.assertEqual(rows[:2], ["the notes", "second line"])
         self.quit(run)
 
@@ -88,12 +89,32 @@ class Input:
         rows = run.wait_until(lambda r: "Looking at: (stdin)    1%" in r[24], what="a page on")
         self.quit(run)
 
-    def test_input_that_gives_nothing_answers_q_at_once(self):
+    def test_input_that_gives_nothing_is_stopped_then_quit(self):
         fifo = os.path.join(self.folder, "fifo")
         os.mkfifo(fifo)
         writer = os.open(fifo, os.O_RDWR)  # held open: the input never ends
         self.addCleanup(os.close, writer)
-        run = self.shell("{vuer} < fifo", wait_for="-- Reading the File: 0 KB   Press Any Key to Stop --")
+        run = self.shell("{vuer} < fifo",
+                         wait_for="-- Reading the File: 0 Bytes   Press Any Key to Stop --")
+        run.send_keys("q")
+        rows = run.wait_until(lambda r: "Looking at: (stdin)" in r[24], what="the empty file")
+        self.assertEqual(rows[:24], [""] * 24)
+        self.assertFalse(run.exited(), "the key that stops the reading is no command")
+        self.quit(run)
+
+    def test_the_key_that_stops_the_reading_only_stops_it(self):
+        # The amount is in bytes below a kilobyte; Space stops the reading
+        # and the first page shows, not the page after it.
+        run = self.shell("(seq 1 30; sleep 5; seq 31 100) | {vuer}",
+                         wait_for="-- Reading the File: 81 Bytes   Press Any Key to Stop --")
+        run.send_keys("Space")
+        rows = run.wait_until(lambda r: "Looking at: (stdin)" in r[24], what="what came")
+        self.assertEqual(rows[0], "1")
+        self.assertEqual(rows[23], "24")
+        self.assertEqual(rows[24], "-- Looking at: (stdin)   79% --")
+        run.send_keys("Space")
+        rows = run.wait_until(lambda r: "100%" in r[24], what="the next page")
+        self.assertEqual(rows[:6], ["25", "26", "27", "28", "29", "30"])
         self.quit(run)
 
     def test_standard_input_from_the_terminal_is_not_opened(self):
