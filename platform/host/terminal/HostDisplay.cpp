@@ -46,6 +46,18 @@ int TerminalColumns = 0;
 // The terminal is too small for the screen: a notice shows in its place.
 bool NoticeShown = false;
 
+// A line told while the terminal is taken, for standard error once it has
+// been given back.
+char Told[256];
+bool HaveTold = false;
+
+void SayTold() {
+    if (HaveTold) {
+        HaveTold = false;
+        fprintf(stderr, "%s: %s\n", ProgramName, Told);
+    }
+}
+
 // While the terminal is given back at the end, a write that fails only
 // stops the writing: the program is ending anyway.
 bool Ending = false;
@@ -202,6 +214,7 @@ bool LeaveLines() {
 [[noreturn]] void TerminalGone() {
     Taken = false;  // nothing more is drawn on a terminal that is not there
     HostTtyGiveBack();
+    SayTold();
     fprintf(stderr, "%s: the terminal went away\n", ProgramName);
     exit(1);
 }
@@ -408,6 +421,16 @@ bool HostDisplayNoticeShown() {
     return NoticeShown;
 }
 
+void HostDisplayTell(const char* line) {
+    if (Taken) {
+        snprintf(Told, sizeof Told, "%s", line);
+        HaveTold = true;
+        return;
+    }
+    fflush(stdout);
+    fprintf(stderr, "%s: %s\n", ProgramName, line);
+}
+
 void HostDisplayBell() {
     RealScreen.Bell();
 }
@@ -421,12 +444,16 @@ void HostDisplayGone() {
 }
 
 bool HostDisplayEnd() {
+    bool left = true;
     if (Taken) {
         Draw(false);
         const bool staysAsLines = ScreenStaysAsLines();
         EndFullScreen();
-        if (staysAsLines)
-            return true;
+        if (!staysAsLines)
+            left = LeaveLines();
+    } else {
+        left = LeaveLines();
     }
-    return LeaveLines();
+    SayTold();
+    return left;
 }

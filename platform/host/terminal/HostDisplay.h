@@ -32,6 +32,10 @@ void HostDisplayDraw();
 // Whether the notice shows in place of the screen.
 bool HostDisplayNoticeShown();
 
+// A line for standard error, after the program's name: at once while the
+// terminal is not taken, else kept until it has been given back.
+void HostDisplayTell(const char* line);
+
 // Sounds the bell, after what is drawn so far.
 void HostDisplayBell();
 

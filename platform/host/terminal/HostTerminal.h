@@ -39,6 +39,11 @@ void HostScreenClearing();
 // every few milliseconds, so that such signals act at once.
 void HostTerminalAttend();
 
+// Tells the user a line on standard error, after the program's name: at once
+// while the real terminal is not taken, else once it has been given back, so
+// that the line neither lands on the screen nor is lost with it.
+void HostTerminalTell(const char* line);
+
 // Sounds the real terminal's bell, in order with the screen.
 void HostBell();
 
