@@ -215,6 +215,19 @@ class Terminal:
         self.assertEqual(self.outcome(), "exit 0")
         self.expect_terminal_back(run)
 
+    def test_each_refused_key_typed_before_the_first_frame_rings(self):
+        run = self.run_shell("sleep 1; PROGRAM lines.txt")
+        recorded = run.record_output()
+        run.send_keys("x", "x", "x")  # typed ahead: no command
+        run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24],
+                       what="the first page")
+        wait_for(lambda: recorded().count(b"\x07") >= 3, "a bell for each key")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        self.assertEqual(recorded().count(b"\x07"), 3)
+        run.send_keys("q")
+        self.assertEqual(run.wait_exit(), 0)
+
     def outcome_if_any(self):
         return self.outcome(0) if os.path.exists(self.status_file) else None
 

@@ -296,14 +296,19 @@ void TakeBack();
 // Brings the real terminal up to date with the emulated screen (or the
 // notice in its place), drawn by the host itself over the terminal's control
 // strings; with send false the bytes wait for what comes next.
-void Draw(bool send = true) {
-    if (!Taken)
-        return;
+// Starts the real screen the first time it is drawn on or its bell rings.
+void StartScreen() {
     if (!RealScreenStarted) {
         RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
                          WriteToTerminal);
         RealScreenStarted = true;
     }
+}
+
+void Draw(bool send = true) {
+    if (!Taken)
+        return;
+    StartScreen();
     NoticeShown =
         TerminalLines < HostScreen::FrameRows || TerminalColumns < HostScreen::FrameColumns;
     if (NoticeShown) {
@@ -432,6 +437,10 @@ void HostDisplayTell(const char* line) {
 }
 
 void HostDisplayBell() {
+    // Keys typed before the first frame each ring too: the screen's strings,
+    // the bell's among them, are there from the first bell on.
+    if (Taken)
+        StartScreen();
     RealScreen.Bell();
 }
 
