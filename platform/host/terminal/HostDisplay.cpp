@@ -133,6 +133,8 @@ void EndFullScreen() {
         if (ScreenStaysAsLines()) {
             int row = Frame.CursorRow < TerminalLines ? Frame.CursorRow : TerminalLines;
             end.AddCapability("cup", row > 0 ? row - 1 : 0, 0);
+        } else if (NoticeShown && !HostTtyHasAlternateScreen()) {
+            end.AddCapability("clear");  // the notice goes, on the only screen there is
         }
         RealScreen.Leave(end.Bytes, end.Length);
         RealScreenStarted = false;
@@ -199,6 +201,11 @@ bool LeaveLines() {
     const bool flushed = fflush(stdout) == 0;
     return WriteOut(text, length) && flushed;
 }
+
+// The lines of the start-up have been left in the normal screen; false when
+// standard output did not take them all.
+bool StartLinesLeft = false;
+bool StartLinesLost = false;
 
 // The program cannot show its screen here: the lines the machine wrote so
 // far are kept, then one line says why, and the program ends with status 1.
@@ -405,6 +412,14 @@ bool HostDisplayAttached() {
 
 void HostDisplayCheck() {
     CheckTerminal();
+    // The lines written before viewing begins ("Cannot Open " and a name)
+    // go to the normal screen now, before the screen is taken, so that they
+    // are still there when the program ends.
+    if (!StartLinesLeft) {
+        StartLinesLeft = true;
+        if (!LeaveLines())
+            StartLinesLost = true;
+    }
 }
 
 bool HostDisplayTakeOver() {
@@ -456,13 +471,15 @@ bool HostDisplayEnd() {
     bool left = true;
     if (Taken) {
         Draw(false);
-        const bool staysAsLines = ScreenStaysAsLines();
+        // Ended at the notice of a terminal too small, the program leaves
+        // nothing behind: the screen it holds was never seen.
+        const bool leavesLines = !ScreenStaysAsLines() && !NoticeShown;
         EndFullScreen();
-        if (!staysAsLines)
+        if (leavesLines)
             left = LeaveLines();
     } else {
         left = LeaveLines();
     }
     SayTold();
-    return left;
+    return left && !StartLinesLost;
 }
