@@ -24,7 +24,7 @@ IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
 
 WATCHER = r'''
-import os, resource, signal, subprocess, sys
+import fcntl, os, resource, signal, struct, subprocess, sys, termios
 mode, status_file, pid_file, *command = sys.argv[1:]
 signal.signal(signal.SIGHUP, signal.SIG_IGN)  # the watcher outlives the terminal
 
@@ -64,6 +64,12 @@ def publish(path, text):
         f.write(text)
     os.rename(path + ".tmp", path)
 
+if mode == "nosize":
+    # A terminal that reports no size (as a serial line may): its size is
+    # put back once the program has ended.
+    size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
+    fcntl.ioctl(0, termios.TIOCSWINSZ, b"\0" * 8)
+
 environment = dict(os.environ)
 if mode == "fds5":
     # A sanitizer's leak check needs descriptors of its own at the end.
@@ -71,6 +77,8 @@ if mode == "fds5":
 child = subprocess.Popen(command, preexec_fn=prepare, env=environment)
 publish(pid_file, str(child.pid))
 code = child.wait()
+if mode == "nosize":
+    fcntl.ioctl(0, termios.TIOCSWINSZ, size)
 if mode == "job":
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, os.getpgrp())
@@ -389,6 +397,15 @@ class Terminal:
                 self.expect_terminal_back(run)
                 run.close()
 
+    def test_lines_and_columns_are_not_used_where_the_terminal_reports_its_size(self):
+        run = self.start("lines.txt", env=["LINES=2000", "COLUMNS=3000"])
+        self.assertEqual(run.row(1), "line 01")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
     def test_a_small_soft_stack_limit_is_raised_to_what_viewing_needs(self):
         run = self.start("lines.txt", mode="softstack64")
         run.send_keys("Down")
@@ -401,8 +418,8 @@ class Terminal:
         cases = [
             ("no cursor addressing", "default", ["TERM=dumb"], "has no cursor addressing"),
             ("an unknown type", "default", ["TERM=no-such-terminal"], "'no-such-terminal' is not known"),
-            ("huge LINES and COLUMNS", "default", ["LINES=30000", "COLUMNS=30000"],
-             "LINES=30000 asks for more rows than the 1000"),
+            ("huge LINES and COLUMNS where the terminal reports no size", "nosize",
+             ["LINES=30000", "COLUMNS=30000"], "LINES=30000 asks for more rows than the 1000"),
             ("no descriptor left", "fds5", [], "Too many open files"),
             ("a stack of 64 KiB", "stack64", [], "the stack limit (ulimit -s) is 64 KiB"),
         ]

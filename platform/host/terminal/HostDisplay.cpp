@@ -257,10 +257,16 @@ void TakeOver() {
 }
 
 // A terminal smaller than the emulated screen shows, in its place, a notice
-// of the size needed and the size it has, until it is large enough. While the
-// notice shows, Q (either case) reaches the machine, so that it quits; every
-// other key rings the bell and is dropped, so that nothing changes unseen.
+// of the size needed and the size it has, until it is large enough; so does
+// one resized to more rows or columns than the program takes on at the
+// start (HostLargestSide), until it is that small again. While the notice
+// shows, Q (either case) reaches the machine, so that it quits; every other
+// key rings the bell and is dropped, so that nothing changes unseen.
 HostFrame NoticeFrame;
+
+bool TerminalTooLarge() {
+    return TerminalLines > HostLargestSide || TerminalColumns > HostLargestSide;
+}
 
 void PaintNotice(HostFrame& frame) {
     for (auto& row : frame.Cells) {
@@ -268,9 +274,15 @@ void PaintNotice(HostFrame& frame) {
             cell = HostCell{U' ', false};
     }
     char lines[3][80];
-    snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+    if (TerminalTooLarge()) {
+        snprintf(lines[0], sizeof lines[0], "%s: at most %dx%d can be shown,", ProgramName,
+                 HostLargestSide, HostLargestSide);
+        snprintf(lines[2], sizeof lines[2], "Make it smaller, or press Q to quit.");
+    } else {
+        snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+        snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
+    }
     snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
-    snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
     // Each line is broken between words where the terminal is narrower.
     const int width =
         TerminalColumns < HostScreen::FrameColumns ? TerminalColumns : HostScreen::FrameColumns;
@@ -316,8 +328,8 @@ void Draw(bool send = true) {
     if (!Taken)
         return;
     StartScreen();
-    NoticeShown =
-        TerminalLines < HostScreen::FrameRows || TerminalColumns < HostScreen::FrameColumns;
+    NoticeShown = TerminalLines < HostScreen::FrameRows ||
+                  TerminalColumns < HostScreen::FrameColumns || TerminalTooLarge();
     if (NoticeShown) {
         PaintNotice(NoticeFrame);
         RealScreen.Show(NoticeFrame, send);
