@@ -397,6 +397,23 @@ class Terminal:
                 self.expect_terminal_back(run)
                 run.close()
 
+    def test_an_entry_of_8_bit_controls_is_drawn_with_their_7_bit_forms(self):
+        run = self.start("lines.txt", env=["TERM=vt220-8bit"])
+        recorded = run.record_output()
+        rows = run.rows()
+        self.assertEqual(rows[0], "line 01")
+        self.assertEqual(rows[23], "line 24")
+        run.send_keys("Down", "Down")
+        rows = run.wait_until(lambda r: r[0] == "line 03", what="two lines on")
+        self.assertEqual(rows[23], "line 26")
+        self.assertIn(self.END_TEXT, rows[24])
+        # What was sent is UTF-8 throughout, with no C1 control in it.
+        sent = recorded().decode("utf-8")
+        self.assertFalse(any("\x80" <= c <= "\x9f" for c in sent), sent)
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
     def test_lines_and_columns_are_not_used_where_the_terminal_reports_its_size(self):
         run = self.start("lines.txt", env=["LINES=2000", "COLUMNS=3000"])
         self.assertEqual(run.row(1), "line 01")
