@@ -43,7 +43,8 @@ bool RealScreenStarted = false;
 int TerminalLines = 0;
 int TerminalColumns = 0;
 
-// The terminal is too small for the screen: a notice shows in its place.
+// The terminal is too small for the screen, or larger than the program
+// takes on: a notice shows in its place.
 bool NoticeShown = false;
 
 // A line told while the terminal is taken, for standard error once it has
@@ -312,9 +313,6 @@ void PaintNotice(HostFrame& frame) {
 
 void TakeBack();
 
-// Brings the real terminal up to date with the emulated screen (or the
-// notice in its place), drawn by the host itself over the terminal's control
-// strings; with send false the bytes wait for what comes next.
 // Starts the real screen the first time it is drawn on or its bell rings.
 void StartScreen() {
     if (!RealScreenStarted) {
@@ -324,6 +322,9 @@ void StartScreen() {
     }
 }
 
+// Brings the real terminal up to date with the emulated screen (or the
+// notice in its place), drawn by the host itself over the terminal's control
+// strings; with send false the bytes wait for what comes next.
 void Draw(bool send = true) {
     if (!Taken)
         return;
