@@ -230,6 +230,8 @@ class Names:
         if shutil.which("unshare") is None:
             self.skipTest("unshare is not installed")
         line = command.format(vuer=shlex.quote(os.path.abspath(self.PROGRAM)))
+        if sanitized(self.PROGRAM):
+            self.skipTest("a sanitizer build reads its options and ends its leak check in /proc")
         inner = "umount -l /proc || exit 77; %s" % line
         run = TmuxProgram(shutil.which("unshare"), ["-m", "--propagation", "private", "sh", "-c",
                                                     inner], cwd=self.folder, width=100, height=30)
