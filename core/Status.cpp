@@ -103,11 +103,20 @@ void ShowScanProgress() {
 
 void ShowReadProgress(FilePosition bytes) {
     // Shifts, not divisions: the DOS build has no 64-bit division.
-    const bool megabytes = bytes >= (FilePosition(1) << 20);
-    const FilePosition amount = megabytes ? bytes >> 20 : bytes >> 10;
+    const char* unit = " Bytes";
+    FilePosition amount = bytes;
+    if (bytes >= (FilePosition(1) << 20)) {
+        unit = " MB";
+        amount = bytes >> 20;
+    } else if (bytes >= (FilePosition(1) << 10)) {
+        unit = " KB";
+        amount = bytes >> 10;
+    } else if (bytes == 1) {
+        unit = " Byte";
+    }
     String80 text = MakeText("Reading the File: ");
     AppendNumber(text, amount > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(amount), 1);
-    Append(text, megabytes ? " MB" : " KB");
+    Append(text, unit, SIZE_MAX);
     Append(text, "   Press Any Key to Stop");
     ShowMessage(text);
 }

@@ -45,8 +45,8 @@ uint16_t ScanFigure();
 void ShowScanProgress();
 
 // "Reading the File: ", how much of a file being read through has come (in
-// KB below a megabyte, else in MB, whole ones) and how to stop it; shown on
-// row 25 while the reading runs long.
+// bytes below a kilobyte, whole KB below a megabyte, else whole MB) and how
+// to stop it; shown on row 25 while the reading runs long.
 void ShowReadProgress(FilePosition bytes);
 
 // Sounds the bell.

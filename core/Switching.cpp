@@ -110,7 +110,8 @@ void DoNewFile(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos
 
     FileRecord next;
     OpenFile(next, answer);
-    FileEntry* entry = next.IsOpen ? MakeEntry(answer, TextSize) : nullptr;
+    // Listed as the file I/O names it: "-" is standard input's "(stdin)".
+    FileEntry* entry = next.IsOpen ? MakeEntry(ListedName(answer), TextSize) : nullptr;
     if (entry == nullptr) {
         if (next.IsOpen)
             CloseFile(next);  // no memory left for its entry

@@ -4,6 +4,7 @@
 #include "core/Window.h"
 
 #include "core/Status.h"
+#include "core/Terminal.h"
 #include "core/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/Dos.h"
@@ -68,10 +69,10 @@ static void WatchScan() {
 // A file whose length is known only once it has been read through (standard
 // input on the host) is read now, a step of a few milliseconds at a time,
 // under the watch: after ScanQuietMilliseconds the status row tells how much
-// has come, and a key waiting stops the reading (what came is then the file)
-// and is left for the command loop. The watch is started again for the page
-// that follows (RestoreView), so a key that stopped the reading does not stop
-// that too.
+// has come, and a key waiting stops the reading (what came is then the file).
+// That key only stops it: it is taken here, so that the first page is shown
+// before any command acts on it. The watch is started again for the page
+// that follows (RestoreView).
 static void ReadThrough(FileRecord& ViewFile) {
     if (!ReadOn(ViewFile))
         return;  // a file of known length, or one read at once
@@ -84,6 +85,8 @@ static void ReadThrough(FileRecord& ViewFile) {
             AskKeyboard();
         }
     } while (!Watch.ScanStopped && ReadOn(ViewFile));
+    if (Watch.ScanStopped)
+        ReadKey();
 }
 
 // After a read that found the file ending before the block it read: the

@@ -29,6 +29,12 @@ struct FileRecord {
 // NUL-terminated name, read-only; sets file.IsOpen. Never creates a file.
 void OpenFile(FileRecord& file, const char* name);
 
+// No DOS service: the name under which a name that OpenFile opened is
+// listed (the status row, Next File). On the host "-" opens standard input,
+// which is listed as "(stdin)", as on the command line; every other name,
+// and every name on MS-DOS, is listed as it is.
+const char* ListedName(const char* name);
+
 // INT 21h, AH = 3Eh: closes the file.
 void CloseFile(FileRecord& file);
 

@@ -4,6 +4,7 @@
 #include "platform/Program.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/dos/HostDos.h"
+#include "platform/host/dos/HostFiles.h"
 #include "platform/host/pc/EmulatedPc.h"
 #include "platform/host/terminal/HostTerminal.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
     HostDosSetAttend(HostTerminalAttend);
+    HostFilesSetTell(HostTerminalTell);
     EmulatedPcStartUp();
     EmulatedPcAttachHost("vuer-ibm");
     status = RunProgram();

@@ -2,6 +2,7 @@
 #include "platform/Program.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/dos/HostDos.h"
+#include "platform/host/dos/HostFiles.h"
 #include "platform/host/terminal/HostTerminal.h"
 #include "platform/host/z100/EmulatedZ100.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
     HostDosSetAttend(HostTerminalAttend);
+    HostFilesSetTell(HostTerminalTell);
     HostTerminalAttach(Z100Paint, "vuer-z100");
     status = RunProgram();
     // The lines the program leaves (the usage, the "Cannot Open " lines)

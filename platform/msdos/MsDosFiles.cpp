@@ -106,6 +106,10 @@ void FileLength(FileRecord& file, FilePosition& length) {
     MovePointer(handle, 0, current);
 }
 
+const char* ListedName(const char* name) {
+    return name;
+}
+
 // Every DOS file has its length from the start.
 bool ReadOn(FileRecord&) {
     return false;

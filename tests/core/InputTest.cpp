@@ -5,6 +5,8 @@
 // test terminal's clock moves on by 50 ms at each reading where a test says
 // so.
 
+#include <algorithm>
+
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Status.h"
@@ -49,39 +51,61 @@ TEST_F(InputTest, AShortPipeIsViewedAtOnce) {
 }
 
 // A pipe that goes on giving nothing: after a while the status row says how
-// much has come and how to stop; a key stops the reading and waits for the
-// command loop, and the first page shows what came, with its status line.
-// What the pipe gives later is no part of the file, also when it is opened
-// again.
+// much has come and how to stop; a key stops the reading and does nothing
+// else (it is taken, so no command acts on a page not yet seen), and the
+// first page shows what came, with its status line. What the pipe gives
+// later is no part of the file, also when it is opened again.
 TEST_F(InputTest, AKeyStopsALongReadAndWhatCameIsTheFile) {
     ReplacedInput pipe(ReplacedInput::Kind::Pipe);
     const std::string early = NumberedLines(300);  // 2,892 bytes
     ASSERT_TRUE(pipe.Replaced() && pipe.Write(early));
     TestTerminal::SetClockStep(50);
-    TestTerminal::PushKey('x', 2);  // seen at the third look
+    TestTerminal::PushKey(' ', 2);  // seen at the third look; Space is Next Screen
     StartOn({"(stdin)"});
     ASSERT_TRUE(ViewFile.IsOpen);
     const std::vector<std::string> shown = ProgressShown();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], "-- Reading the File: 2 KB   Press Any Key to Stop --");
-    EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << "the key is left for the command loop";
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u) << "the key that stopped the reading is taken";
     EXPECT_EQ(Window.FileBytes, early.size());
     EXPECT_EQ(ScreenRow(1), "line 1");
     EXPECT_EQ(ScreenRow(24), "line 24");
     EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 7));
     EXPECT_EQ(Page.LinesShown, 24) << "the page after the stop is whole";
 
-    ReadKey();
     ASSERT_TRUE(pipe.Write("late\n"));
     pipe.CloseWriter();
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(24), "line 300");
     TestTerminal::PushKeys("-\r");
     Run(DoNewFile);
-    EXPECT_EQ(std::string(Files.CurrentEntry->name), "-");
+    EXPECT_EQ(std::string(Files.CurrentEntry->name), "(stdin)");
     EXPECT_EQ(Window.FileBytes, early.size());
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(24), "line 300");
+}
+
+// "-" typed at New File is standard input, named "(stdin)" on the status
+// row and in the offers of Next File, as it is named from the command line.
+TEST_F(InputTest, NewFileDashIsNamedAsStandardInput) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write("from the pipe\n"));
+    pipe.CloseWriter();
+    MakeFile("a.txt", "a file\n");
+    StartOn({"a.txt"});
+    TestTerminal::PushKeys("-\r");
+    Run(DoNewFile);
+    EXPECT_EQ(ScreenRow(1), "from the pipe");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "a file");
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    const std::vector<std::string> rows = TestTerminal::StatusHistory();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "-- Next File: (stdin)   (Y/N) --"), rows.end());
+    EXPECT_EQ(ScreenRow(1), "from the pipe");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
 }
 
 // Read through, it is a file like any other: the end, a page back, the next
@@ -113,16 +137,18 @@ TEST_F(InputTest, ReadThroughItIsAFileLikeAnyOther) {
     EXPECT_EQ(ScreenRow(1), "line 1");
 }
 
-// The amount read, as the progress shows it: whole KB below a megabyte,
-// whole MB from there.
-TEST(InputProgress, TellsTheAmountInKBThenMB) {
+// The amount read, as the progress shows it: bytes below a kilobyte, whole
+// KB below a megabyte, whole MB from there.
+TEST(InputProgress, TellsTheAmountInBytesThenKBThenMB) {
     struct Case {
         FilePosition bytes;
         const char* amount;
     };
     const Case cases[] = {
-        {0, "0 KB"},
-        {1023, "0 KB"},
+        {0, "0 Bytes"},
+        {1, "1 Byte"},
+        {81, "81 Bytes"},
+        {1023, "1023 Bytes"},
         {1024, "1 KB"},
         {(FilePosition(1) << 20) - 1, "1023 KB"},
         {FilePosition(1) << 20, "1 MB"},

@@ -19,11 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__has_feature)
@@ -266,6 +268,37 @@ TEST_F(HostFilesTest, WithoutProcNoFileOpens) {
         GTEST_SKIP() << "no mount namespace of its own can be made here";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a file opened without /proc";
+}
+
+// The lines the file I/O tells the user.
+std::vector<std::string> Told;
+void Remember(const char* line) {
+    Told.push_back(line);
+}
+
+// Without /proc the user is told why no file opens, once however many names
+// fail; a file opens again once /proc is there. Here /proc is looked for in
+// a tree of the test's that has none.
+TEST_F(HostFilesTest, WithoutProcTheUserIsToldWhyNoFileOpensOnce) {
+    Write("plain.txt", "plain");
+    ASSERT_TRUE(folder_.MakeFolder("root"));
+    Told.clear();
+    HostFilesSetTell(Remember);
+    HostFilesUseSystemRoot(Path("root").c_str());
+    FileRecord file{};
+    for (int i = 0; i < 3; ++i) {
+        OpenFile(file, Path("plain.txt").c_str());
+        EXPECT_FALSE(file.IsOpen);
+    }
+    HostFilesUseSystemRoot(nullptr);
+    HostFilesSetTell(nullptr);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_NE(Told[0].find("without /proc"), std::string::npos) << Told[0];
+    EXPECT_NE(Told[0].find("/proc/self/fd"), std::string::npos) << Told[0];
+    OpenFile(file, Path("plain.txt").c_str());
+    EXPECT_TRUE(file.IsOpen);
+    CloseFile(file);
+    EXPECT_EQ(Told.size(), 1u) << "nothing told when files open";
 }
 
 // A name opens as the listing shows it: a drive C:, backslashes, any letter
@@ -567,6 +600,158 @@ TEST_F(HostInputTest, TheReadingEndsWhereMemoryRunsOut) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A tree of system files made by a test, under which the file I/O looks for
+// /proc and /sys: each file by its path from the tree's top.
+class SystemTree {
+public:
+    explicit SystemTree(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [path, text] : files) {
+            for (size_t slash = path.find('/', 1); slash != std::string::npos;
+                 slash = path.find('/', slash + 1)) {
+                mkdir((folder_.Path() + path.substr(0, slash)).c_str(), 0755);
+            }
+            EXPECT_TRUE(WriteFile(folder_.Path() + path, text)) << path;
+        }
+        HostFilesUseSystemRoot(folder_.Path().c_str());
+    }
+    ~SystemTree() { HostFilesUseSystemRoot(nullptr); }
+
+private:
+    ScratchFolder folder_{"system"};
+};
+
+constexpr uint64_t MiB = uint64_t{1} << 20;
+
+std::string Bytes(uint64_t mebibytes) {
+    return std::to_string(mebibytes * MiB) + "\n";
+}
+
+// What is held of standard input is half of what the process's memory
+// cgroups still leave it (each limit less what is charged there, over its
+// own cgroup and those above it), in whole MiB, and never more than without
+// them: the cgroups as /proc/self/cgroup and /proc/self/mountinfo place
+// them, of either kind.
+TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
+    uint64_t unbounded = 0;
+    {
+        SystemTree none({{"/proc/self/cgroup", "0::/\n"}, {"/proc/self/mountinfo", ""}});
+        unbounded = HostFilesInputLimit();
+    }
+    ASSERT_GT(unbounded, 64 * MiB) << "the machine's own memory, at most 4 GiB";
+    ASSERT_LE(unbounded, 4096 * MiB);
+
+    const std::string v2Mount = "24 1 0:22 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n";
+    const std::string v1Mount =
+        "21 1 0:19 / /sys/fs/cgroup/memory rw,nosuid shared:9 - cgroup cgroup rw,memory\n"
+        "22 1 0:20 / /sys/fs/cgroup/cpu rw,nosuid - cgroup cgroup rw,cpu\n";
+    const std::string v1Unlimited = "9223372036854771712\n";
+    struct Case {
+        const char* What;
+        std::vector<std::pair<std::string, std::string>> Files;
+        uint64_t Limit;  // 0: as without a cgroup
+    };
+    const std::vector<Case> cases = {
+        {"its own limit less what is charged",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(64)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)}},
+         24 * MiB},
+        {"a tighter limit above it",
+         {{"/proc/self/cgroup", "0::/outer/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/outer/box/memory.max", "max\n"},
+          {"/sys/fs/cgroup/outer/box/memory.current", Bytes(1)},
+          {"/sys/fs/cgroup/outer/memory.max", Bytes(40)},
+          {"/sys/fs/cgroup/outer/memory.current", Bytes(8)}},
+         16 * MiB},
+        {"the high mark below the limit",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(100)},
+          {"/sys/fs/cgroup/box/memory.high", Bytes(20)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(4)}},
+         8 * MiB},
+        {"whole MiB only",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(10)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(3)}},
+         3 * MiB},
+        {"no limit anywhere",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", "max\n"},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)}},
+         0},
+        {"charged beyond its limit: nothing held",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(8)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(9)}},
+         uint64_t(-1)},
+        {"the first kind, with the memory controller",
+         {{"/proc/self/cgroup", "5:cpu:/\n4:memory:/jobs/one\n0::/\n"},
+          {"/proc/self/mountinfo", v1Mount + v2Mount},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", Bytes(200)},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", Bytes(100)},
+          {"/sys/fs/cgroup/memory/jobs/memory.limit_in_bytes", v1Unlimited},
+          {"/sys/fs/cgroup/memory/memory.limit_in_bytes", v1Unlimited}},
+         50 * MiB},
+        {"the first kind, unlimited",
+         {{"/proc/self/cgroup", "4:memory:/jobs/one\n"},
+          {"/proc/self/mountinfo", v1Mount},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", v1Unlimited},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", Bytes(100)}},
+         0},
+        {"a controller named among others",
+         {{"/proc/self/cgroup", "3:cpu,memory:/one\n"},
+          {"/proc/self/mountinfo", "30 1 0:25 / /cg rw - cgroup cgroup rw,cpu,memory\n"},
+          {"/cg/one/memory.limit_in_bytes", Bytes(30)},
+          {"/cg/one/memory.usage_in_bytes", Bytes(10)}},
+         10 * MiB},
+        {"a mount of a part of the hierarchy, at a path with a blank",
+         {{"/proc/self/cgroup", "0::/ship/box\n"},
+          {"/proc/self/mountinfo", "40 1 0:30 /ship /my\\040cgroups rw - cgroup2 cgroup2 rw\n"},
+          {"/my cgroups/box/memory.max", Bytes(12)},
+          {"/my cgroups/box/memory.current", Bytes(4)}},
+         4 * MiB},
+        {"a cgroup no mount reaches",
+         {{"/proc/self/cgroup", "0::/elsewhere\n"},
+          {"/proc/self/mountinfo", "40 1 0:30 /ship /cg rw - cgroup2 cgroup2 rw\n"},
+          {"/cg/memory.max", Bytes(12)},
+          {"/cg/memory.current", Bytes(4)}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SystemTree tree(c.Files);
+        const uint64_t expected = c.Limit == 0              ? unbounded
+                                  : c.Limit == uint64_t(-1) ? 0
+                                                            : std::min(c.Limit, unbounded);
+        EXPECT_EQ(HostFilesInputLimit(), expected) << c.What;
+    }
+}
+
+// Standard input that goes on past what its memory cgroup leaves is read up
+// to the limit, and what came is the file.
+TEST_F(HostInputTest, TheReadingStopsWellShortOfTheMemoryCgroupsLimit) {
+    ScratchFolder folder("input");
+    ASSERT_TRUE(folder.Write("big", std::string(5 * MiB, 'y')));
+    ReplacedInput file(folder.Path("big"));
+    ASSERT_TRUE(file.Replaced());
+    SystemTree tree({{"/proc/self/cgroup", "0::/box\n"},
+                     {"/proc/self/mountinfo", "1 0 0:1 / /sys/fs/cgroup rw - cgroup2 none rw\n"},
+                     {"/sys/fs/cgroup/box/memory.max", Bytes(6)},
+                     {"/sys/fs/cgroup/box/memory.current", Bytes(2)}});
+    OpenFile(first_, "-");
+    ASSERT_TRUE(first_.IsOpen);
+    ReadThrough(first_);
+    EXPECT_EQ(LengthOf(first_), 2 * MiB);
+    SetPos(first_, 2 * MiB - 1);
+    EXPECT_EQ(Read(first_, 10), "y");
+    EXPECT_TRUE(folder.Remove());
 }
 
 TEST(HostHeap, AllocatesAndFrees) {

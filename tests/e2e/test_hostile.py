@@ -371,6 +371,25 @@ class HostileIbm(Hostile, unittest.TestCase):
         self.assertEqual(rows[23][:6], "row 26")
         self.quit(run)
 
+    def test_resized_past_1000_columns_a_notice_shows_until_it_fits(self):
+        # As at the start: more than 1000 columns or rows is not taken on,
+        # here shown as a notice in place of the screen, as for one too small.
+        self.write("forty", b"".join(b"row %02d\n" % n for n in range(1, 41)))
+        run = self.start("forty")
+        name = os.path.basename(self.PROGRAM)
+        for width, height in [(1200, 30), (100, 1100)]:
+            with self.subTest(size="%dx%d" % (width, height)):
+                run.resize(width, height)
+                rows = run.wait_for_text("Make it smaller, or press Q to quit.")
+                self.assertEqual(rows[:2], ["%s: at most 1000x1000 can be shown," % name,
+                                            "the terminal has %dx%d." % (width, height)])
+                self.assertFalse(any(r.startswith("row ") for r in rows), rows[:26])
+                run.send_keys("Down")  # dropped, with the bell
+                run.resize(100, 30)
+                rows = run.wait_until(lambda r: r[0] == "row 01" and "forty" in r[24],
+                                      what="the screen as it was")
+        self.quit(run)
+
     def test_escape_sequences_in_the_file_are_shown_as_glyphs(self):
         self.write("esc", escape_file_bytes())
         run = self.start("esc")
@@ -451,14 +470,17 @@ def run_in_a_pty(program, args, environment, timeout=10):
 class EnvironmentInMessages(unittest.TestCase):
     """A refusal quotes TERM, LINES or COLUMNS as given; the bytes that reach
     the terminal hold none of the controls those values carry (a clipboard
-    write, a clear screen, a window title, an 8-bit control introducer)."""
+    write, a clear screen, a window title, an 8-bit control introducer). On
+    this terminal, which reports no size, LINES and COLUMNS are used where
+    they are numbers; one that is none is neither used nor quoted."""
 
     CASES = [
         ({b"TERM": b"zz\x1b]52;c;aGk=\x07\x1b[2J"},
          b"the terminal type 'zz\\e]52;c;aGk=\\a\\e[2J' is not known"),
-        ({b"TERM": b"xterm", b"COLUMNS": b"5000\x1b]0;pwned\x07"},
-         b"COLUMNS=5000\\e]0;pwned\\a asks for more columns"),
-        ({b"TERM": b"xterm", b"LINES": b"99999\x9b" b"2J"}, b"LINES=99999\\x9b2J asks for more rows"),
+        ({b"TERM": b"xterm", b"LINES": b"30000", b"COLUMNS": b"5000\x1b]0;pwned\x07"},
+         b"LINES=30000 asks for more rows"),
+        ({b"TERM": b"xterm", b"LINES": b"99999\x9b" b"2J", b"COLUMNS": b"0x1388"},
+         b"COLUMNS=0x1388 asks for more columns"),
     ]
 
     def test_the_refusal_shows_the_values_with_their_controls_made_visible(self):

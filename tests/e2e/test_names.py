@@ -224,6 +224,46 @@ class Names:
                               what="the page again")
         self.quit(run)
 
+    def without_proc(self, command):
+        """Runs a shell command line ({vuer} is the program) where /proc is
+        not mounted: in a mount namespace of its own."""
+        if shutil.which("unshare") is None:
+            self.skipTest("unshare is not installed")
+        line = command.format(vuer=shlex.quote(os.path.abspath(self.PROGRAM)))
+        if sanitized(self.PROGRAM):
+            self.skipTest("a sanitizer build reads its options and ends its leak check in /proc")
+        inner = "umount -l /proc || exit 77; %s" % line
+        run = TmuxProgram(shutil.which("unshare"), ["-m", "--propagation", "private", "sh", "-c",
+                                                    inner], cwd=self.folder, width=100, height=30)
+        self.addCleanup(run.close)
+        return run.start()
+
+    def test_without_proc_the_user_is_told_once_why_no_file_opens(self):
+        told = "no file can be opened without /proc"
+        run = self.without_proc("{vuer} mixed/short.txt mixed/B.C")
+        status = run.wait_exit(timeout=10)
+        if status == 77 or (status == 1 and any("unshare" in r for r in run.rows())):
+            self.skipTest("no mount namespace of its own can be made here")
+        rows = run.rows()
+        self.assertEqual(status, 1, rows)
+        self.assertEqual(sum(told in r for r in rows), 1, rows)
+        self.assertIn("Cannot Open mixed/short.txt", rows)
+        self.assertIn("Cannot Open mixed/B.C", rows)
+        run.close()
+        # First told while the screen is shown: said once it is given back.
+        run = self.without_proc("printf 'piped\\nand more\\n' | {vuer}")
+        run.wait_for_text("Looking at: (stdin)", timeout=10)
+        rows = self.open_typed(run, "mixed/short.txt", lambda r: "Cannot Open" in r[24])
+        self.assertEqual(rows[0], "piped")
+        self.assertEqual(rows[24], "-- Cannot Open mixed/short.txt --")
+        self.assertFalse(any(told in r for r in rows), rows)
+        self.quit(run)
+        rows = run.rows()
+        self.assertEqual(sum(told in r for r in rows), 1, rows)
+        # After the page left on the normal screen (its top row gone with the
+        # quit's new line).
+        self.assertLess(rows.index("and more"), next(n for n, r in enumerate(rows) if told in r))
+
 
 @skip_unless_tmux
 class NamesIbm(Names, unittest.TestCase):

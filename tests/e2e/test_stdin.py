@@ -9,10 +9,39 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+
+
+def own_memory_cgroup():
+    """The folder of this process's memory cgroup and its kind (1 or 2), or
+    None where no memory cgroup is mounted."""
+    with open("/proc/self/cgroup") as f:
+        lines = f.read().splitlines()
+    paths = {}
+    for line in lines:
+        number, controllers, path = line.split(":", 2)
+        if "memory" in controllers.split(","):
+            paths[1] = path
+        elif number == "0" and not controllers:
+            paths[2] = path
+    with open("/proc/self/mountinfo") as f:
+        mounts = f.read().splitlines()
+    for kind in (1, 2):
+        for line in mounts:
+            words = line.split(" ")
+            after = words[words.index("-") + 1:]
+            ours = (kind == 1 and after[0] == "cgroup" and "memory" in after[2].split(",")) or \
+                (kind == 2 and after[0] == "cgroup2")
+            if kind in paths and ours and words[3] == "/":
+                folder = words[4] + paths[kind].rstrip("/")
+                limit = "memory.limit_in_bytes" if kind == 1 else "memory.max"
+                if os.path.exists(os.path.join(folder, limit)) or kind == 1:
+                    return folder, kind
+    return None
 
 
 class Input:
@@ -74,7 +103,8 @@ class Input:
         run.wait_until(lambda r: r[24].startswith("New File:"), what="the prompt")
         run.type_text("-")
         run.send_keys("Enter")
-        rows = run.wait_until(lambda r: "Looking at: -  100%" in r[24], what="standard input again")
+        rows = run.wait_until(lambda r: "Looking at: (stdin)  100%" in r[24],
+                              what="standard input again, by its name")
         self.assertEqual(rows[:2], ["the notes", "second line"])
         self.quit(run)
 
@@ -88,12 +118,77 @@ class Input:
         rows = run.wait_until(lambda r: "Looking at: (stdin)    1%" in r[24], what="a page on")
         self.quit(run)
 
-    def test_input_that_gives_nothing_answers_q_at_once(self):
+    def test_input_that_gives_nothing_is_stopped_then_quit(self):
         fifo = os.path.join(self.folder, "fifo")
         os.mkfifo(fifo)
         writer = os.open(fifo, os.O_RDWR)  # held open: the input never ends
         self.addCleanup(os.close, writer)
-        run = self.shell("{vuer} < fifo", wait_for="-- Reading the File: 0 KB   Press Any Key to Stop --")
+        run = self.shell("{vuer} < fifo",
+                         wait_for="-- Reading the File: 0 Bytes   Press Any Key to Stop --")
+        run.send_keys("q")
+        rows = run.wait_until(lambda r: "Looking at: (stdin)" in r[24], what="the empty file")
+        self.assertEqual(rows[:24], [""] * 24)
+        self.assertFalse(run.exited(), "the key that stops the reading is no command")
+        self.quit(run)
+
+    def test_the_key_that_stops_the_reading_only_stops_it(self):
+        # The amount is in bytes below a kilobyte; Space stops the reading
+        # and the first page shows, not the page after it.
+        run = self.shell("(seq 1 30; sleep 5; seq 31 100) | {vuer}",
+                         wait_for="-- Reading the File: 81 Bytes   Press Any Key to Stop --")
+        run.send_keys("Space")
+        rows = run.wait_until(lambda r: "Looking at: (stdin)" in r[24], what="what came")
+        self.assertEqual(rows[0], "1")
+        self.assertEqual(rows[23], "24")
+        self.assertEqual(rows[24], "-- Looking at: (stdin)   79% --")
+        run.send_keys("Space")
+        rows = run.wait_until(lambda r: "100%" in r[24], what="the next page")
+        self.assertEqual(rows[:6], ["25", "26", "27", "28", "29", "30"])
+        self.quit(run)
+
+    def memory_cgroup(self, mebibytes):
+        """A memory cgroup of its own below this process's, limited to so
+        many MiB; the file to write a process id into to move it there."""
+        found = own_memory_cgroup()
+        if found is None:
+            self.skipTest("no memory cgroup is mounted")
+        parent, kind = found
+        folder = tempfile.mkdtemp(prefix="vuer-e2e-", dir="/tmp")
+        os.rmdir(folder)
+        folder = os.path.join(parent, os.path.basename(folder))
+        limit = "memory.limit_in_bytes" if kind == 1 else "memory.max"
+        try:
+            os.mkdir(folder)
+        except OSError as error:
+            self.skipTest("no memory cgroup can be made here: %s" % error)
+        self.addCleanup(self.remove_cgroup, folder)
+        try:
+            with open(os.path.join(folder, limit), "w") as f:
+                f.write(str(mebibytes << 20))
+        except OSError as error:
+            self.skipTest("the memory cgroup takes no limit here: %s" % error)
+        return os.path.join(folder, "cgroup.procs")
+
+    def remove_cgroup(self, folder):
+        # Its processes are gone once the pane is; the cgroup empties soon after.
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                os.rmdir(folder)
+                return
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+
+    def test_an_endless_pipe_stops_well_short_of_the_memory_cgroups_limit(self):
+        procs = self.memory_cgroup(200)
+        run = self.shell("echo $$ > %s && yes | {vuer}" % shlex.quote(procs),
+                         wait_for="Looking at: (stdin)")
+        self.assertEqual(run.rows()[:24], ["y"] * 24)
+        run.send_keys("e")
+        rows = run.wait_until(lambda r: "100%" in r[24], timeout=10, what="the end of what came")
+        self.assertEqual(rows[23], "y")
         self.quit(run)
 
     def test_standard_input_from_the_terminal_is_not_opened(self):

@@ -24,7 +24,7 @@ IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
 
 WATCHER = r'''
-import os, resource, signal, subprocess, sys
+import fcntl, os, resource, signal, struct, subprocess, sys, termios
 mode, status_file, pid_file, *command = sys.argv[1:]
 signal.signal(signal.SIGHUP, signal.SIG_IGN)  # the watcher outlives the terminal
 
@@ -64,6 +64,12 @@ def publish(path, text):
         f.write(text)
     os.rename(path + ".tmp", path)
 
+if mode == "nosize":
+    # A terminal that reports no size (as a serial line may): its size is
+    # put back once the program has ended.
+    size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
+    fcntl.ioctl(0, termios.TIOCSWINSZ, b"\0" * 8)
+
 environment = dict(os.environ)
 if mode == "fds5":
     # A sanitizer's leak check needs descriptors of its own at the end.
@@ -71,6 +77,8 @@ if mode == "fds5":
 child = subprocess.Popen(command, preexec_fn=prepare, env=environment)
 publish(pid_file, str(child.pid))
 code = child.wait()
+if mode == "nosize":
+    fcntl.ioctl(0, termios.TIOCSWINSZ, size)
 if mode == "job":
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, os.getpgrp())
@@ -214,6 +222,19 @@ class Terminal:
         run.send_keys("q")
         self.assertEqual(self.outcome(), "exit 0")
         self.expect_terminal_back(run)
+
+    def test_each_refused_key_typed_before_the_first_frame_rings(self):
+        run = self.run_shell("sleep 1; PROGRAM lines.txt")
+        recorded = run.record_output()
+        run.send_keys("x", "x", "x")  # typed ahead: no command
+        run.wait_until(lambda r: r[0] == "line 01" and self.END_TEXT in r[24],
+                       what="the first page")
+        wait_for(lambda: recorded().count(b"\x07") >= 3, "a bell for each key")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        self.assertEqual(recorded().count(b"\x07"), 3)
+        run.send_keys("q")
+        self.assertEqual(run.wait_exit(), 0)
 
     def outcome_if_any(self):
         return self.outcome(0) if os.path.exists(self.status_file) else None
@@ -376,6 +397,32 @@ class Terminal:
                 self.expect_terminal_back(run)
                 run.close()
 
+    def test_an_entry_of_8_bit_controls_is_drawn_with_their_7_bit_forms(self):
+        run = self.start("lines.txt", env=["TERM=vt220-8bit"])
+        recorded = run.record_output()
+        rows = run.rows()
+        self.assertEqual(rows[0], "line 01")
+        self.assertEqual(rows[23], "line 24")
+        run.send_keys("Down", "Down")
+        rows = run.wait_until(lambda r: r[0] == "line 03", what="two lines on")
+        self.assertEqual(rows[23], "line 26")
+        self.assertIn(self.END_TEXT, rows[24])
+        # What was sent is UTF-8 throughout, with no C1 control in it.
+        sent = recorded().decode("utf-8")
+        self.assertFalse(any("\x80" <= c <= "\x9f" for c in sent), sent)
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
+    def test_lines_and_columns_are_not_used_where_the_terminal_reports_its_size(self):
+        run = self.start("lines.txt", env=["LINES=2000", "COLUMNS=3000"])
+        self.assertEqual(run.row(1), "line 01")
+        run.send_keys("Down")
+        run.wait_until(lambda r: r[0] == "line 02", what="a line on")
+        run.send_keys("q")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.expect_terminal_back(run)
+
     def test_a_small_soft_stack_limit_is_raised_to_what_viewing_needs(self):
         run = self.start("lines.txt", mode="softstack64")
         run.send_keys("Down")
@@ -388,8 +435,8 @@ class Terminal:
         cases = [
             ("no cursor addressing", "default", ["TERM=dumb"], "has no cursor addressing"),
             ("an unknown type", "default", ["TERM=no-such-terminal"], "'no-such-terminal' is not known"),
-            ("huge LINES and COLUMNS", "default", ["LINES=30000", "COLUMNS=30000"],
-             "LINES=30000 asks for more rows than the 1000"),
+            ("huge LINES and COLUMNS where the terminal reports no size", "nosize",
+             ["LINES=30000", "COLUMNS=30000"], "LINES=30000 asks for more rows than the 1000"),
             ("no descriptor left", "fds5", [], "Too many open files"),
             ("a stack of 64 KiB", "stack64", [], "the stack limit (ulimit -s) is 64 KiB"),
         ]

@@ -178,6 +178,29 @@ class Viewing:
         run.wait_until(lambda r: r[1] == "the terminal has 60x10.", what="the notice at 60x10")
         self.quit(run)
 
+    def test_q_at_the_notice_leaves_nothing_behind(self):
+        # The page under the notice was never seen: neither it nor the notice
+        # stays, with an alternate screen or without one.
+        for term in ("tmux-256color", "vt100"):
+            with self.subTest(term=term):
+                run = TmuxProgram(self.PROGRAM, ["a.txt"], cwd=self.folder, width=80, height=24,
+                                  env={"TERM": term})
+                run.start()
+                run.wait_for_text("Enlarge it, or press Q to quit.")
+                self.quit(run)
+                rows = run.rows()
+                self.assertFalse(any("a line" in r or "80x25" in r for r in rows), rows)
+                run.close()
+
+    def test_cannot_open_lines_stay_when_a_later_name_opens(self):
+        run = self.start("missing.txt", "a.txt")
+        self.assertEqual(run.row(1), "a line 001")
+        self.quit(run)
+        rows = run.rows()
+        self.assertEqual(rows.count("Cannot Open missing.txt"), 1, rows)
+        # Before the lines of the page the program leaves, where it was typed.
+        self.assertLess(rows.index("Cannot Open missing.txt"), rows.index("a line 002"))
+
     def test_a_burst_of_keys_costs_one_frame_and_ends_on_the_same_screen(self):
         # Lines of one length, so that every page costs the same bytes.
         write(self.folder, "even.txt", "".join("even line %06d %s\n" % (n, "=" * 50)

@@ -286,6 +286,26 @@ TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EXPECT_EQ(BiosReadKey(), 0x3B00);
 }
 
+TEST(PcKeyboard, AFullBufferRefusesAKeyInsteadOfDroppingIt) {
+    EmulatedPcStartUp();
+    // Letters a to z over and over, until the buffer refuses one.
+    int queued = 0;
+    while (queued < 1000 && EmulatedPcQueueKey(Char(U'a' + queued % 26)))
+        ++queued;
+    ASSERT_LT(queued, 1000) << "a buffer that takes every key drops some";
+    ASSERT_GT(queued, 15) << "at least as many as the BIOS holds";
+    const char32_t refused = U'a' + queued % 26;
+    EXPECT_FALSE(EmulatedPcQueueBiosKey(0x3B00)) << "a BIOS word is refused alike";
+    // One taken makes room for the refused key, which then comes last.
+    EXPECT_EQ(BiosReadKey() & 0xFF, 'a');
+    EXPECT_TRUE(EmulatedPcQueueKey(Char(refused)));
+    EXPECT_FALSE(EmulatedPcQueueKey(Char('z')));
+    for (int i = 1; i < queued; ++i)
+        ASSERT_EQ(BiosReadKey() & 0xFF, static_cast<uint16_t>('a' + i % 26)) << "key " << i;
+    EXPECT_EQ(BiosReadKey() & 0xFF, static_cast<uint16_t>(refused));
+    EXPECT_EQ(DosInputStatus(), 0) << "nothing else was queued";
+}
+
 TEST(DosConsole, BellRingsWithoutTouchingTheScreen) {
     EmulatedPcReset(3, 4, 7);
     DosDirectConsoleOutput(7);

@@ -445,13 +445,14 @@ TEST_F(HostScreenTest, RealTerminalsOfEachShape) {
     // holds most of them): of the xterm kind, wrapping at once with a
     // scrolling region (teraterm, the FreeBSD console teken-2022,
     // scoansi-new), without one (ansi), sgr0 with or without the normal
-    // character set. Each starts with the line-drawing set left in use,
+    // character set, an entry written with 8-bit controls (vt220-8bit, sent
+    // in their 7-bit forms beside the UTF-8 glyphs). Each starts with the line-drawing set left in use,
     // moves lines (at little more than their text), shows rows that reach
     // the last column, and is drawn whole again after the set is left in
     // use once more.
-    const char* types[] = {"xterm-256color", "tmux-256color", "screen",    "linux",       "vt100",
-                           "vt220",          "putty",         "rxvt",      "st-256color", "ansi",
-                           "teraterm",       "scoansi-new",   "teken-2022"};
+    const char* types[] = {"xterm-256color", "tmux-256color", "screen",     "linux",       "vt100",
+                           "vt220",          "putty",         "rxvt",       "st-256color", "ansi",
+                           "teraterm",       "scoansi-new",   "teken-2022", "vt220-8bit"};
     for (const char* type : types) {
         SCOPED_TRACE(type);
         HostScreenStrings strings;

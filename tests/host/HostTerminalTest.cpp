@@ -133,35 +133,49 @@ TEST(HostTerminal, RefusesToTakeOverWithoutATerminal) {
 }
 
 TEST(HostTerminal, SizesItTakesOnAndWhyNot) {
+    // The size used is the one the terminal reports; only where it reports
+    // none is it the description's, which the library takes from LINES and
+    // COLUMNS when they are numbers.
     struct Case {
-        long Rows, Columns;
+        long Rows, Columns;                    // as the terminal reports them
+        long DescribedRows, DescribedColumns;  // as the description has them
         const char* Lines;
         const char* ColumnsVariable;
         bool Usable;
         const char* Says;
     } cases[] = {
-        {25, 80, nullptr, nullptr, true, ""},
-        {1000, 1000, nullptr, nullptr, true, ""},
-        {30000, 30000, nullptr, nullptr, false, "the terminal has 30000 rows"},
-        {25, 1001, nullptr, nullptr, false, "the terminal has 1001 columns"},
-        {25, 80, "99999", nullptr, false, "LINES=99999 asks for more rows than the 1000"},
-        {25, 80, nullptr, "99999999999999999999", false, "COLUMNS=99999999999999999999"},
-        // A variable the library takes hides the reported size...
-        {30000, 80, "40", nullptr, true, ""},
-        // ...one it ignores (not a positive number) does not.
-        {30000, 80, "many", nullptr, false, "the terminal has 30000 rows"},
-        {25, 80, "-5", "", true, ""},
-        // The values are shown with their control bytes made visible.
-        {25, 80, "99999\x1b[2J", nullptr, false, "LINES=99999\\e[2J asks for more rows"},
-        {25, 80, nullptr, "5000\x1b]0;pwned\x07", false,
-         "COLUMNS=5000\\e]0;pwned\\a asks for more columns"},
-        {25, 80, "2000\x9bK", nullptr, false, "LINES=2000\\x9bK asks"},
+        {25, 80, 24, 80, nullptr, nullptr, true, ""},
+        {1000, 1000, 24, 80, nullptr, nullptr, true, ""},
+        {30000, 30000, 24, 80, nullptr, nullptr, false, "the terminal has 30000 rows"},
+        {25, 1001, 24, 80, nullptr, nullptr, false, "the terminal has 1001 columns"},
+        // Where the terminal reports its size, the variables are never used,
+        // so they refuse nothing...
+        {25, 80, 99999, 80, "99999", nullptr, true, ""},
+        {25, 80, 24, 80, nullptr, "99999999999999999999", true, ""},
+        {25, 80, 2000, 3000, "2000", "3000", true, ""},
+        // ...and hide nothing.
+        {30000, 80, 40, 80, "40", nullptr, false, "the terminal has 30000 rows"},
+        {30000, 80, 24, 80, "many", nullptr, false, "the terminal has 30000 rows"},
+        {25, 80, 24, 80, "-5", "", true, ""},
+        // Where it reports none, the size they give is used.
+        {0, 0, 24, 80, "24", nullptr, true, ""},
+        {0, 0, 2000, 80, "2000", nullptr, false, "LINES=2000 asks for more rows than the 1000"},
+        {25, 0, 2000, 80, "2000", nullptr, false, "LINES=2000 asks for more rows"},
+        {0, 0, 24, 4096, nullptr, "0x1000", false, "COLUMNS=0x1000 asks for more columns"},
+        {0, 0, 5000, 80, "many", nullptr, false, "the terminal's description gives 5000 rows"},
+        {0, 0, 5000, 80, nullptr, nullptr, false, "the terminal's description gives 5000 rows"},
+        // Values the library does not take as numbers are never used; their
+        // bytes never reach a message unmade visible.
+        {25, 80, 24, 80, "99999\x1b[2J", nullptr, true, ""},
+        {0, 0, 24, 80, nullptr, "5000\x1b]0;pwned\x07", true, ""},
+        {0, 0, 24, 80, "2000\x9bK", nullptr, true, ""},
     };
     for (const Case& c : cases) {
         char why[200] = "";
-        EXPECT_EQ(HostSizeUsable(c.Rows, c.Columns, c.Lines, c.ColumnsVariable, why, sizeof why),
+        EXPECT_EQ(HostSizeUsable(c.Rows, c.Columns, c.DescribedRows, c.DescribedColumns, c.Lines,
+                                 c.ColumnsVariable, why, sizeof why),
                   c.Usable)
-            << c.Rows << "x" << c.Columns;
+            << c.Rows << "x" << c.Columns << " " << (c.Lines ? c.Lines : "-");
         EXPECT_NE(std::string(why).find(c.Says), std::string::npos) << why;
         EXPECT_TRUE(AllVisible(why)) << why;
     }

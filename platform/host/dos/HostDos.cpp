@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ const char EmptyEnvironment[2] = {'\0', '\0'};
 void BuildEnvironment() {
     try {
         AddEnvironmentEntries();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // Out of memory: no environment at all rather than a part of one.
         std::vector<char>().swap(EnvironmentBlock);
     }
@@ -285,7 +286,7 @@ bool YieldNext() {
                 return true;
             }
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
     }
     return false;
 }
@@ -320,11 +321,11 @@ void HostDosSetArguments(int count, char** words) {
         if (InputIsAFile && !named) {
             Words.assign(1, HostInputName);
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
     }
     try {
         WordPointers.reserve(Words.size());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         Words.clear();
     }
     for (const std::string& word : Words) {
@@ -376,7 +377,7 @@ bool DosFindFirst(const char* pattern, uint16_t attributes) {
     bool found = false;
     try {
         found = StartSearch(pattern, attributes) && YieldNext();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // Out of memory before anything was found.
     }
     if (!found) {

@@ -20,12 +20,224 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int32_t NoHandle = -1;
+
+// The folder under which /proc and /sys are looked for: the system's root,
+// or a tree a test made.
+std::string SystemRoot;
+
+// Says a line to the user: the programs pass the host terminal's way of
+// saying it; by default it goes to standard error.
+void TellOnStandardError(const char* line) {
+    fprintf(stderr, "%s\n", line);
+}
+void (*Tell)(const char* line) = TellOnStandardError;
+
+// Reads a small file of /proc or /sys whole into text; false when it cannot
+// be read.
+bool ReadSystemFile(const std::string& path, std::string& text) {
+    text.clear();
+    const int handle = open((SystemRoot + path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (handle < 0) {
+        return false;
+    }
+    char part[4096];
+    for (;;) {
+        const ssize_t got = read(handle, part, sizeof part);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0 || text.size() > (size_t{1} << 20)) {
+            close(handle);
+            return got == 0;
+        }
+        text.append(part, static_cast<size_t>(got));
+    }
+}
+
+// The words of a line, split at blanks.
+std::vector<std::string> WordsOf(const std::string& line, char blank = ' ') {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at <= line.size()) {
+        const size_t end = std::min(line.find(blank, at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// A path of /proc/self/mountinfo, whose blanks, tabs, newlines and
+// backslashes are written as octal escapes (\040).
+std::string Unescaped(const std::string& path) {
+    std::string plain;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const bool octal = path[i] == '\\' && i + 3 < path.size() && path[i + 1] >= '0' &&
+                           path[i + 1] <= '3' && path[i + 2] >= '0' && path[i + 2] <= '7' &&
+                           path[i + 3] >= '0' && path[i + 3] <= '7';
+        if (octal) {
+            plain += static_cast<char>((path[i + 1] - '0') * 64 + (path[i + 2] - '0') * 8 +
+                                       (path[i + 3] - '0'));
+            i += 3;
+        } else {
+            plain += path[i];
+        }
+    }
+    return plain;
+}
+
+// A number of bytes in a cgroup file; false for "max" (no limit) and for a
+// file that holds no number.
+bool CgroupBytes(const std::string& path, FilePosition& bytes) {
+    std::string text;
+    if (!ReadSystemFile(path, text) || text.empty() || text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = strtoull(text.c_str(), &end, 10);
+    if (errno == ERANGE || (*end != '\0' && *end != '\n')) {
+        return false;
+    }
+    bytes = value;
+    return true;
+}
+
+// A memory cgroup of the process, as its hierarchy is mounted: the folder of
+// its own cgroup, the folder of the mount's top, and the names of its
+// files.
+struct CgroupFolders {
+    std::string Own, Top;
+    const char* const* Limits;  // each a limit that may hold
+    const char* Usage;          // what is charged to it now
+};
+
+constexpr const char* V1Limits[] = {"memory.limit_in_bytes", nullptr};
+constexpr const char* V2Limits[] = {"memory.max", "memory.high", nullptr};
+
+// Where the process's memory cgroups are: a hierarchy of the first kind
+// that holds the memory controller, the unified one, or both; each found
+// in /proc/self/cgroup and /proc/self/mountinfo.
+std::vector<CgroupFolders> MemoryCgroups() {
+    std::vector<CgroupFolders> found;
+    std::string cgroups, mounts;
+    if (!ReadSystemFile("/proc/self/cgroup", cgroups) ||
+        !ReadSystemFile("/proc/self/mountinfo", mounts)) {
+        return found;
+    }
+    // The process's cgroup in each kind of hierarchy ("4:memory:/a/b",
+    // "0::/a/b").
+    std::string v1Path, v2Path;
+    bool haveV1 = false, haveV2 = false;
+    for (const std::string& line : WordsOf(cgroups, '\n')) {
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) {
+            continue;
+        }
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            v2Path = path;
+            haveV2 = true;
+        }
+        for (const std::string& controller : WordsOf(controllers, ',')) {
+            if (controller == "memory") {
+                v1Path = path;
+                haveV1 = true;
+            }
+        }
+    }
+    // The mounts of those hierarchies: "id parent dev root mountpoint
+    // options ... - type source super-options".
+    for (const std::string& line : WordsOf(mounts, '\n')) {
+        const std::vector<std::string> words = WordsOf(line);
+        const auto dash = std::find(words.begin(), words.end(), "-");
+        if (words.size() < 5 || words.end() - dash < 4) {
+            continue;
+        }
+        const std::string& type = dash[1];
+        const std::vector<std::string> options = WordsOf(dash[3], ',');
+        const bool v1 = haveV1 && type == "cgroup" &&
+                        std::find(options.begin(), options.end(), "memory") != options.end();
+        const bool v2 = haveV2 && type == "cgroup2";
+        if (!v1 && !v2) {
+            continue;
+        }
+        const std::string root = Unescaped(words[3]);
+        const std::string top = Unescaped(words[4]);
+        const std::string& path = v1 ? v1Path : v2Path;
+        // The process's cgroup lies under the mount's root, or the mount
+        // does not reach it.
+        std::string below;
+        if (root == "/") {
+            below = path;
+        } else if (path.compare(0, root.size(), root) == 0 &&
+                   (path.size() == root.size() || path[root.size()] == '/')) {
+            below = path.substr(root.size());
+        } else {
+            continue;
+        }
+        while (!below.empty() && below.back() == '/') {
+            below.pop_back();
+        }
+        found.push_back(CgroupFolders{top + below, top, v1 ? V1Limits : V2Limits,
+                                      v1 ? "memory.usage_in_bytes" : "memory.current"});
+        if (v1) {
+            haveV1 = false;
+        } else {
+            haveV2 = false;
+        }
+    }
+    return found;
+}
+
+// A limit from this many bytes up is no limit (a hierarchy of the first kind
+// writes its "unlimited" as the largest page-aligned number).
+constexpr FilePosition NoCgroupLimit = FilePosition{1} << 62;
+
+// The memory the process may still take before a limit of its memory
+// cgroups is reached: the least, over its own cgroup and each above it up to
+// the top of the hierarchy, of the limit less what is charged there now.
+// Without a limit, or where none can be read, as much as there is.
+FilePosition CgroupRoom() {
+    FilePosition room = std::numeric_limits<FilePosition>::max();
+    try {
+        for (const CgroupFolders& cgroup : MemoryCgroups()) {
+            std::string folder = cgroup.Own;
+            for (;;) {
+                FilePosition usage = 0;
+                const bool charged = CgroupBytes(folder + "/" + cgroup.Usage, usage);
+                for (const char* const* limit = cgroup.Limits; *limit != nullptr; ++limit) {
+                    FilePosition bytes = 0;
+                    if (!CgroupBytes(folder + "/" + *limit, bytes) || bytes >= NoCgroupLimit) {
+                        continue;
+                    }
+                    FilePosition left = bytes;
+                    if (charged) {
+                        left = usage < bytes ? bytes - usage : 0;
+                    }
+                    room = std::min(room, left);
+                }
+                const size_t up = folder.rfind('/');
+                if (folder.size() <= cgroup.Top.size() || up == std::string::npos || up == 0) {
+                    break;
+                }
+                folder.erase(up);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // No memory left to read them: nothing more is taken from here.
+        return 0;
+    }
+    return room;
+}
 
 static_assert(sizeof(off_t) >= 8, "file positions must reach beyond 4 GiB");
 
@@ -78,7 +290,7 @@ private:
             return false;
         try {
             Chunks.push_back(static_cast<char*>(chunk));
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             munmap(chunk, HeldChunk);
             return false;
         }
@@ -127,7 +339,7 @@ KeptFile* KeptFor(const FileRecord& file) {
 // read position, over the same bytes. Only the first opening reads: once a
 // second one opens or the first is closed, what came is the file.
 constexpr int32_t FirstInputHandle = -2;
-// What is held: half of the machine's memory, at most 4 GiB.
+// The most that is held of it (InputLimit tells how much is).
 constexpr FilePosition LargestInput = FilePosition{4} << 30;
 // How long one step of the reading may go on.
 constexpr long InputStepMilliseconds = 4;
@@ -165,14 +377,19 @@ InputRecord* InputRecordFor(const FileRecord& file) {
     return nullptr;
 }
 
+// What is held: half of the memory the process may still take, at most
+// LargestInput, in whole chunks. The memory it may take is the machine's,
+// and no more than its memory cgroups leave it: there the kernel ends the
+// process, rather than fail an allocation, once the limit is reached.
 FilePosition InputLimit() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    FilePosition half = LargestInput;
+    FilePosition room = std::numeric_limits<FilePosition>::max();
     if (pages > 0 && pageSize > 0) {
-        half = FilePosition(pages) * FilePosition(pageSize) / 2;
+        room = FilePosition(pages) * FilePosition(pageSize);
     }
-    return std::min(half, LargestInput) / HeldChunk * HeldChunk;
+    room = std::min(room, CgroupRoom());
+    return std::min(room / 2, LargestInput) / HeldChunk * HeldChunk;
 }
 
 // Opens standard input as a file: only when it is not a terminal (keys come
@@ -300,6 +517,18 @@ void KeepBytesOf(int handle) {
     }
 }
 
+// Without /proc (a bare chroot) no file opens; the user is told why once.
+bool ToldNoProc = false;
+
+void TellNoProc() {
+    if (!ToldNoProc) {
+        ToldNoProc = true;
+        Tell(
+            "no file can be opened without /proc: each file is opened through "
+            "/proc/self/fd once its type is checked");
+    }
+}
+
 // The place a name leads to, opened as a place only (O_PATH: no device's or
 // FIFO's open runs and nothing can be read through it): the name itself when
 // it names something, else the host path of it read as a DOS path (drive C:,
@@ -319,7 +548,7 @@ int PlaceOf(const char* name) {
         if (!ResolveDosPath(name, path)) {
             return -1;
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return -1;  // no memory left to look through the folders
     }
     return open(path.c_str(), O_PATH | O_CLOEXEC);
@@ -338,10 +567,12 @@ int OpenRegularFile(const char* name, struct stat& info) {
         return -1;
     }
     int handle = -1;
+    bool noProc = false;
     if (fstat(place, &info) == 0 && S_ISREG(info.st_mode)) {
         char reached[sizeof "/proc/self/fd/" + 12];
         snprintf(reached, sizeof reached, "/proc/self/fd/%d", place);
-        handle = open(reached, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        handle = open((SystemRoot + reached).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        noProc = handle < 0 && (errno == ENOENT || errno == ENOTDIR);
     }
     close(place);
     struct stat opened;
@@ -349,6 +580,10 @@ int OpenRegularFile(const char* name, struct stat& info) {
                         opened.st_ino != info.st_ino)) {
         close(handle);  // not the node checked: /proc is not what it should be
         handle = -1;
+        noProc = true;
+    }
+    if (noProc) {
+        TellNoProc();
     }
     return handle;
 }
@@ -373,6 +608,19 @@ bool HeldFor(const FileRecord& file, const HeldBytes*& bytes, FilePosition*& pos
 
 HostFileCounters& HostFileCounts() {
     return Counters;
+}
+
+void HostFilesSetTell(void (*tell)(const char* line)) {
+    Tell = tell != nullptr ? tell : TellOnStandardError;
+}
+
+void HostFilesUseSystemRoot(const char* root) {
+    SystemRoot = root != nullptr ? root : "";
+    ToldNoProc = false;
+}
+
+uint64_t HostFilesInputLimit() {
+    return InputLimit();
 }
 
 void HostFilesForgetInput() {
@@ -403,6 +651,10 @@ void OpenFile(FileRecord& file, const char* name) {
     }
     file.Handle = handle;
     file.IsOpen = true;
+}
+
+const char* ListedName(const char* name) {
+    return name != nullptr && IsInputName(name) ? HostInputName : name;
 }
 
 void CloseFile(FileRecord& file) {

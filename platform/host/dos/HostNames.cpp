@@ -149,7 +149,7 @@ const std::string& DosNameFor(FolderNames& folder, const std::string& name,
     const auto placed = folder.MadeFor.emplace(name, made).first;
     try {
         folder.Made.insert(made);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         folder.MadeFor.erase(placed);
         throw;
     }
@@ -282,7 +282,7 @@ bool FolderListing::Read(const std::string& folder) {
             slots_.push_back(slot);
             HostDosAttendWhileBusy();
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         closedir(dir);
         *this = FolderListing();
         throw;
@@ -319,7 +319,7 @@ bool FolderListing::Read(const std::string& folder) {
                 ownLookAlikes_.insert(UpperCase(name));
             }
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         *this = FolderListing();
         throw;
     }

@@ -25,7 +25,8 @@ uint8_t CursorRow[8], CursorColumn[8];  // 0040h:0050h, one per display page
 
 // The keyboard buffer: BIOS key words, taken oldest first. (The BIOS holds
 // 15; the host holds more so that a test can queue a long sequence.)
-uint16_t KeyBuffer[64];
+constexpr int KeyBufferSize = 64;
+uint16_t KeyBuffer[KeyBufferSize];
 int KeyHead = 0;
 int KeyCount = 0;
 
@@ -112,16 +113,19 @@ uint16_t ActiveSegment() {
     return VideoMode == 7 ? MonochromeSegment : ColourSegment;
 }
 
-void PushKey(uint16_t word) {
-    if (KeyCount == static_cast<int>(sizeof KeyBuffer / sizeof KeyBuffer[0]))
-        return;
-    KeyBuffer[(KeyHead + KeyCount) % 64] = word;
+// False when the buffer is full: the key is not taken, and stays with the
+// caller until the machine has room for it.
+bool PushKey(uint16_t word) {
+    if (KeyCount == KeyBufferSize)
+        return false;
+    KeyBuffer[(KeyHead + KeyCount) % KeyBufferSize] = word;
     ++KeyCount;
+    return true;
 }
 
 uint16_t PopKey() {
     uint16_t word = KeyBuffer[KeyHead];
-    KeyHead = (KeyHead + 1) % 64;
+    KeyHead = (KeyHead + 1) % KeyBufferSize;
     --KeyCount;
     return word;
 }
@@ -319,14 +323,11 @@ uint16_t PcKeyWord(HostKey key) {
 
 bool EmulatedPcQueueKey(HostKey key) {
     uint16_t word = PcKeyWord(key);
-    if (word == 0)
-        return false;
-    PushKey(word);
-    return true;
+    return word != 0 && PushKey(word);
 }
 
-void EmulatedPcQueueBiosKey(uint16_t word) {
-    PushKey(word);
+bool EmulatedPcQueueBiosKey(uint16_t word) {
+    return PushKey(word);
 }
 
 int EmulatedPcBells() {
@@ -444,7 +445,7 @@ uint8_t DosInputStatus() {
     while (HostKeyWaiting()) {
         uint16_t word = PcKeyWord(HostTakeKey());
         if (word != 0) {
-            PushKey(word);
+            PushKey(word);  // the buffer is empty here: it has room
             return 0xFF;
         }
     }

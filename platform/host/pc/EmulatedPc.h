@@ -31,11 +31,14 @@ void EmulatedPcAttachHost(const char* programName);
 const uint8_t* EmulatedPcVideo();
 
 // Puts a host key into the keyboard buffer as the PC keyboard gives it.
-// Returns false when the key has no word at all (never for a host key).
+// Returns false when the key was not queued: the buffer is full (the caller
+// keeps the key until a key has been taken), or the key has no word at all
+// (never for a host key).
 bool EmulatedPcQueueKey(HostKey key);
 
-// Puts a BIOS key word (scan code high, character low) into the keyboard buffer.
-void EmulatedPcQueueBiosKey(uint16_t word);
+// Puts a BIOS key word (scan code high, character low) into the keyboard
+// buffer; false, and nothing queued, when the buffer is full.
+bool EmulatedPcQueueBiosKey(uint16_t word);
 
 // How many times the bell has sounded since the last start-up or reset.
 int EmulatedPcBells();

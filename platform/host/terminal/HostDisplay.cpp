@@ -43,8 +43,21 @@ bool RealScreenStarted = false;
 int TerminalLines = 0;
 int TerminalColumns = 0;
 
-// The terminal is too small for the screen: a notice shows in its place.
+// The terminal is too small for the screen, or larger than the program
+// takes on: a notice shows in its place.
 bool NoticeShown = false;
+
+// A line told while the terminal is taken, for standard error once it has
+// been given back.
+char Told[256];
+bool HaveTold = false;
+
+void SayTold() {
+    if (HaveTold) {
+        HaveTold = false;
+        fprintf(stderr, "%s: %s\n", ProgramName, Told);
+    }
+}
 
 // While the terminal is given back at the end, a write that fails only
 // stops the writing: the program is ending anyway.
@@ -121,6 +134,8 @@ void EndFullScreen() {
         if (ScreenStaysAsLines()) {
             int row = Frame.CursorRow < TerminalLines ? Frame.CursorRow : TerminalLines;
             end.AddCapability("cup", row > 0 ? row - 1 : 0, 0);
+        } else if (NoticeShown && !HostTtyHasAlternateScreen()) {
+            end.AddCapability("clear");  // the notice goes, on the only screen there is
         }
         RealScreen.Leave(end.Bytes, end.Length);
         RealScreenStarted = false;
@@ -188,6 +203,11 @@ bool LeaveLines() {
     return WriteOut(text, length) && flushed;
 }
 
+// The lines of the start-up have been left in the normal screen; false when
+// standard output did not take them all.
+bool StartLinesLeft = false;
+bool StartLinesLost = false;
+
 // The program cannot show its screen here: the lines the machine wrote so
 // far are kept, then one line says why, and the program ends with status 1.
 [[noreturn]] void Refuse(const char* why) {
@@ -202,6 +222,7 @@ bool LeaveLines() {
 [[noreturn]] void TerminalGone() {
     Taken = false;  // nothing more is drawn on a terminal that is not there
     HostTtyGiveBack();
+    SayTold();
     fprintf(stderr, "%s: the terminal went away\n", ProgramName);
     exit(1);
 }
@@ -237,10 +258,16 @@ void TakeOver() {
 }
 
 // A terminal smaller than the emulated screen shows, in its place, a notice
-// of the size needed and the size it has, until it is large enough. While the
-// notice shows, Q (either case) reaches the machine, so that it quits; every
-// other key rings the bell and is dropped, so that nothing changes unseen.
+// of the size needed and the size it has, until it is large enough; so does
+// one resized to more rows or columns than the program takes on at the
+// start (HostLargestSide), until it is that small again. While the notice
+// shows, Q (either case) reaches the machine, so that it quits; every other
+// key rings the bell and is dropped, so that nothing changes unseen.
 HostFrame NoticeFrame;
+
+bool TerminalTooLarge() {
+    return TerminalLines > HostLargestSide || TerminalColumns > HostLargestSide;
+}
 
 void PaintNotice(HostFrame& frame) {
     for (auto& row : frame.Cells) {
@@ -248,9 +275,15 @@ void PaintNotice(HostFrame& frame) {
             cell = HostCell{U' ', false};
     }
     char lines[3][80];
-    snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+    if (TerminalTooLarge()) {
+        snprintf(lines[0], sizeof lines[0], "%s: at most %dx%d can be shown,", ProgramName,
+                 HostLargestSide, HostLargestSide);
+        snprintf(lines[2], sizeof lines[2], "Make it smaller, or press Q to quit.");
+    } else {
+        snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+        snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
+    }
     snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
-    snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
     // Each line is broken between words where the terminal is narrower.
     const int width =
         TerminalColumns < HostScreen::FrameColumns ? TerminalColumns : HostScreen::FrameColumns;
@@ -280,19 +313,24 @@ void PaintNotice(HostFrame& frame) {
 
 void TakeBack();
 
+// Starts the real screen the first time it is drawn on or its bell rings.
+void StartScreen() {
+    if (!RealScreenStarted) {
+        RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
+                         WriteToTerminal);
+        RealScreenStarted = true;
+    }
+}
+
 // Brings the real terminal up to date with the emulated screen (or the
 // notice in its place), drawn by the host itself over the terminal's control
 // strings; with send false the bytes wait for what comes next.
 void Draw(bool send = true) {
     if (!Taken)
         return;
-    if (!RealScreenStarted) {
-        RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
-                         WriteToTerminal);
-        RealScreenStarted = true;
-    }
-    NoticeShown =
-        TerminalLines < HostScreen::FrameRows || TerminalColumns < HostScreen::FrameColumns;
+    StartScreen();
+    NoticeShown = TerminalLines < HostScreen::FrameRows ||
+                  TerminalColumns < HostScreen::FrameColumns || TerminalTooLarge();
     if (NoticeShown) {
         PaintNotice(NoticeFrame);
         RealScreen.Show(NoticeFrame, send);
@@ -387,6 +425,14 @@ bool HostDisplayAttached() {
 
 void HostDisplayCheck() {
     CheckTerminal();
+    // The lines written before viewing begins ("Cannot Open " and a name)
+    // go to the normal screen now, before the screen is taken, so that they
+    // are still there when the program ends.
+    if (!StartLinesLeft) {
+        StartLinesLeft = true;
+        if (!LeaveLines())
+            StartLinesLost = true;
+    }
 }
 
 bool HostDisplayTakeOver() {
@@ -408,7 +454,21 @@ bool HostDisplayNoticeShown() {
     return NoticeShown;
 }
 
+void HostDisplayTell(const char* line) {
+    if (Taken) {
+        snprintf(Told, sizeof Told, "%s", line);
+        HaveTold = true;
+        return;
+    }
+    fflush(stdout);
+    fprintf(stderr, "%s: %s\n", ProgramName, line);
+}
+
 void HostDisplayBell() {
+    // Keys typed before the first frame each ring too: the screen's strings,
+    // the bell's among them, are there from the first bell on.
+    if (Taken)
+        StartScreen();
     RealScreen.Bell();
 }
 
@@ -421,12 +481,18 @@ void HostDisplayGone() {
 }
 
 bool HostDisplayEnd() {
+    bool left = true;
     if (Taken) {
         Draw(false);
-        const bool staysAsLines = ScreenStaysAsLines();
+        // Ended at the notice of a terminal too small, the program leaves
+        // nothing behind: the screen it holds was never seen.
+        const bool leavesLines = !ScreenStaysAsLines() && !NoticeShown;
         EndFullScreen();
-        if (staysAsLines)
-            return true;
+        if (leavesLines)
+            left = LeaveLines();
+    } else {
+        left = LeaveLines();
     }
-    return LeaveLines();
+    SayTold();
+    return left && !StartLinesLost;
 }

@@ -19,7 +19,7 @@ bool HostDisplayAttached();
 // Checks, once, that the terminal can show the screen, without changing
 // anything there; when it cannot, the lines the machine wrote so far are
 // left, one line on standard error says why, and the program ends with
-// status 1.
+// status 1. When it can, those lines are left in the normal screen now.
 void HostDisplayCheck();
 
 // Takes the terminal when it is not yet taken; true when it was taken now.
@@ -31,6 +31,10 @@ void HostDisplayDraw();
 
 // Whether the notice shows in place of the screen.
 bool HostDisplayNoticeShown();
+
+// A line for standard error, after the program's name: at once while the
+// terminal is not taken, else kept until it has been given back.
+void HostDisplayTell(const char* line);
 
 // Sounds the bell, after what is drawn so far.
 void HostDisplayBell();

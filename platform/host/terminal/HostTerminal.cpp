@@ -199,6 +199,10 @@ void HostTerminalAttend() {
     HostDisplayActOnSignals();
 }
 
+void HostTerminalTell(const char* line) {
+    HostDisplayTell(line);
+}
+
 void HostBell() {
     if (HostDisplayTaken()) {
         DrawUnlessKeyAhead();

@@ -30,7 +30,9 @@ HostKey HostTakeKey();
 // The machine is about to blank its whole screen. Before the real terminal
 // is taken, that is where the plain lines of the start-up ("Cannot Open "
 // and the name) end and viewing begins: a terminal that cannot show the
-// screen is refused here, with those lines left in the normal screen.
+// screen is refused here, with those lines left in the normal screen; one
+// that can has them left there now, before it is taken, so that they are
+// still there after the program ends.
 void HostScreenClearing();
 
 // Acts on a stop, a continue or a resize that arrived meanwhile, without
@@ -39,11 +41,18 @@ void HostScreenClearing();
 // every few milliseconds, so that such signals act at once.
 void HostTerminalAttend();
 
+// Tells the user a line on standard error, after the program's name: at once
+// while the real terminal is not taken, else once it has been given back, so
+// that the line neither lands on the screen nor is lost with it.
+void HostTerminalTell(const char* line);
+
 // Sounds the real terminal's bell, in order with the screen.
 void HostBell();
 
 // Gives the real terminal back as it was (when it was taken) and leaves the
-// emulated rows above the emulated cursor in the normal screen as plain lines.
+// emulated rows above the emulated cursor in the normal screen as plain lines
+// (none when the program ends at the notice of a terminal too small, whose
+// screen was never seen); then what was told meanwhile (HostTerminalTell).
 // False when those lines could not all be written (standard output full or
 // closed): the program then ends with status 1.
 bool HostTerminalEnd();

@@ -101,37 +101,51 @@ const char* HostVisibleText(const char* text, char* out, size_t size) {
     return out;
 }
 
-bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable,
-                    const char* columnsVariable, char* why, size_t size) {
+bool HostSizeUsable(long reportedRows, long reportedColumns, long describedRows,
+                    long describedColumns, const char* linesVariable, const char* columnsVariable,
+                    char* why, size_t size) {
+    // The size the terminal reports is the size, as the screen measures it;
+    // only a terminal that reports none is taken at its description's size,
+    // which the terminfo library takes from LINES and COLUMNS where they are
+    // numbers (as strtol reads them in any base).
+    const bool reported = reportedRows > 0 && reportedColumns > 0;
     const struct {
         const char* Variable;
         const char* Value;
         const char* What;
-        long Reported;
+        long Used;
     } sides[] = {
-        {"LINES", linesVariable, "rows", reportedRows},
-        {"COLUMNS", columnsVariable, "columns", reportedColumns},
+        {"LINES", linesVariable, "rows", reported ? reportedRows : describedRows},
+        {"COLUMNS", columnsVariable, "columns", reported ? reportedColumns : describedColumns},
     };
     for (const auto& side : sides) {
+        if (side.Used <= HostLargestSide)
+            continue;
+        if (reported) {
+            snprintf(why, size, "the terminal has %ld %s, more than the %d this program can show",
+                     side.Used, side.What, HostLargestSide);
+            return false;
+        }
+        long asked = -1;
         if (side.Value != nullptr && *side.Value != '\0') {
             errno = 0;
             char* end = nullptr;
-            long value = strtol(side.Value, &end, 10);
-            if (value > HostLargestSide || errno == ERANGE) {
-                char shown[ShownSize];
-                snprintf(why, size, "%s=%s asks for more %s than the %d this program can show",
-                         side.Variable, HostVisibleText(side.Value, shown, sizeof shown), side.What,
-                         HostLargestSide);
-                return false;
-            }
-            if (value > 0 && *end == '\0')
-                continue;  // the screen library takes this one
+            asked = strtol(side.Value, &end, 0);
+            if (errno == ERANGE || *end != '\0')
+                asked = -1;
         }
-        if (side.Reported > HostLargestSide) {
-            snprintf(why, size, "the terminal has %ld %s, more than the %d this program can show",
-                     side.Reported, side.What, HostLargestSide);
-            return false;
+        if (asked == side.Used) {
+            char shown[ShownSize];
+            snprintf(why, size, "%s=%s asks for more %s than the %d this program can show",
+                     side.Variable, HostVisibleText(side.Value, shown, sizeof shown), side.What,
+                     HostLargestSide);
+        } else {
+            snprintf(why, size,
+                     "the terminal's description gives %ld %s, more than the %d this program "
+                     "can show",
+                     side.Used, side.What, HostLargestSide);
         }
+        return false;
     }
     return true;
 }
@@ -188,8 +202,8 @@ bool HostTerminalUsable(int terminal, char* why, size_t size) {
     struct winsize window;
     memset(&window, 0, sizeof window);
     ioctl(terminal, TIOCGWINSZ, &window);
-    if (!HostSizeUsable(window.ws_row, window.ws_col, getenv("LINES"), getenv("COLUMNS"), why,
-                        size)) {
+    if (!HostSizeUsable(window.ws_row, window.ws_col, TerminfoNumber("lines"),
+                        TerminfoNumber("cols"), getenv("LINES"), getenv("COLUMNS"), why, size)) {
         TerminfoUnload();
         return false;
     }

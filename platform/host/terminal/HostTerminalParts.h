@@ -26,11 +26,14 @@ const char* HostVisibleText(const char* text, char* out, size_t size);
 // The largest terminal the program takes on, in rows and in columns.
 constexpr int HostLargestSide = 1000;
 
-// Whether a terminal of the given size can be taken on, given the values of
-// LINES and COLUMNS (nullptr when unset), which the screen library prefers
-// to the size the terminal reports. When not, why says what is wrong.
-bool HostSizeUsable(long reportedRows, long reportedColumns, const char* linesVariable,
-                    const char* columnsVariable, char* why, size_t size);
+// Whether a terminal can be taken on at the size the screen uses: the size
+// the terminal reports, or, where it reports none (0), the size its
+// description gives, which the terminfo library takes from LINES and
+// COLUMNS (nullptr when unset) when they are numbers. When not, why says
+// what is wrong, naming the variable where the size came from one.
+bool HostSizeUsable(long reportedRows, long reportedColumns, long describedRows,
+                    long describedColumns, const char* linesVariable, const char* columnsVariable,
+                    char* why, size_t size);
 
 // The stack the program needs once it shows its screen: reading the
 // terminal's description alone takes about 110 KiB.

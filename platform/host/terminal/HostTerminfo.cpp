@@ -5,12 +5,89 @@
 // Last: its capability macros would change the headers above.
 #include <term.h>
 
+namespace {
+
+// The screen is drawn in UTF-8, where a C1 control (80h to 9Fh) is no byte
+// of its own: sent raw beside the glyphs' bytes, it garbles them. An entry
+// written with C1 controls (the 8-bit entries such as vt220-8bit, CSI as
+// 9Bh) has each string with one given in its 7-bit form instead, ESC and
+// the byte less 40h, which means the same to every terminal of its kind.
+// The forms are made once per string and kept here while the entry is
+// loaded.
+struct SevenBitForm {
+    const char* Original;
+    const char* Form;
+};
+SevenBitForm Forms[96];
+size_t FormCount = 0;
+char FormBytes[8192];
+size_t FormBytesUsed = 0;
+
+bool IsC1(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F;
+}
+
+// The 7-bit form of a string that holds C1 controls; nullptr when there is
+// no room left for it (the capability is then taken as absent).
+bool IsFormOf(const char* form, const char* text) {
+    for (; *text != '\0'; ++text) {
+        const unsigned char byte = static_cast<unsigned char>(*text);
+        if (IsC1(byte)) {
+            if (form[0] != '\033' || form[1] != static_cast<char>(byte - 0x40))
+                return false;
+            form += 2;
+        } else if (*form++ != *text) {
+            return false;
+        }
+    }
+    return *form == '\0';
+}
+
+const char* SevenBitFormOf(const char* text) {
+    // Kept by the string they were made from, and checked against it: an
+    // entry loaded in its place may hold another string at the same address.
+    for (size_t i = 0; i < FormCount; ++i) {
+        if (Forms[i].Original == text && IsFormOf(Forms[i].Form, text))
+            return Forms[i].Form;
+    }
+    size_t length = 0;
+    for (const char* p = text; *p != '\0'; ++p)
+        length += IsC1(static_cast<unsigned char>(*p)) ? 2 : 1;
+    if (FormCount == sizeof Forms / sizeof Forms[0] ||
+        length + 1 > sizeof FormBytes - FormBytesUsed)
+        return nullptr;
+    char* form = FormBytes + FormBytesUsed;
+    char* out = form;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const unsigned char byte = static_cast<unsigned char>(*p);
+        if (IsC1(byte)) {
+            *out++ = '\033';
+            *out++ = static_cast<char>(byte - 0x40);
+        } else {
+            *out++ = *p;
+        }
+    }
+    *out = '\0';
+    FormBytesUsed += length + 1;
+    Forms[FormCount++] = SevenBitForm{text, form};
+    return form;
+}
+
+void ForgetForms() {
+    FormCount = 0;
+    FormBytesUsed = 0;
+}
+
+}  // namespace
+
 bool TerminfoLoad(int terminal, int& reason) {
     reason = 0;
+    ForgetForms();
     return setupterm(nullptr, terminal, &reason) == 0;  // 0 is OK in the curses header
 }
 
 void TerminfoUnload() {
+    ForgetForms();
     del_curterm(cur_term);
 }
 
@@ -22,6 +99,10 @@ const char* TerminfoString(const char* capability) {
     const char* text = tigetstr(const_cast<char*>(capability));
     if (text == nullptr || text == reinterpret_cast<const char*>(-1) || *text == '\0')
         return nullptr;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (IsC1(static_cast<unsigned char>(*p)))
+            return SevenBitFormOf(text);
+    }
     return text;
 }
 

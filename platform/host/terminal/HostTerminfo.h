@@ -17,7 +17,9 @@ bool TerminfoLoad(int terminal, int& reason);
 void TerminfoUnload();
 
 // The string of a capability; nullptr when the terminal has none (absent,
-// cancelled, or empty).
+// cancelled, or empty). Each C1 control in it (80h to 9Fh, as the 8-bit
+// entries write CSI) comes in its 7-bit form, ESC and the byte less 40h:
+// the screen is drawn in UTF-8, where a raw C1 byte garbles the glyphs.
 const char* TerminfoString(const char* capability);
 
 // Whether the terminal has the flag.
