@@ -24,8 +24,8 @@
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
-#include "platform/host/dos/HostDos.h"
-#include "platform/host/dos/HostFiles.h"
+#include "platform/host/posixdos/HostDos.h"
+#include "platform/host/posixdos/HostFiles.h"
 
 namespace {
 

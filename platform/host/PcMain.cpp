@@ -3,9 +3,9 @@
 
 #include "platform/Program.h"
 #include "platform/host/HostOptions.h"
-#include "platform/host/dos/HostDos.h"
-#include "platform/host/dos/HostFiles.h"
 #include "platform/host/pc/EmulatedPc.h"
+#include "platform/host/posixdos/HostDos.h"
+#include "platform/host/posixdos/HostFiles.h"
 #include "platform/host/terminal/HostTerminal.h"
 
 int main(int argc, char** argv) {

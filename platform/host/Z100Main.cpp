@@ -1,8 +1,8 @@
 // vuer-z100 on the host: the emulated Z-100 shown on the real terminal.
 #include "platform/Program.h"
 #include "platform/host/HostOptions.h"
-#include "platform/host/dos/HostDos.h"
-#include "platform/host/dos/HostFiles.h"
+#include "platform/host/posixdos/HostDos.h"
+#include "platform/host/posixdos/HostFiles.h"
 #include "platform/host/terminal/HostTerminal.h"
 #include "platform/host/z100/EmulatedZ100.h"
 

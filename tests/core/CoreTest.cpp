@@ -8,7 +8,7 @@
 #include "core/Utf8.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
-#include "platform/host/dos/HostDos.h"
+#include "platform/host/posixdos/HostDos.h"
 
 void CoreTest::SetUp() {
     Folder.emplace("core");

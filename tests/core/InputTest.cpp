@@ -10,7 +10,7 @@
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Status.h"
-#include "platform/host/dos/HostFiles.h"
+#include "platform/host/posixdos/HostFiles.h"
 
 namespace {
 

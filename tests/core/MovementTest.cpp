@@ -3,7 +3,7 @@
 
 #include "CoreTest.h"
 #include "core/Status.h"
-#include "platform/host/dos/HostFiles.h"
+#include "platform/host/posixdos/HostFiles.h"
 
 class MovementTest : public CoreTest {
 protected:

@@ -6,7 +6,7 @@
 
 #include "CoreTest.h"
 #include "core/Render.h"
-#include "platform/host/dos/HostFiles.h"
+#include "platform/host/posixdos/HostFiles.h"
 
 using WindowTest = CoreTest;
 

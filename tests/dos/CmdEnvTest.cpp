@@ -2,7 +2,7 @@
 // and GetEnvVar over an environment block built from a chosen environment.
 #include "dos/CmdEnv.h"
 #include "platform/Dos.h"
-#include "platform/host/dos/HostDos.h"
+#include "platform/host/posixdos/HostDos.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // caller's transfer area and name array are left alone.
 #include "dos/Directory.h"
 #include "platform/Dos.h"
-#include "platform/host/dos/HostDos.h"
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostDos.h"
+#include "platform/host/posixdos/HostNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // nothing else opens, and nothing waits; positions reach beyond 4 GiB; names
 // open in their DOS forms; files that report no size show their bytes.
 #include "platform/FileIo.h"
-#include "platform/host/dos/HostFiles.h"
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostFiles.h"
+#include "platform/host/posixdos/HostNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

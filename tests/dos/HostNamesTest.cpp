@@ -1,7 +1,7 @@
 // The DOS names of a host folder: which names DOS holds as they are, the
 // names made for the others and their numbers, DOS pattern matching, and
 // DOS paths leading to host paths.
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

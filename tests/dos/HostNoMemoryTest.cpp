@@ -5,8 +5,8 @@
 // allocator, so that the n-th allocation of a call can be made to fail.
 #include "platform/Dos.h"
 #include "platform/FileIo.h"
-#include "platform/host/dos/HostDos.h"
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostDos.h"
+#include "platform/host/posixdos/HostNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

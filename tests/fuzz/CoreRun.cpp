@@ -17,7 +17,7 @@
 #include "core/Window.h"
 #include "dos/CmdEnv.h"
 #include "dos/Directory.h"
-#include "platform/host/dos/HostDos.h"
+#include "platform/host/posixdos/HostDos.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestTerminal.h"
 #include "tests/support/WindowInvariants.h"

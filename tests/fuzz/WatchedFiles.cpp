@@ -17,7 +17,7 @@
 #include "platform/FileIo.h"
 
 #define ReadBlock HostReadBlock
-#include "platform/host/dos/HostFiles.cpp"
+#include "platform/host/posixdos/HostFiles.cpp"
 #undef ReadBlock
 
 #include "WatchedFiles.h"

@@ -9,7 +9,7 @@
 #include "HostTerminalDouble.h"
 #include "platform/Clock.h"
 #include "platform/Program.h"
-#include "platform/host/dos/HostDos.h"
+#include "platform/host/posixdos/HostDos.h"
 #include "platform/host/z100/EmulatedZ100.h"
 #include "tests/support/TestFiles.h"
 

@@ -4,10 +4,10 @@
 // Nothing here lets an exception out: when memory runs out, a search ends
 // with the names found so far (or finds nothing), as a DOS search that runs
 // out of memory fails, and the program goes on.
-#include "platform/host/dos/HostDos.h"
+#include "platform/host/posixdos/HostDos.h"
 
 #include "platform/Dos.h"
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostNames.h"
 
 #include <sys/stat.h>
 #include <time.h>

@@ -2,10 +2,10 @@
 // only when they are regular files, or standard input that is not a
 // terminal, which is read into memory once; nothing here ever writes to a
 // file, no read ever waits, and nothing lets an exception out.
-#include "platform/host/dos/HostFiles.h"
+#include "platform/host/posixdos/HostFiles.h"
 #include "platform/FileIo.h"
-#include "platform/host/dos/HostDos.h"
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostDos.h"
+#include "platform/host/posixdos/HostNames.h"
 
 #include <errno.h>
 #include <fcntl.h>

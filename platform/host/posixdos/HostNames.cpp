@@ -1,8 +1,8 @@
 // DOS names for a Linux folder: which names DOS can hold as they are, the
 // names made for the others, DOS pattern matching and DOS paths.
-#include "platform/host/dos/HostNames.h"
+#include "platform/host/posixdos/HostNames.h"
 
-#include "platform/host/dos/HostDos.h"
+#include "platform/host/posixdos/HostDos.h"
 
 #include <dirent.h>
 #include <stdint.h>
