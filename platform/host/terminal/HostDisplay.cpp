@@ -25,47 +25,89 @@
 
 namespace {
 
-HostPaint Paint = nullptr;
-const char* ProgramName = "vuer";
+// Where the display is in its life. The terminal is ours from Taken to
+// Ending; each change of phase goes through Enter.
+enum class Phase {
+    NotTaken,       // the terminal is as the program found it
+    Taken,          // ours: full screen, raw keys; the real screen not started
+    ShowingScreen,  // ours; the real screen started, showing the emulated one
+    ShowingNotice,  // ours; the notice of a terminal of the wrong size in its place
+    Ending,         // being given back: a write that fails only stops the writing
+    Ended,          // given back at the end of the program
+};
 
-// The real terminal is ours (full screen, raw keys) between TakeOver and End.
-bool Taken = false;
+// The real terminal as the display draws on it.
+struct Display {
+    Phase Now = Phase::NotTaken;
+    // The real screen as drawn, and the bytes that bring it up to date.
+    // Started on the first Draw after the terminal is taken over.
+    HostScreen RealScreen;
+    HostFrame Frame;
+    HostFrame NoticeFrame;
+    // The real terminal's size, as last measured (when the screen started,
+    // and after every resize and continue).
+    int TerminalLines = 0;
+    int TerminalColumns = 0;
+    // The rest of what goes out now is dropped: stopped while a frame was
+    // being sent, or the terminal broke while it was being given back.
+    bool Dropping = false;
+    // Continued after a stop: the program's modes come back at the next draw.
+    bool ModesDue = false;
+    // What the terminal shows is unknown (stopped, continued, resized): the
+    // next draw measures it and draws the whole screen again.
+    bool WholeRedrawDue = false;
+};
 
-HostFrame Frame;
+Display Shown;
 
-// The real screen as drawn, and the bytes that bring it up to date. Started
-// on the first Draw after the terminal is taken over.
-HostScreen RealScreen;
-bool RealScreenStarted = false;
+// The machine shown and what the display keeps for after the end.
+struct Program {
+    HostPaint Paint = nullptr;
+    const char* Name = "vuer";
+    // Checked once that the terminal can show the screen.
+    bool TerminalChecked = false;
+    // The lines of the start-up have been left in the normal screen; lost
+    // when standard output did not take them all.
+    bool StartLinesLeft = false;
+    bool StartLinesLost = false;
+    // A line told while the terminal is taken, for standard error once it
+    // has been given back.
+    char Told[256];
+    bool HaveTold = false;
+};
 
-// The real terminal's size, as last measured (when the screen started, and
-// after every resize and continue).
-int TerminalLines = 0;
-int TerminalColumns = 0;
+Program Machine;
 
-// The terminal is too small for the screen, or larger than the program
-// takes on: a notice shows in its place.
-bool NoticeShown = false;
-
-// A line told while the terminal is taken, for standard error once it has
-// been given back.
-char Told[256];
-bool HaveTold = false;
-
-void SayTold() {
-    if (HaveTold) {
-        HaveTold = false;
-        fprintf(stderr, "%s: %s\n", ProgramName, Told);
-    }
+bool Ours() {
+    return Shown.Now == Phase::Taken || Shown.Now == Phase::ShowingScreen ||
+           Shown.Now == Phase::ShowingNotice;
 }
 
-// While the terminal is given back at the end, a write that fails only
-// stops the writing: the program is ending anyway.
-bool Ending = false;
+bool Started() {
+    return Shown.Now == Phase::ShowingScreen || Shown.Now == Phase::ShowingNotice;
+}
 
-// Stopped while a frame was being sent: the rest of that frame is dropped,
-// and the whole screen is drawn again once the frame is done.
-bool DroppingFrame = false;
+bool GivingBack() {
+    return Shown.Now == Phase::Ending || Shown.Now == Phase::Ended;
+}
+
+// The one place the phase changes. Taking the terminal and starting to give
+// it back begin with nothing dropped and nothing due.
+void Enter(Phase next) {
+    if (next == Phase::Taken || next == Phase::Ending) {
+        Shown.Dropping = false;
+        Shown.ModesDue = false;
+        Shown.WholeRedrawDue = false;
+    }
+    Shown.Now = next;
+}
+
+void SayTold() {
+    if (Machine.HaveTold) {
+        Machine.HaveTold = false;
+        fprintf(stderr, "%s: %s\n", Machine.Name, Machine.Told);
+    }
+}
 
 // A hang-up or an error on either side of the terminal means it is gone.
 constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
@@ -75,27 +117,30 @@ constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
 // The terminal takes no output now (a slow or stalled link): waits for room
 // with the noted signals at hand. A stop is obeyed at once, so that the
 // shell gets its terminal back, whatever the output does; the rest of the
-// frame is then dropped. A continue or a resize waits for the frame to be
+// frame is then dropped, and the next draw takes the terminal back and
+// draws the whole screen. A continue or a resize waits for the frame to be
 // sent. False when the frame is dropped.
 bool WaitForRoom() {
     struct pollfd out = {HostTtyOut(), POLLOUT, 0};
     int ready = ppoll(&out, 1, nullptr, HostWaitMask());
     if (ready > 0 && (out.revents & Broken)) {
-        if (!Ending)
+        if (!GivingBack())
             TerminalGone();
-        DroppingFrame = true;
-    } else if (!Ending && HostTakeStop()) {
+        Shown.Dropping = true;
+    } else if (!GivingBack() && HostTakeStop()) {
         HostStopHere();
-        DroppingFrame = true;
+        Shown.Dropping = true;
+        Shown.ModesDue = true;
+        Shown.WholeRedrawDue = true;
     }
-    return !DroppingFrame;
+    return !Shown.Dropping;
 }
 
 // Whole bytes to the terminal: one write per refresh, unless the terminal
 // takes less at a time. A terminal that is full is waited for; one whose
 // writes fail is gone, and that ends the program.
 void WriteToTerminal(const char* bytes, size_t length) {
-    if (!DroppingFrame && !HostTtyWrite(bytes, length, WaitForRoom) && !Ending)
+    if (!Shown.Dropping && !HostTtyWrite(bytes, length, WaitForRoom) && !GivingBack())
         TerminalGone();
 }
 
@@ -104,11 +149,11 @@ void WriteToTerminal(const char* bytes, size_t length) {
 void MeasureTerminal() {
     struct winsize window;
     if (ioctl(HostTtyOut(), TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-        TerminalLines = window.ws_row;
-        TerminalColumns = window.ws_col;
+        Shown.TerminalLines = window.ws_row;
+        Shown.TerminalColumns = window.ws_col;
     } else {
-        TerminalLines = TerminfoNumber("lines");
-        TerminalColumns = TerminfoNumber("cols");
+        Shown.TerminalLines = TerminfoNumber("lines");
+        Shown.TerminalColumns = TerminfoNumber("cols");
     }
 }
 
@@ -116,8 +161,8 @@ void MeasureTerminal() {
 // program ends: on a terminal without an alternate screen, whose normal
 // screen is standard output's, showing the screen (not the notice). The rows
 // above the emulated cursor are then already the plain lines to leave.
-bool ScreenStaysAsLines() {
-    return RealScreenStarted && !HostTtyHasAlternateScreen() && !NoticeShown &&
+bool ScreenStaysAsLines(Phase phase) {
+    return phase == Phase::ShowingScreen && !HostTtyHasAlternateScreen() &&
            HostTtyOutIsStandardOutput();
 }
 
@@ -127,30 +172,30 @@ bool ScreenStaysAsLines() {
 // mode and the normal screen, in one write with what the screen still holds
 // to draw; then the settings as they were.
 void EndFullScreen() {
-    Ending = true;
-    DroppingFrame = false;
-    if (RealScreenStarted) {
+    const Phase was = Shown.Now;
+    Enter(Phase::Ending);
+    if (was == Phase::ShowingScreen || was == Phase::ShowingNotice) {
         ControlBytes end = HostTtyEndBytes();
-        if (ScreenStaysAsLines()) {
-            int row = Frame.CursorRow < TerminalLines ? Frame.CursorRow : TerminalLines;
+        if (ScreenStaysAsLines(was)) {
+            const int lines = Shown.TerminalLines;
+            int row = Shown.Frame.CursorRow < lines ? Shown.Frame.CursorRow : lines;
             end.AddCapability("cup", row > 0 ? row - 1 : 0, 0);
-        } else if (NoticeShown && !HostTtyHasAlternateScreen()) {
+        } else if (was == Phase::ShowingNotice && !HostTtyHasAlternateScreen()) {
             end.AddCapability("clear");  // the notice goes, on the only screen there is
         }
-        RealScreen.Leave(end.Bytes, end.Length);
-        RealScreenStarted = false;
+        Shown.RealScreen.Leave(end.Bytes, end.Length);
         HostTtyGiveBackSettings();
     } else {
         HostTtyGiveBack();
     }
-    Taken = false;
+    Enter(Phase::Ended);
 }
 
 // Whatever way the program leaves (exit from anywhere), the terminal does not
 // stay raw.
 struct TerminalGuard {
     ~TerminalGuard() {
-        if (Taken)
+        if (Ours())
             EndFullScreen();
         HostTtyGiveBack();
     }
@@ -169,10 +214,10 @@ void ChooseUtf8Locale() {
 }
 
 void PaintFrame() {
-    if (Paint != nullptr) {
-        Paint(Frame);
+    if (Machine.Paint != nullptr) {
+        Machine.Paint(Shown.Frame);
     } else {
-        memset(&Frame, 0, sizeof Frame);
+        memset(&Shown.Frame, 0, sizeof Shown.Frame);
     }
 }
 
@@ -196,23 +241,18 @@ bool WriteOut(const char* bytes, size_t length) {
 bool LeaveLines() {
     PaintFrame();
     static char text[25 * (80 * 4 + 1)];
-    size_t length = HostFrameLines(Frame, text, sizeof text);
+    size_t length = HostFrameLines(Shown.Frame, text, sizeof text);
     // In one write, after whatever standard output holds: through stdio a
     // terminal would take them a line at a time.
     const bool flushed = fflush(stdout) == 0;
     return WriteOut(text, length) && flushed;
 }
 
-// The lines of the start-up have been left in the normal screen; false when
-// standard output did not take them all.
-bool StartLinesLeft = false;
-bool StartLinesLost = false;
-
 // The program cannot show its screen here: the lines the machine wrote so
 // far are kept, then one line says why, and the program ends with status 1.
 [[noreturn]] void Refuse(const char* why) {
     LeaveLines();
-    fprintf(stderr, "%s: %s\n", ProgramName, why);
+    fprintf(stderr, "%s: %s\n", Machine.Name, why);
     exit(1);
 }
 
@@ -220,19 +260,17 @@ bool StartLinesLost = false;
 // fails): the settings go back as far as the terminal still takes them, one
 // line says so, and the program ends with status 1.
 [[noreturn]] void TerminalGone() {
-    Taken = false;  // nothing more is drawn on a terminal that is not there
+    Enter(Phase::NotTaken);  // nothing more is drawn on a terminal that is not there
     HostTtyGiveBack();
     SayTold();
-    fprintf(stderr, "%s: the terminal went away\n", ProgramName);
+    fprintf(stderr, "%s: the terminal went away\n", Machine.Name);
     exit(1);
 }
 
 // Checks, once, that the program can show its screen on the real terminal,
 // without changing anything there; refuses with the reason when not.
-bool TerminalChecked = false;
-
 void CheckTerminal() {
-    if (TerminalChecked)
+    if (Machine.TerminalChecked)
         return;
     fflush(stdout);
     char why[256];
@@ -241,7 +279,7 @@ void CheckTerminal() {
     ChooseUtf8Locale();
     if (!HostTerminalUsable(HostTtyOut(), why, sizeof why))
         Refuse(why);
-    TerminalChecked = true;
+    Machine.TerminalChecked = true;
 }
 
 // Takes the terminal: the program's own modes, the alternate screen and the
@@ -251,8 +289,8 @@ void TakeOver() {
     CheckTerminal();
     HostSignalsInstall();
     MeasureTerminal();
-    HostTtyTakeOver(TerminalLines);
-    Taken = true;
+    HostTtyTakeOver(Shown.TerminalLines);
+    Enter(Phase::Taken);
     const ControlBytes& fullScreen = HostTtyFullScreenBytes();
     WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
 }
@@ -263,10 +301,13 @@ void TakeOver() {
 // start (HostLargestSide), until it is that small again. While the notice
 // shows, Q (either case) reaches the machine, so that it quits; every other
 // key rings the bell and is dropped, so that nothing changes unseen.
-HostFrame NoticeFrame;
-
 bool TerminalTooLarge() {
-    return TerminalLines > HostLargestSide || TerminalColumns > HostLargestSide;
+    return Shown.TerminalLines > HostLargestSide || Shown.TerminalColumns > HostLargestSide;
+}
+
+bool TerminalTooSmall() {
+    return Shown.TerminalLines < HostScreen::FrameRows ||
+           Shown.TerminalColumns < HostScreen::FrameColumns;
 }
 
 void PaintNotice(HostFrame& frame) {
@@ -276,17 +317,17 @@ void PaintNotice(HostFrame& frame) {
     }
     char lines[3][80];
     if (TerminalTooLarge()) {
-        snprintf(lines[0], sizeof lines[0], "%s: at most %dx%d can be shown,", ProgramName,
+        snprintf(lines[0], sizeof lines[0], "%s: at most %dx%d can be shown,", Machine.Name,
                  HostLargestSide, HostLargestSide);
         snprintf(lines[2], sizeof lines[2], "Make it smaller, or press Q to quit.");
     } else {
-        snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", ProgramName);
+        snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", Machine.Name);
         snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
     }
-    snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", TerminalColumns, TerminalLines);
+    const int columns = Shown.TerminalColumns;
+    snprintf(lines[1], sizeof lines[1], "the terminal has %dx%d.", columns, Shown.TerminalLines);
     // Each line is broken between words where the terminal is narrower.
-    const int width =
-        TerminalColumns < HostScreen::FrameColumns ? TerminalColumns : HostScreen::FrameColumns;
+    const int width = columns < HostScreen::FrameColumns ? columns : HostScreen::FrameColumns;
     int row = 0;
     for (const char* line : lines) {
         const char* rest = line;
@@ -311,70 +352,76 @@ void PaintNotice(HostFrame& frame) {
     frame.CursorVisible = false;
 }
 
-void TakeBack();
-
 // Starts the real screen the first time it is drawn on or its bell rings.
 void StartScreen() {
-    if (!RealScreenStarted) {
-        RealScreen.Start(HostScreenStringsOfTerminal(), TerminalLines, TerminalColumns,
-                         WriteToTerminal);
-        RealScreenStarted = true;
+    if (Shown.Now == Phase::Taken) {
+        Shown.RealScreen.Start(HostScreenStringsOfTerminal(), Shown.TerminalLines,
+                               Shown.TerminalColumns, WriteToTerminal);
+        Enter(Phase::ShowingScreen);
+    }
+}
+
+// What is due before a frame: after a stop the program's modes come back
+// (the shell has put the terminal in its own and may have drawn over the
+// screen), and where what the terminal shows is unknown the whole screen is
+// drawn again, at the terminal's size now.
+void CatchUp() {
+    Shown.Dropping = false;
+    if (Shown.ModesDue) {
+        Shown.ModesDue = false;
+        HostTtyTakeBack();
+        const ControlBytes& fullScreen = HostTtyFullScreenBytes();
+        WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
+    }
+    if (Shown.WholeRedrawDue) {
+        Shown.WholeRedrawDue = false;
+        MeasureTerminal();
+        Shown.RealScreen.Forget(Shown.TerminalLines, Shown.TerminalColumns);
     }
 }
 
 // Brings the real terminal up to date with the emulated screen (or the
 // notice in its place), drawn by the host itself over the terminal's control
-// strings; with send false the bytes wait for what comes next.
+// strings; with send false the bytes wait for what comes next. A frame
+// dropped by a stop leaves the terminal due to be taken back and drawn
+// whole, which the next pass does.
 void Draw(bool send = true) {
-    if (!Taken)
+    if (!Ours())
         return;
     StartScreen();
-    NoticeShown = TerminalLines < HostScreen::FrameRows ||
-                  TerminalColumns < HostScreen::FrameColumns || TerminalTooLarge();
-    if (NoticeShown) {
-        PaintNotice(NoticeFrame);
-        RealScreen.Show(NoticeFrame, send);
-    } else {
-        PaintFrame();
-        RealScreen.Show(Frame, send);
-    }
-    if (DroppingFrame) {
-        // Stopped while the frame went out: what the terminal shows is
-        // unknown now.
-        DroppingFrame = false;
-        TakeBack();
-    }
+    do {
+        CatchUp();
+        if (TerminalTooSmall() || TerminalTooLarge()) {
+            Enter(Phase::ShowingNotice);
+            PaintNotice(Shown.NoticeFrame);
+            Shown.RealScreen.Show(Shown.NoticeFrame, send);
+        } else {
+            Enter(Phase::ShowingScreen);
+            PaintFrame();
+            Shown.RealScreen.Show(Shown.Frame, send);
+        }
+    } while (Shown.Dropping);
 }
 
-// The whole real screen is drawn again, at the terminal's size now.
-void Redraw() {
-    if (!Taken)
-        return;
-    MeasureTerminal();
-    RealScreen.Forget(TerminalLines, TerminalColumns);
-    Draw();
-}
-
-// Continued after a stop, whoever stopped it: the shell has put the terminal
-// in its own modes and may have drawn over the screen. The program's modes
-// come back and the whole screen is drawn again.
+// Continued after a stop, whoever stopped it: the program's modes come back
+// and the whole screen is drawn again.
 void TakeBack() {
-    if (!Taken)
+    if (!Ours())
         return;
-    HostTtyTakeBack();
-    const ControlBytes& fullScreen = HostTtyFullScreenBytes();
-    WriteToTerminal(fullScreen.Bytes, fullScreen.Length);
-    Redraw();  // the screen, the cursor and the attributes are unknown again
+    Shown.ModesDue = true;
+    Shown.WholeRedrawDue = true;
+    Draw();
 }
 
 // The terminal changed its size: the bytes that give it back follow the new
 // size, and the screen is drawn again.
 void Resize() {
-    if (!Taken)
+    if (!Ours())
         return;
     MeasureTerminal();
-    HostTtyResized(TerminalLines);
-    Redraw();
+    HostTtyResized(Shown.TerminalLines);
+    Shown.WholeRedrawDue = true;
+    Draw();
 }
 
 // Acts on the stops, continues and resizes noted meanwhile.
@@ -414,13 +461,13 @@ size_t HostFrameLines(const HostFrame& frame, char* out, size_t size) {
 }
 
 void HostDisplayAttach(HostPaint paint, const char* programName) {
-    Paint = paint;
+    Machine.Paint = paint;
     if (programName != nullptr)
-        ProgramName = programName;
+        Machine.Name = programName;
 }
 
 bool HostDisplayAttached() {
-    return Paint != nullptr;
+    return Machine.Paint != nullptr;
 }
 
 void HostDisplayCheck() {
@@ -428,22 +475,22 @@ void HostDisplayCheck() {
     // The lines written before viewing begins ("Cannot Open " and a name)
     // go to the normal screen now, before the screen is taken, so that they
     // are still there when the program ends.
-    if (!StartLinesLeft) {
-        StartLinesLeft = true;
+    if (!Machine.StartLinesLeft) {
+        Machine.StartLinesLeft = true;
         if (!LeaveLines())
-            StartLinesLost = true;
+            Machine.StartLinesLost = true;
     }
 }
 
 bool HostDisplayTakeOver() {
-    if (Taken)
+    if (Ours())
         return false;
     TakeOver();
     return true;
 }
 
 bool HostDisplayTaken() {
-    return Taken;
+    return Ours();
 }
 
 void HostDisplayDraw() {
@@ -451,25 +498,25 @@ void HostDisplayDraw() {
 }
 
 bool HostDisplayNoticeShown() {
-    return NoticeShown;
+    return Shown.Now == Phase::ShowingNotice;
 }
 
 void HostDisplayTell(const char* line) {
-    if (Taken) {
-        snprintf(Told, sizeof Told, "%s", line);
-        HaveTold = true;
+    if (Ours()) {
+        snprintf(Machine.Told, sizeof Machine.Told, "%s", line);
+        Machine.HaveTold = true;
         return;
     }
     fflush(stdout);
-    fprintf(stderr, "%s: %s\n", ProgramName, line);
+    fprintf(stderr, "%s: %s\n", Machine.Name, line);
 }
 
 void HostDisplayBell() {
     // Keys typed before the first frame each ring too: the screen's strings,
     // the bell's among them, are there from the first bell on.
-    if (Taken)
+    if (Ours())
         StartScreen();
-    RealScreen.Bell();
+    Shown.RealScreen.Bell();
 }
 
 void HostDisplayActOnSignals() {
@@ -482,11 +529,12 @@ void HostDisplayGone() {
 
 bool HostDisplayEnd() {
     bool left = true;
-    if (Taken) {
+    if (Ours()) {
         Draw(false);
         // Ended at the notice of a terminal too small, the program leaves
         // nothing behind: the screen it holds was never seen.
-        const bool leavesLines = !ScreenStaysAsLines() && !NoticeShown;
+        const bool leavesLines =
+            !ScreenStaysAsLines(Shown.Now) && Shown.Now != Phase::ShowingNotice;
         EndFullScreen();
         if (leavesLines)
             left = LeaveLines();
@@ -494,5 +542,5 @@ bool HostDisplayEnd() {
         left = LeaveLines();
     }
     SayTold();
-    return left && !StartLinesLost;
+    return left && !Machine.StartLinesLost;
 }
