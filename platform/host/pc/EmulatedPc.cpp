@@ -19,24 +19,33 @@ constexpr uint8_t Normal = 0x07;  // light grey on black
 constexpr uint16_t MonochromeSegment = 0xB000;
 constexpr uint16_t ColourSegment = 0xB800;
 
-uint8_t Video[PcVideoBytes];
-uint8_t VideoMode = 3;                  // 0040h:0049h
-uint8_t CursorRow[8], CursorColumn[8];  // 0040h:0050h, one per display page
+// The PC's screen: video memory, the mode and cursor bytes of the BIOS data
+// area, the bells rung; and whether a host terminal shows it.
+struct Machine {
+    uint8_t Video[PcVideoBytes];
+    uint8_t VideoMode = 3;                  // 0040h:0049h
+    uint8_t CursorRow[8], CursorColumn[8];  // 0040h:0050h, one per display page
+    int Bells = 0;
+    bool HostAttached = false;
+};
+
+Machine Pc;
 
 // The keyboard buffer: BIOS key words, taken oldest first. (The BIOS holds
 // 15; the host holds more so that a test can queue a long sequence.)
 constexpr int KeyBufferSize = 64;
-uint16_t KeyBuffer[KeyBufferSize];
-int KeyHead = 0;
-int KeyCount = 0;
 
-// DOS direct console input hands out a key without a character in two calls:
-// 0, then the scan code.
-bool HaveScanCode = false;
-uint8_t PendingScanCode = 0;
+struct Keyboard {
+    uint16_t KeyBuffer[KeyBufferSize];
+    int KeyHead = 0;
+    int KeyCount = 0;
+    // DOS direct console input hands out a key without a character in two
+    // calls: 0, then the scan code.
+    bool HaveScanCode = false;
+    uint8_t PendingScanCode = 0;
+};
 
-bool HostAttached = false;
-int Bells = 0;
+Keyboard Keys;
 
 // How each attribute byte shows: dark on light is reverse video, and a
 // foreground the same as the background (without intensity) hides the
@@ -61,11 +70,15 @@ struct AttributeLooks {
 } const Looks;
 
 // What the last paint showed, and into which frame.
-uint8_t PaintedVideo[PcVideoBytes];
-const HostFrame* PaintedFrame = nullptr;
+struct Painted {
+    uint8_t PaintedVideo[PcVideoBytes];
+    const HostFrame* PaintedFrame = nullptr;
+};
+
+Painted Last;
 
 uint8_t* Cell(int row, int column) {
-    return &Video[(row * Columns + column) * 2];
+    return &Pc.Video[(row * Columns + column) * 2];
 }
 
 void BlankCells(int top, int left, int bottom, int right, uint8_t attribute) {
@@ -93,7 +106,7 @@ void ScrollWindow(Direction direction, uint8_t lines, uint8_t attribute, uint8_t
         return;
     int height = b - top + 1;
     if (lines == 0 || lines >= height) {
-        if (HostAttached)
+        if (Pc.HostAttached)
             HostScreenClearing();
         BlankCells(top, left, b, r, attribute);
         return;
@@ -110,29 +123,29 @@ void ScrollWindow(Direction direction, uint8_t lines, uint8_t attribute, uint8_t
 }
 
 uint16_t ActiveSegment() {
-    return VideoMode == 7 ? MonochromeSegment : ColourSegment;
+    return Pc.VideoMode == 7 ? MonochromeSegment : ColourSegment;
 }
 
 // False when the buffer is full: the key is not taken, and stays with the
 // caller until the machine has room for it.
 bool PushKey(uint16_t word) {
-    if (KeyCount == KeyBufferSize)
+    if (Keys.KeyCount == KeyBufferSize)
         return false;
-    KeyBuffer[(KeyHead + KeyCount) % KeyBufferSize] = word;
-    ++KeyCount;
+    Keys.KeyBuffer[(Keys.KeyHead + Keys.KeyCount) % KeyBufferSize] = word;
+    ++Keys.KeyCount;
     return true;
 }
 
 uint16_t PopKey() {
-    uint16_t word = KeyBuffer[KeyHead];
-    KeyHead = (KeyHead + 1) % KeyBufferSize;
-    --KeyCount;
+    uint16_t word = Keys.KeyBuffer[Keys.KeyHead];
+    Keys.KeyHead = (Keys.KeyHead + 1) % KeyBufferSize;
+    --Keys.KeyCount;
     return word;
 }
 
 void SoundBell() {
-    ++Bells;
-    if (HostAttached)
+    ++Pc.Bells;
+    if (Pc.HostAttached)
         HostBell();
 }
 
@@ -235,16 +248,16 @@ uint16_t AltKeyWord(uint8_t character) {
 // Teletype output for DOS console output: the character at the cursor, the
 // cursor moving on and wrapping, the whole screen scrolling at the bottom.
 void TeletypeLineFeed() {
-    if (CursorRow[0] < Rows - 1) {
-        ++CursorRow[0];
+    if (Pc.CursorRow[0] < Rows - 1) {
+        ++Pc.CursorRow[0];
     } else {
         ScrollWindow(Direction::Up, 1, Normal, 0, 0, Rows - 1, Columns - 1);
     }
 }
 
 void TeletypeOutput(uint8_t ch) {
-    uint8_t& row = CursorRow[0];
-    uint8_t& column = CursorColumn[0];
+    uint8_t& row = Pc.CursorRow[0];
+    uint8_t& column = Pc.CursorColumn[0];
     if (row >= Rows)
         row = Rows - 1;
     if (column >= Columns)
@@ -269,18 +282,18 @@ void TeletypeOutput(uint8_t ch) {
 }  // namespace
 
 void EmulatedPcReset(uint8_t mode, uint8_t row, uint8_t column) {
-    VideoMode = mode;
+    Pc.VideoMode = mode;
     BlankCells(0, 0, Rows - 1, Columns - 1, Normal);
-    memset(CursorRow, 0, sizeof CursorRow);
-    memset(CursorColumn, 0, sizeof CursorColumn);
-    CursorRow[0] = row;
-    CursorColumn[0] = column;
-    KeyHead = 0;
-    KeyCount = 0;
-    HaveScanCode = false;
-    PendingScanCode = 0;
-    Bells = 0;
-    PaintedFrame = nullptr;
+    memset(Pc.CursorRow, 0, sizeof Pc.CursorRow);
+    memset(Pc.CursorColumn, 0, sizeof Pc.CursorColumn);
+    Pc.CursorRow[0] = row;
+    Pc.CursorColumn[0] = column;
+    Keys.KeyHead = 0;
+    Keys.KeyCount = 0;
+    Keys.HaveScanCode = false;
+    Keys.PendingScanCode = 0;
+    Pc.Bells = 0;
+    Last.PaintedFrame = nullptr;
 }
 
 void EmulatedPcStartUp() {
@@ -288,12 +301,12 @@ void EmulatedPcStartUp() {
 }
 
 void EmulatedPcAttachHost(const char* programName) {
-    HostAttached = true;
+    Pc.HostAttached = true;
     HostTerminalAttach(EmulatedPcPaint, programName);
 }
 
 const uint8_t* EmulatedPcVideo() {
-    return Video;
+    return Pc.Video;
 }
 
 uint16_t PcKeyWord(HostKey key) {
@@ -331,16 +344,16 @@ bool EmulatedPcQueueBiosKey(uint16_t word) {
 }
 
 int EmulatedPcBells() {
-    return Bells;
+    return Pc.Bells;
 }
 
 void EmulatedPcPaint(HostFrame& frame) {
     // The host asks for a frame every time it waits for a key, mostly with
     // nothing changed since the last one: the cells are painted again only
     // when video memory changed.
-    if (&frame != PaintedFrame || memcmp(PaintedVideo, Video, sizeof Video) != 0) {
-        memcpy(PaintedVideo, Video, sizeof Video);
-        PaintedFrame = &frame;
+    if (&frame != Last.PaintedFrame || memcmp(Last.PaintedVideo, Pc.Video, sizeof Pc.Video) != 0) {
+        memcpy(Last.PaintedVideo, Pc.Video, sizeof Pc.Video);
+        Last.PaintedFrame = &frame;
         for (int r = 0; r < Rows; ++r) {
             HostCell* cells = frame.Cells[r];
             for (int c = 0; c < Columns; ++c) {
@@ -349,32 +362,32 @@ void EmulatedPcPaint(HostFrame& frame) {
             }
         }
     }
-    frame.CursorRow = CursorRow[0] + 1;
-    frame.CursorColumn = CursorColumn[0] + 1;
-    frame.CursorVisible = CursorRow[0] < Rows && CursorColumn[0] < Columns;
+    frame.CursorRow = Pc.CursorRow[0] + 1;
+    frame.CursorColumn = Pc.CursorColumn[0] + 1;
+    frame.CursorVisible = Pc.CursorRow[0] < Rows && Pc.CursorColumn[0] < Columns;
 }
 
 // INT 10h, AH = 00h: set the video mode; the screen is blanked and every
 // page's cursor goes to the top left.
 void BiosSetVideoMode(uint8_t mode) {
-    if (HostAttached)
+    if (Pc.HostAttached)
         HostScreenClearing();
-    VideoMode = mode;
+    Pc.VideoMode = mode;
     BlankCells(0, 0, Rows - 1, Columns - 1, Normal);
-    memset(CursorRow, 0, sizeof CursorRow);
-    memset(CursorColumn, 0, sizeof CursorColumn);
+    memset(Pc.CursorRow, 0, sizeof Pc.CursorRow);
+    memset(Pc.CursorColumn, 0, sizeof Pc.CursorColumn);
 }
 
 // INT 10h, AH = 02h: set the cursor position of a display page.
 void BiosSetCursor(uint8_t page, uint8_t row, uint8_t column) {
-    CursorRow[page & 7] = row;
-    CursorColumn[page & 7] = column;
+    Pc.CursorRow[page & 7] = row;
+    Pc.CursorColumn[page & 7] = column;
 }
 
 // INT 10h, AH = 03h: read the cursor position of a display page.
 void BiosReadCursor(uint8_t page, uint8_t& row, uint8_t& column) {
-    row = CursorRow[page & 7];
-    column = CursorColumn[page & 7];
+    row = Pc.CursorRow[page & 7];
+    column = Pc.CursorColumn[page & 7];
 }
 
 // INT 10h, AH = 06h: scroll a window up.
@@ -393,9 +406,9 @@ void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
 // host when the buffer is empty. Without a host an empty buffer gives 0.
 uint16_t BiosReadKey() {
     for (;;) {
-        if (KeyCount > 0)
+        if (Keys.KeyCount > 0)
             return PopKey();
-        if (!HostAttached)
+        if (!Pc.HostAttached)
             return 0;
         uint16_t word = PcKeyWord(HostTakeKey());
         if (word != 0)
@@ -405,13 +418,13 @@ uint16_t BiosReadKey() {
 
 // 0040h:0049h: the current video mode.
 uint8_t BiosVideoMode() {
-    return VideoMode;
+    return Pc.VideoMode;
 }
 
 // Text video memory at B000h (mode 7) or B800h (the other modes).
 void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
     if (segment == ActiveSegment() && offset < PcVideoBytes)
-        Video[offset] = value;
+        Pc.Video[offset] = value;
 }
 
 // INT 21h, AH = 06h: direct console output; 07h rings the bell.
@@ -422,15 +435,15 @@ void DosDirectConsoleOutput(uint8_t ch) {
 // INT 21h, AH = 07h: direct console input: the key's character, or for a key
 // without one 0 and then, on the next call, its scan code.
 uint8_t DosDirectConsoleInput() {
-    if (HaveScanCode) {
-        HaveScanCode = false;
-        return PendingScanCode;
+    if (Keys.HaveScanCode) {
+        Keys.HaveScanCode = false;
+        return Keys.PendingScanCode;
     }
     uint16_t word = BiosReadKey();
     uint8_t character = static_cast<uint8_t>(word & 0xFF);
     if (character == 0) {
-        HaveScanCode = true;
-        PendingScanCode = static_cast<uint8_t>(word >> 8);
+        Keys.HaveScanCode = true;
+        Keys.PendingScanCode = static_cast<uint8_t>(word >> 8);
     }
     return character;
 }
@@ -438,9 +451,9 @@ uint8_t DosDirectConsoleInput() {
 // INT 21h, AH = 0Bh: FFh when a key waits in the keyboard buffer, which
 // takes in what the host terminal has waiting.
 uint8_t DosInputStatus() {
-    if (HaveScanCode || KeyCount > 0)
+    if (Keys.HaveScanCode || Keys.KeyCount > 0)
         return 0xFF;
-    if (!HostAttached)
+    if (!Pc.HostAttached)
         return 0;
     while (HostKeyWaiting()) {
         uint16_t word = PcKeyWord(HostTakeKey());

@@ -33,11 +33,18 @@ bool IsFault(int signalNumber) {
 // only the system.
 alignas(16) char HandlerStack[64 * 1024];
 
-volatile sig_atomic_t StopNoted = 0;
-volatile sig_atomic_t ContinueNoted = 0;
-volatile sig_atomic_t ResizeNoted = 0;
-sigset_t WaitMask;
-bool StopHandled = false;  // SIGTSTP was not ignored on entry
+// The signals noted by the handlers and not yet acted on, and how the
+// program waits for them.
+struct Noted {
+    volatile sig_atomic_t Stop = 0;
+    volatile sig_atomic_t Continue = 0;
+    volatile sig_atomic_t Resize = 0;
+    // The signal mask while waiting: the noted signals come through.
+    sigset_t WaitMask;
+    bool StopHandled = false;  // SIGTSTP was not ignored on entry
+};
+
+Noted Signals;
 
 // Gives the terminal back, then has the signal act as it does by default:
 // raised while it is blocked (in its handler, or deferred), it is delivered
@@ -62,13 +69,13 @@ void OnEndingSignal(int signalNumber) {
 }
 
 void OnStop(int) {
-    StopNoted = 1;
+    Signals.Stop = 1;
 }
 void OnContinue(int) {
-    ContinueNoted = 1;
+    Signals.Continue = 1;
 }
 void OnResize(int) {
-    ResizeNoted = 1;
+    Signals.Resize = 1;
 }
 
 enum class Handling { Ending, Noted };
@@ -119,43 +126,43 @@ void HostSignalsInstall() {
     sigemptyset(&noted);
     sigaddset(&noted, SIGCONT);
     sigaddset(&noted, SIGWINCH);
-    StopHandled = !IgnoredOnEntry(SIGTSTP);
-    if (StopHandled)
+    Signals.StopHandled = !IgnoredOnEntry(SIGTSTP);
+    if (Signals.StopHandled)
         sigaddset(&noted, SIGTSTP);
     sigprocmask(SIG_BLOCK, &noted, &old);
-    WaitMask = old;
-    sigdelset(&WaitMask, SIGCONT);
-    sigdelset(&WaitMask, SIGWINCH);
-    if (StopHandled)
-        sigdelset(&WaitMask, SIGTSTP);
+    Signals.WaitMask = old;
+    sigdelset(&Signals.WaitMask, SIGCONT);
+    sigdelset(&Signals.WaitMask, SIGWINCH);
+    if (Signals.StopHandled)
+        sigdelset(&Signals.WaitMask, SIGTSTP);
     Catch(SIGCONT, OnContinue, Handling::Noted);
     Catch(SIGWINCH, OnResize, Handling::Noted);
-    if (StopHandled)
+    if (Signals.StopHandled)
         Catch(SIGTSTP, OnStop, Handling::Noted);
 }
 
 const sigset_t* HostWaitMask() {
-    return &WaitMask;
+    return &Signals.WaitMask;
 }
 
 bool HostSignalsNoted() {
-    return StopNoted || ContinueNoted || ResizeNoted;
+    return Signals.Stop || Signals.Continue || Signals.Resize;
 }
 
 bool HostTakeStop() {
-    return Take(StopNoted);
+    return Take(Signals.Stop);
 }
 
 bool HostTakeContinue() {
-    return Take(ContinueNoted);
+    return Take(Signals.Continue);
 }
 
 bool HostTakeResize() {
-    return Take(ResizeNoted);
+    return Take(Signals.Resize);
 }
 
 void HostStopHere() {
-    ContinueNoted = 0;
+    Signals.Continue = 0;
     ActByDefault(SIGTSTP);  // stops here until continued
     sigset_t only;
     sigemptyset(&only);
@@ -169,5 +176,5 @@ void HostStopHere() {
     const struct timespec none = {0, 0};
     while (sigtimedwait(&continued, nullptr, &none) == SIGCONT) {
     }
-    ContinueNoted = 0;
+    Signals.Continue = 0;
 }

@@ -12,32 +12,38 @@
 
 namespace {
 
-// Read by the signal handlers, so each is a plain word.
-volatile sig_atomic_t In = STDIN_FILENO;
-volatile sig_atomic_t Out = STDOUT_FILENO;
+// The terminal's descriptors and settings. Read by the signal handlers, so
+// each that they read is a plain word.
+struct Terminal {
+    volatile sig_atomic_t In = STDIN_FILENO;
+    volatile sig_atomic_t Out = STDOUT_FILENO;
+    // Out is a description of the terminal of its own, non-blocking, where
+    // the terminal can be opened again; else the shell's own (standard
+    // output), made non-blocking only for the moment of each write, since
+    // the shell reads and writes through the same description.
+    volatile sig_atomic_t OutShared = 1;
+    int OutFlags = 0;
+    struct termios Saved;
+    struct termios Ours;
+    volatile sig_atomic_t SettingsSaved = 0;
+    // Full-screen mode was entered and not yet left.
+    volatile sig_atomic_t FullScreen = 0;
+};
 
-// Out is a description of the terminal of its own, non-blocking, where the
-// terminal can be opened again; else the shell's own (standard output), made
-// non-blocking only for the moment of each write, since the shell reads and
-// writes through the same description.
-volatile sig_atomic_t OutShared = 1;
-int OutFlags = 0;
+Terminal Tty;
 
-struct termios Saved;
-struct termios Ours;
-volatile sig_atomic_t SettingsSaved = 0;
+// The bytes that enter and leave full-screen mode.
+struct ScreenModes {
+    ControlBytes FullScreenBytes;
+    ControlBytes EndBytes;
+    bool AlternateScreen = false;
+    // The bytes that leave full-screen mode from anywhere: made again when
+    // the size changes, into the set a signal handler is not reading.
+    ControlBytes RestoreBytes[2];
+    volatile sig_atomic_t RestoreSet = 0;
+};
 
-// Full-screen mode was entered and not yet left.
-volatile sig_atomic_t FullScreen = 0;
-
-ControlBytes FullScreenBytes;
-ControlBytes EndBytes;
-bool AlternateScreen = false;
-
-// The bytes that leave full-screen mode from anywhere: made again when the
-// size changes, into the set a signal handler is not reading.
-ControlBytes RestoreBytes[2];
-volatile sig_atomic_t RestoreSet = 0;
+ScreenModes Modes;
 
 // Giving back waits at most this long for a terminal that takes no output.
 constexpr long GiveBackMilliseconds = 50;
@@ -66,13 +72,13 @@ int OutputOf() {
     struct stat shared, opened;
     if (own >= 0 && fstat(STDOUT_FILENO, &shared) == 0 && fstat(own, &opened) == 0 &&
         S_ISCHR(opened.st_mode) && opened.st_rdev == shared.st_rdev) {
-        OutShared = 0;
+        Tty.OutShared = 0;
         return own;
     }
     if (own >= 0)
         close(own);
-    OutShared = 1;
-    OutFlags = fcntl(STDOUT_FILENO, F_GETFL);
+    Tty.OutShared = 1;
+    Tty.OutFlags = fcntl(STDOUT_FILENO, F_GETFL);
     return STDOUT_FILENO;
 }
 
@@ -81,7 +87,7 @@ int OutputOf() {
 // smaller one between line moves) with the cursor on its last line, the
 // cursor shown, the keypad back in its normal mode and the normal screen.
 void PrepareRestoreBytes(int lines) {
-    ControlBytes& next = RestoreBytes[1 - RestoreSet];
+    ControlBytes& next = Modes.RestoreBytes[1 - Modes.RestoreSet];
     next.Clear();
     next.AddCapability("sgr0");
     next.AddCapability("csr", 0, lines - 1);
@@ -89,7 +95,7 @@ void PrepareRestoreBytes(int lines) {
     next.AddCapability("cnorm");
     next.AddCapability("rmkx");
     next.AddCapability("rmcup");
-    RestoreSet = 1 - RestoreSet;
+    Modes.RestoreSet = 1 - Modes.RestoreSet;
 }
 
 long MillisecondsUntil(const struct timespec& deadline) {
@@ -109,7 +115,7 @@ bool WaitBriefly() {
     long left = MillisecondsUntil(BrieflyUntil);
     if (left <= 0)
         return false;
-    struct pollfd out = {Out, POLLOUT, 0};
+    struct pollfd out = {Tty.Out, POLLOUT, 0};
     if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR)
         return false;
     return !(out.revents & (POLLHUP | POLLERR | POLLNVAL));
@@ -135,8 +141,8 @@ bool HostTtyChoose(char* why, size_t size) {
         return false;
     }
     if (isatty(STDIN_FILENO)) {
-        In = STDIN_FILENO;
-        Out = OutputOf();
+        Tty.In = STDIN_FILENO;
+        Tty.Out = OutputOf();
         return true;
     }
     // The file comes through standard input: the keys come from the
@@ -150,35 +156,35 @@ bool HostTtyChoose(char* why, size_t size) {
                  "there is no controlling terminal (/dev/tty)");
         return false;
     }
-    In = terminal;
-    Out = terminal;
-    OutShared = 0;
+    Tty.In = terminal;
+    Tty.Out = terminal;
+    Tty.OutShared = 0;
     return true;
 }
 
 int HostTtyIn() {
-    return In;
+    return Tty.In;
 }
 
 int HostTtyOut() {
-    return Out;
+    return Tty.Out;
 }
 
 void HostTtyTakeOver(int lines) {
     PrepareRestoreBytes(lines);
-    FullScreenBytes.Clear();
-    FullScreenBytes.AddCapability("smcup");
-    FullScreenBytes.AddCapability("smkx");
-    EndBytes.Clear();
-    EndBytes.AddCapability("rmkx");
-    EndBytes.AddCapability("rmcup");
-    AlternateScreen = TerminfoString("smcup") != nullptr;
-    if (tcgetattr(In, &Saved) == 0) {
-        Ours = ProgramSettings(Saved);
-        SettingsSaved = 1;
-        tcsetattr(In, TCSANOW, &Ours);
+    Modes.FullScreenBytes.Clear();
+    Modes.FullScreenBytes.AddCapability("smcup");
+    Modes.FullScreenBytes.AddCapability("smkx");
+    Modes.EndBytes.Clear();
+    Modes.EndBytes.AddCapability("rmkx");
+    Modes.EndBytes.AddCapability("rmcup");
+    Modes.AlternateScreen = TerminfoString("smcup") != nullptr;
+    if (tcgetattr(Tty.In, &Tty.Saved) == 0) {
+        Tty.Ours = ProgramSettings(Tty.Saved);
+        Tty.SettingsSaved = 1;
+        tcsetattr(Tty.In, TCSANOW, &Tty.Ours);
     }
-    FullScreen = 1;
+    Tty.FullScreen = 1;
 }
 
 void HostTtyResized(int lines) {
@@ -186,46 +192,46 @@ void HostTtyResized(int lines) {
 }
 
 void HostTtyTakeBack() {
-    if (SettingsSaved)
-        tcsetattr(In, TCSANOW, &Ours);
-    FullScreen = 1;
+    if (Tty.SettingsSaved)
+        tcsetattr(Tty.In, TCSANOW, &Tty.Ours);
+    Tty.FullScreen = 1;
 }
 
 void HostTtyGiveBack() {
     int savedErrno = errno;
-    if (FullScreen) {
-        const ControlBytes& restore = RestoreBytes[RestoreSet];
+    if (Tty.FullScreen) {
+        const ControlBytes& restore = Modes.RestoreBytes[Modes.RestoreSet];
         WriteBriefly(restore.Bytes, restore.Length);
-        FullScreen = 0;
+        Tty.FullScreen = 0;
     }
     HostTtyGiveBackSettings();
     errno = savedErrno;
 }
 
 void HostTtyGiveBackSettings() {
-    FullScreen = 0;
+    Tty.FullScreen = 0;
     // At once, not after the output drains: output already written was made
     // under the program's modes, and a terminal that takes no more output
     // would never drain.
-    if (SettingsSaved)
-        tcsetattr(In, TCSANOW, &Saved);
+    if (Tty.SettingsSaved)
+        tcsetattr(Tty.In, TCSANOW, &Tty.Saved);
 }
 
 const ControlBytes& HostTtyFullScreenBytes() {
-    return FullScreenBytes;
+    return Modes.FullScreenBytes;
 }
 
 const ControlBytes& HostTtyEndBytes() {
-    return EndBytes;
+    return Modes.EndBytes;
 }
 
 bool HostTtyHasAlternateScreen() {
-    return AlternateScreen;
+    return Modes.AlternateScreen;
 }
 
 bool HostTtyOutIsStandardOutput() {
     struct stat drawn, output;
-    return fstat(Out, &drawn) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+    return fstat(Tty.Out, &drawn) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
            S_ISCHR(drawn.st_mode) && drawn.st_rdev == output.st_rdev;
 }
 
@@ -248,12 +254,12 @@ bool HostTtyWrite(const char* bytes, size_t length, bool (*wait)()) {
 }
 
 ssize_t HostTtyWriteNow(const char* bytes, size_t length) {
-    if (!OutShared)
-        return write(Out, bytes, length);
-    fcntl(Out, F_SETFL, OutFlags | O_NONBLOCK);
-    ssize_t written = write(Out, bytes, length);
+    if (!Tty.OutShared)
+        return write(Tty.Out, bytes, length);
+    fcntl(Tty.Out, F_SETFL, Tty.OutFlags | O_NONBLOCK);
+    ssize_t written = write(Tty.Out, bytes, length);
     int writeErrno = errno;
-    fcntl(Out, F_SETFL, OutFlags);
+    fcntl(Tty.Out, F_SETFL, Tty.OutFlags);
     errno = writeErrno;
     return written;
 }
