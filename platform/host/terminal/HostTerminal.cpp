@@ -24,15 +24,19 @@
 
 namespace {
 
-// One key read ahead by HostKeyWaiting, handed out by HostTakeKey.
-bool HaveWaitingKey = false;
-HostKey WaitingKey = {HostKeyName::None, 0};
-
 // A hang-up or an error on either side of the terminal means it is gone.
 constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
 
-// The key decoder, with the terminal's key strings once it is taken.
-HostKeyDecoder Decoder;
+// The keys from the terminal: the decoder, with the terminal's key strings
+// once it is taken, and one key read ahead by HostKeyWaiting, handed out by
+// HostTakeKey.
+struct Keys {
+    HostKeyDecoder Decoder;
+    bool HaveWaitingKey = false;
+    HostKey WaitingKey = {HostKeyName::None, 0};
+};
+
+Keys Typed;
 
 // The terminal's own key strings, by their terminfo names.
 struct KeyCapability {
@@ -60,8 +64,8 @@ const KeyCapability KeyCapabilities[] = {
 
 void LoadKeyStrings() {
     for (const KeyCapability& capability : KeyCapabilities)
-        Decoder.AddKeyString(TerminfoString(capability.Name), capability.Key);
-    Decoder.AddCommonKeyStrings();
+        Typed.Decoder.AddKeyString(TerminfoString(capability.Name), capability.Key);
+    Typed.Decoder.AddCommonKeyStrings();
 }
 
 // While the notice of a terminal too small shows in place of the screen, Q
@@ -105,15 +109,15 @@ bool ReadHostKey(HostKey& key, bool wait) {
     const struct timespec escape = {0, HostEscapeMilliseconds * 1000000L};
     const struct timespec now = {0, 0};
     for (;;) {
-        if (Decoder.Take(key))
+        if (Typed.Decoder.Take(key))
             return true;
         HostDisplayActOnSignals();
-        const bool waiting = Decoder.Waiting();
+        const bool waiting = Typed.Decoder.Waiting();
         if (!WaitForInput(waiting ? &escape : wait ? nullptr : &now, true)) {
             if (HostSignalsNoted())
                 continue;
             if (waiting) {
-                Decoder.TimeOut();
+                Typed.Decoder.TimeOut();
                 continue;
             }
             if (!wait)
@@ -124,7 +128,7 @@ bool ReadHostKey(HostKey& key, bool wait) {
         ssize_t count = read(HostTtyIn(), bytes, sizeof bytes);
         if (count > 0) {
             for (ssize_t i = 0; i < count; ++i)
-                Decoder.Feed(bytes[i]);
+                Typed.Decoder.Feed(bytes[i]);
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             HostDisplayGone();  // end of input, or EIO after a hang-up
         }
@@ -145,9 +149,9 @@ namespace {
 // repeat, a paste, keys typed ahead of a slow link) have all been taken, so
 // that the terminal is sent only what is left to see.
 bool KeyAhead() {
-    while (!HaveWaitingKey && ReadHostKey(WaitingKey, false))
-        HaveWaitingKey = NoticePasses(WaitingKey);
-    return HaveWaitingKey;
+    while (!Typed.HaveWaitingKey && ReadHostKey(Typed.WaitingKey, false))
+        Typed.HaveWaitingKey = NoticePasses(Typed.WaitingKey);
+    return Typed.HaveWaitingKey;
 }
 
 // Brings the real terminal up to date unless keys wait to be taken.
@@ -167,15 +171,15 @@ void TakeOver() {
 bool HostKeyWaiting() {
     TakeOver();
     DrawUnlessKeyAhead();
-    return HaveWaitingKey;
+    return Typed.HaveWaitingKey;
 }
 
 HostKey HostTakeKey() {
     TakeOver();
     DrawUnlessKeyAhead();
-    if (HaveWaitingKey) {
-        HaveWaitingKey = false;
-        return WaitingKey;
+    if (Typed.HaveWaitingKey) {
+        Typed.HaveWaitingKey = false;
+        return Typed.WaitingKey;
     }
     HostKey key;
     do {

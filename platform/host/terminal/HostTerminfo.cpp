@@ -18,10 +18,14 @@ struct SevenBitForm {
     const char* Original;
     const char* Form;
 };
-SevenBitForm Forms[96];
-size_t FormCount = 0;
-char FormBytes[8192];
-size_t FormBytesUsed = 0;
+struct SevenBitForms {
+    SevenBitForm Forms[96];
+    size_t FormCount = 0;
+    char FormBytes[8192];
+    size_t FormBytesUsed = 0;
+};
+
+SevenBitForms Kept;
 
 bool IsC1(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F;
@@ -46,17 +50,17 @@ bool IsFormOf(const char* form, const char* text) {
 const char* SevenBitFormOf(const char* text) {
     // Kept by the string they were made from, and checked against it: an
     // entry loaded in its place may hold another string at the same address.
-    for (size_t i = 0; i < FormCount; ++i) {
-        if (Forms[i].Original == text && IsFormOf(Forms[i].Form, text))
-            return Forms[i].Form;
+    for (size_t i = 0; i < Kept.FormCount; ++i) {
+        if (Kept.Forms[i].Original == text && IsFormOf(Kept.Forms[i].Form, text))
+            return Kept.Forms[i].Form;
     }
     size_t length = 0;
     for (const char* p = text; *p != '\0'; ++p)
         length += IsC1(static_cast<unsigned char>(*p)) ? 2 : 1;
-    if (FormCount == sizeof Forms / sizeof Forms[0] ||
-        length + 1 > sizeof FormBytes - FormBytesUsed)
+    if (Kept.FormCount == sizeof Kept.Forms / sizeof Kept.Forms[0] ||
+        length + 1 > sizeof Kept.FormBytes - Kept.FormBytesUsed)
         return nullptr;
-    char* form = FormBytes + FormBytesUsed;
+    char* form = Kept.FormBytes + Kept.FormBytesUsed;
     char* out = form;
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned char byte = static_cast<unsigned char>(*p);
@@ -68,14 +72,14 @@ const char* SevenBitFormOf(const char* text) {
         }
     }
     *out = '\0';
-    FormBytesUsed += length + 1;
-    Forms[FormCount++] = SevenBitForm{text, form};
+    Kept.FormBytesUsed += length + 1;
+    Kept.Forms[Kept.FormCount++] = SevenBitForm{text, form};
     return form;
 }
 
 void ForgetForms() {
-    FormCount = 0;
-    FormBytesUsed = 0;
+    Kept.FormCount = 0;
+    Kept.FormBytesUsed = 0;
 }
 
 }  // namespace

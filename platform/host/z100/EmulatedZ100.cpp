@@ -9,8 +9,6 @@
 
 namespace {
 
-Z100Console Console;
-
 // The console's keyboard queue: keys taken from the host wait here until
 // DOS input takes them, so the input-status check and direct console input
 // look at the same keys. A fixed ring, as a keyboard buffer is, so that
@@ -35,12 +33,24 @@ struct KeyRing {
     }
     void clear() { First = Count = 0; }
 };
-KeyRing KeyQueue;
+
+// The emulated Z-100: its console, its keyboard queue, and what the last
+// paint showed, and into which frame (the host asks for a frame every time
+// it waits for a key, mostly with nothing changed since the last one, so the
+// cells are painted again only when the console's changed).
+struct Machine {
+    Z100Console Console;
+    KeyRing KeyQueue;
+    Z100Cell PaintedCells[Z100Console::StatusLine * Z100Console::Columns];
+    const HostFrame* PaintedFrame = nullptr;
+};
+
+Machine Z100;
 
 void Queue(const HostKey& key) {
     uint8_t code = 0;
     if (Z100KeyCode(key, code)) {
-        KeyQueue.push_back(code);
+        Z100.KeyQueue.push_back(code);
     }
 }
 
@@ -109,14 +119,6 @@ bool Z100KeyCode(const HostKey& key, uint8_t& code) {
     return true;
 }
 
-// What the last paint showed, and into which frame: the host asks for a
-// frame every time it waits for a key, mostly with nothing changed since the
-// last one, so the cells are painted again only when the console's changed.
-namespace {
-Z100Cell PaintedCells[Z100Console::StatusLine * Z100Console::Columns];
-const HostFrame* PaintedFrame = nullptr;
-}  // namespace
-
 // The host cell of every console cell, by its graphics mode, reverse video
 // and character, worked out once.
 struct ConsoleLooks {
@@ -138,31 +140,31 @@ struct ConsoleLooks {
 
 void Z100Paint(HostFrame& frame) {
     static const ConsoleLooks looks;
-    if (&frame != PaintedFrame ||
-        memcmp(PaintedCells, Console.AllCells(), sizeof PaintedCells) != 0) {
-        memcpy(PaintedCells, Console.AllCells(), sizeof PaintedCells);
-        PaintedFrame = &frame;
+    if (&frame != Z100.PaintedFrame ||
+        memcmp(Z100.PaintedCells, Z100.Console.AllCells(), sizeof Z100.PaintedCells) != 0) {
+        memcpy(Z100.PaintedCells, Z100.Console.AllCells(), sizeof Z100.PaintedCells);
+        Z100.PaintedFrame = &frame;
         for (int row = 1; row <= Z100Console::StatusLine; ++row) {
             for (int column = 1; column <= Z100Console::Columns; ++column) {
-                const Z100Cell& cell = Console.Cell(row, column);
+                const Z100Cell& cell = Z100.Console.Cell(row, column);
                 frame.Cells[row - 1][column - 1] = looks.Of[cell.Graphics][cell.Reverse][cell.Char];
             }
         }
     }
-    frame.CursorRow = Console.CursorRow();
-    frame.CursorColumn = Console.CursorColumn();
-    frame.CursorVisible = Console.CursorVisible();
+    frame.CursorRow = Z100.Console.CursorRow();
+    frame.CursorColumn = Z100.Console.CursorColumn();
+    frame.CursorVisible = Z100.Console.CursorVisible();
 }
 
 // Far call FE01h:0019h: one byte to the console. A bell the byte sounds goes
 // to the host terminal, in order with the screen.
 void MonitorOutputChar(uint8_t ch) {
-    if (ch == 'E' && Console.ParseState() == Z100ParseState::Escape) {
+    if (ch == 'E' && Z100.Console.ParseState() == Z100ParseState::Escape) {
         HostScreenClearing();  // ESC E: clear the display
     }
-    const unsigned bells = Console.Bells();
-    Console.Write(ch);
-    if (Console.Bells() != bells) {
+    const unsigned bells = Z100.Console.Bells();
+    Z100.Console.Write(ch);
+    if (Z100.Console.Bells() != bells) {
         HostBell();
     }
 }
@@ -175,33 +177,33 @@ void DosDirectConsoleOutput(uint8_t ch) {
 // INT 21h function 07h: the next key, waiting on the host keyboard while
 // none is queued.
 uint8_t DosDirectConsoleInput() {
-    while (KeyQueue.empty()) {
+    while (Z100.KeyQueue.empty()) {
         Queue(HostTakeKey());
     }
-    const uint8_t code = KeyQueue.front();
-    KeyQueue.pop_front();
+    const uint8_t code = Z100.KeyQueue.front();
+    Z100.KeyQueue.pop_front();
     return code;
 }
 
 // INT 21h function 0Bh: FFh when a key waits. Keys the host has are moved
 // into the queue first, so function 07h then returns at once.
 uint8_t DosInputStatus() {
-    while (KeyQueue.empty() && HostKeyWaiting()) {
+    while (Z100.KeyQueue.empty() && HostKeyWaiting()) {
         Queue(HostTakeKey());
     }
-    return KeyQueue.empty() ? 0x00 : 0xFF;
+    return Z100.KeyQueue.empty() ? 0x00 : 0xFF;
 }
 
 void EmulatedZ100Reset() {
-    Console.Reset();
-    PaintedFrame = nullptr;
-    KeyQueue.clear();
+    Z100.Console.Reset();
+    Z100.PaintedFrame = nullptr;
+    Z100.KeyQueue.clear();
 }
 
 const Z100Console& EmulatedZ100Screen() {
-    return Console;
+    return Z100.Console;
 }
 
 void EmulatedZ100QueueKey(uint8_t code) {
-    KeyQueue.push_back(code);
+    Z100.KeyQueue.push_back(code);
 }
