@@ -19,23 +19,18 @@ constexpr uint8_t Normal = 0x07;  // light grey on black
 constexpr uint16_t MonochromeSegment = 0xB000;
 constexpr uint16_t ColourSegment = 0xB800;
 
-// The PC's screen: video memory, the mode and cursor bytes of the BIOS data
-// area, the bells rung; and whether a host terminal shows it.
+// The keyboard buffer holds BIOS key words, taken oldest first. (The BIOS
+// holds 15; the host holds more so that a test can queue a long sequence.)
+constexpr int KeyBufferSize = 64;
+
+// The emulated PC: its screen (video memory, the mode and cursor bytes of
+// the BIOS data area), the bells rung, its keyboard, whether a host terminal
+// shows it, and what the last paint showed, and into which frame.
 struct Machine {
     uint8_t Video[PcVideoBytes];
     uint8_t VideoMode = 3;                  // 0040h:0049h
     uint8_t CursorRow[8], CursorColumn[8];  // 0040h:0050h, one per display page
     int Bells = 0;
-    bool HostAttached = false;
-};
-
-Machine Pc;
-
-// The keyboard buffer: BIOS key words, taken oldest first. (The BIOS holds
-// 15; the host holds more so that a test can queue a long sequence.)
-constexpr int KeyBufferSize = 64;
-
-struct Keyboard {
     uint16_t KeyBuffer[KeyBufferSize];
     int KeyHead = 0;
     int KeyCount = 0;
@@ -43,9 +38,12 @@ struct Keyboard {
     // calls: 0, then the scan code.
     bool HaveScanCode = false;
     uint8_t PendingScanCode = 0;
+    bool HostAttached = false;
+    uint8_t PaintedVideo[PcVideoBytes];
+    const HostFrame* PaintedFrame = nullptr;
 };
 
-Keyboard Keys;
+Machine Pc;
 
 // How each attribute byte shows: dark on light is reverse video, and a
 // foreground the same as the background (without intensity) hides the
@@ -68,14 +66,6 @@ struct AttributeLooks {
         }
     }
 } const Looks;
-
-// What the last paint showed, and into which frame.
-struct Painted {
-    uint8_t PaintedVideo[PcVideoBytes];
-    const HostFrame* PaintedFrame = nullptr;
-};
-
-Painted Last;
 
 uint8_t* Cell(int row, int column) {
     return &Pc.Video[(row * Columns + column) * 2];
@@ -129,17 +119,17 @@ uint16_t ActiveSegment() {
 // False when the buffer is full: the key is not taken, and stays with the
 // caller until the machine has room for it.
 bool PushKey(uint16_t word) {
-    if (Keys.KeyCount == KeyBufferSize)
+    if (Pc.KeyCount == KeyBufferSize)
         return false;
-    Keys.KeyBuffer[(Keys.KeyHead + Keys.KeyCount) % KeyBufferSize] = word;
-    ++Keys.KeyCount;
+    Pc.KeyBuffer[(Pc.KeyHead + Pc.KeyCount) % KeyBufferSize] = word;
+    ++Pc.KeyCount;
     return true;
 }
 
 uint16_t PopKey() {
-    uint16_t word = Keys.KeyBuffer[Keys.KeyHead];
-    Keys.KeyHead = (Keys.KeyHead + 1) % KeyBufferSize;
-    --Keys.KeyCount;
+    uint16_t word = Pc.KeyBuffer[Pc.KeyHead];
+    Pc.KeyHead = (Pc.KeyHead + 1) % KeyBufferSize;
+    --Pc.KeyCount;
     return word;
 }
 
@@ -288,12 +278,12 @@ void EmulatedPcReset(uint8_t mode, uint8_t row, uint8_t column) {
     memset(Pc.CursorColumn, 0, sizeof Pc.CursorColumn);
     Pc.CursorRow[0] = row;
     Pc.CursorColumn[0] = column;
-    Keys.KeyHead = 0;
-    Keys.KeyCount = 0;
-    Keys.HaveScanCode = false;
-    Keys.PendingScanCode = 0;
+    Pc.KeyHead = 0;
+    Pc.KeyCount = 0;
+    Pc.HaveScanCode = false;
+    Pc.PendingScanCode = 0;
     Pc.Bells = 0;
-    Last.PaintedFrame = nullptr;
+    Pc.PaintedFrame = nullptr;
 }
 
 void EmulatedPcStartUp() {
@@ -351,9 +341,9 @@ void EmulatedPcPaint(HostFrame& frame) {
     // The host asks for a frame every time it waits for a key, mostly with
     // nothing changed since the last one: the cells are painted again only
     // when video memory changed.
-    if (&frame != Last.PaintedFrame || memcmp(Last.PaintedVideo, Pc.Video, sizeof Pc.Video) != 0) {
-        memcpy(Last.PaintedVideo, Pc.Video, sizeof Pc.Video);
-        Last.PaintedFrame = &frame;
+    if (&frame != Pc.PaintedFrame || memcmp(Pc.PaintedVideo, Pc.Video, sizeof Pc.Video) != 0) {
+        memcpy(Pc.PaintedVideo, Pc.Video, sizeof Pc.Video);
+        Pc.PaintedFrame = &frame;
         for (int r = 0; r < Rows; ++r) {
             HostCell* cells = frame.Cells[r];
             for (int c = 0; c < Columns; ++c) {
@@ -406,7 +396,7 @@ void BiosScrollDown(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
 // host when the buffer is empty. Without a host an empty buffer gives 0.
 uint16_t BiosReadKey() {
     for (;;) {
-        if (Keys.KeyCount > 0)
+        if (Pc.KeyCount > 0)
             return PopKey();
         if (!Pc.HostAttached)
             return 0;
@@ -435,15 +425,15 @@ void DosDirectConsoleOutput(uint8_t ch) {
 // INT 21h, AH = 07h: direct console input: the key's character, or for a key
 // without one 0 and then, on the next call, its scan code.
 uint8_t DosDirectConsoleInput() {
-    if (Keys.HaveScanCode) {
-        Keys.HaveScanCode = false;
-        return Keys.PendingScanCode;
+    if (Pc.HaveScanCode) {
+        Pc.HaveScanCode = false;
+        return Pc.PendingScanCode;
     }
     uint16_t word = BiosReadKey();
     uint8_t character = static_cast<uint8_t>(word & 0xFF);
     if (character == 0) {
-        Keys.HaveScanCode = true;
-        Keys.PendingScanCode = static_cast<uint8_t>(word >> 8);
+        Pc.HaveScanCode = true;
+        Pc.PendingScanCode = static_cast<uint8_t>(word >> 8);
     }
     return character;
 }
@@ -451,7 +441,7 @@ uint8_t DosDirectConsoleInput() {
 // INT 21h, AH = 0Bh: FFh when a key waits in the keyboard buffer, which
 // takes in what the host terminal has waiting.
 uint8_t DosInputStatus() {
-    if (Keys.HaveScanCode || Keys.KeyCount > 0)
+    if (Pc.HaveScanCode || Pc.KeyCount > 0)
         return 0xFF;
     if (!Pc.HostAttached)
         return 0;

@@ -33,25 +33,28 @@ constexpr uint8_t CarriageReturn = 0x0D;
 // The largest environment block MS-DOS gives a program.
 constexpr size_t MaxEnvironmentSize = 32768;
 
-// Whether standard input is a file to view (HostDosAllowStandardInput).
-bool InputIsAFile = false;
+// What the program was given: its arguments, command tail and environment,
+// and the disk transfer address.
+struct Process {
+    // Whether standard input is a file to view (HostDosAllowStandardInput).
+    bool InputIsAFile = false;
+    // The process's arguments, once main has handed them over.
+    bool HaveWords = false;
+    std::vector<std::string> Words;
+    std::vector<const char*> WordPointers;
+    // The command tail: length byte, text, carriage return.
+    uint8_t CommandTail[1 + MaxTailText + 1] = {0, CarriageReturn};
+    // The environment block: NAME=VALUE entries, each ended by a NUL, then a
+    // NUL.
+    bool HaveEnvironment = false;
+    std::vector<char> EnvironmentBlock;
+    // The disk transfer address. Until the program sets one, DOS has one of
+    // its own (on MS-DOS it lies in the program segment prefix).
+    uint8_t DefaultDta[DosDtaSize];
+    uint8_t* Dta = DefaultDta;
+};
 
-// The process's arguments, once main has handed them over.
-bool HaveWords = false;
-std::vector<std::string> Words;
-std::vector<const char*> WordPointers;
-
-// The command tail: length byte, text, carriage return.
-uint8_t CommandTail[1 + MaxTailText + 1] = {0, CarriageReturn};
-
-// The environment block: NAME=VALUE entries, each ended by a NUL, then a NUL.
-bool HaveEnvironment = false;
-std::vector<char> EnvironmentBlock;
-
-// The disk transfer address. Until the program sets one, DOS has one of its
-// own (on MS-DOS it lies in the program segment prefix).
-uint8_t DefaultDta[DosDtaSize];
-uint8_t* Dta = DefaultDta;
+Process Given;
 
 // One entry of the search in progress, as it goes into the DTA.
 struct FoundEntry {
@@ -77,20 +80,26 @@ struct Search {
     uint16_t Attributes;
     size_t Next;  // the entry to look at next
 };
-Search Found;
-bool Searching = false;
-uint32_t SearchSerial = 0;
 
 // The work a long folder read does every AttendMilliseconds, looking at the
 // clock every ClockSteps steps.
-void (*Attend)() = nullptr;
 constexpr unsigned ClockSteps = 256;
 constexpr long AttendMilliseconds = 5;
-unsigned StepsUnwatched = 0;
-struct timespec LastAttended = {0, 0};
+
+// The search in progress and the work a long read of its folder attends to.
+struct Searches {
+    Search Found;
+    bool Searching = false;
+    uint32_t SearchSerial = 0;
+    void (*Attend)() = nullptr;
+    unsigned StepsUnwatched = 0;
+    struct timespec LastAttended = {0, 0};
+};
+
+Searches Finding;
 
 void AddEnvironmentEntries() {
-    EnvironmentBlock.clear();
+    Given.EnvironmentBlock.clear();
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string text = *entry;
         // Only NAME=VALUE entries; an empty one would end the block early.
@@ -98,13 +107,13 @@ void AddEnvironmentEntries() {
             continue;
         }
         // Whole entries only, and room left for the block's ending NUL.
-        if (EnvironmentBlock.size() + text.size() + 2 > MaxEnvironmentSize) {
+        if (Given.EnvironmentBlock.size() + text.size() + 2 > MaxEnvironmentSize) {
             break;
         }
-        EnvironmentBlock.insert(EnvironmentBlock.end(), text.begin(), text.end());
-        EnvironmentBlock.push_back('\0');
+        Given.EnvironmentBlock.insert(Given.EnvironmentBlock.end(), text.begin(), text.end());
+        Given.EnvironmentBlock.push_back('\0');
     }
-    EnvironmentBlock.push_back('\0');
+    Given.EnvironmentBlock.push_back('\0');
 }
 
 // An environment block with no entries, for when no memory is left.
@@ -115,28 +124,28 @@ void BuildEnvironment() {
         AddEnvironmentEntries();
     } catch (const std::bad_alloc&) {
         // Out of memory: no environment at all rather than a part of one.
-        std::vector<char>().swap(EnvironmentBlock);
+        std::vector<char>().swap(Given.EnvironmentBlock);
     }
-    HaveEnvironment = true;
+    Given.HaveEnvironment = true;
 }
 
 // The command tail as DOS would build it from the words: each word behind a
 // blank, whole words only, as many as fit in 126 characters.
 void BuildCommandTail() {
     size_t length = 0;
-    for (const std::string& word : Words) {
+    for (const std::string& word : Given.Words) {
         if (length + 1 + word.size() > MaxTailText) {
             break;
         }
-        CommandTail[1 + length] = ' ';
+        Given.CommandTail[1 + length] = ' ';
         ++length;
         for (char ch : word) {
-            CommandTail[1 + length] = static_cast<uint8_t>(ch);
+            Given.CommandTail[1 + length] = static_cast<uint8_t>(ch);
             ++length;
         }
     }
-    CommandTail[0] = static_cast<uint8_t>(length);
-    CommandTail[1 + length] = CarriageReturn;
+    Given.CommandTail[0] = static_cast<uint8_t>(length);
+    Given.CommandTail[1 + length] = CarriageReturn;
 }
 
 // The entry's time and date of last write in the DOS packing.
@@ -189,29 +198,29 @@ void PutWord(uint8_t* at, uint16_t value) {
 // Writes an entry into the DTA in the layout DOS fills: attribute at 21,
 // time at 22, date at 24, size at 26, the name from 30 with its NUL.
 void PutEntry(const FoundEntry& entry) {
-    Dta[21] = entry.Attribute;
-    PutWord(Dta + 22, entry.Time);
-    PutWord(Dta + 24, entry.Date);
-    PutWord(Dta + 26, static_cast<uint16_t>(entry.Size));
-    PutWord(Dta + 28, static_cast<uint16_t>(entry.Size >> 16));
+    Given.Dta[21] = entry.Attribute;
+    PutWord(Given.Dta + 22, entry.Time);
+    PutWord(Given.Dta + 24, entry.Date);
+    PutWord(Given.Dta + 26, static_cast<uint16_t>(entry.Size));
+    PutWord(Given.Dta + 28, static_cast<uint16_t>(entry.Size >> 16));
     const size_t room = DosDtaSize - DosDtaNameOffset - 1;
     const size_t length = std::min(entry.Name.size(), room);
     for (size_t i = 0; i < length; ++i) {
-        Dta[DosDtaNameOffset + i] = static_cast<uint8_t>(entry.Name[i]);
+        Given.Dta[DosDtaNameOffset + i] = static_cast<uint8_t>(entry.Name[i]);
     }
-    Dta[DosDtaNameOffset + length] = 0;
+    Given.Dta[DosDtaNameOffset + length] = 0;
 }
 
 void PutSerial(uint32_t serial) {
     for (int i = 0; i < 4; ++i) {
-        Dta[i] = static_cast<uint8_t>(serial >> (8 * i));
+        Given.Dta[i] = static_cast<uint8_t>(serial >> (8 * i));
     }
 }
 
 uint32_t SerialInDta() {
     uint32_t serial = 0;
     for (int i = 0; i < 4; ++i) {
-        serial |= static_cast<uint32_t>(Dta[i]) << (8 * i);
+        serial |= static_cast<uint32_t>(Given.Dta[i]) << (8 * i);
     }
     return serial;
 }
@@ -239,38 +248,39 @@ bool StartSearch(const char* pattern, uint16_t attributes) {
         nameAt = 2;  // a drive and a name: the drive's current folder
     }
     const std::string directoryPart = path.substr(0, nameAt);
-    Found.NamePart = path.substr(nameAt);
-    if (Found.NamePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
+    Finding.Found.NamePart = path.substr(nameAt);
+    if (Finding.Found.NamePart.empty() || directoryPart.find_first_of("?*") != std::string::npos) {
         return false;
     }
-    if (!ResolveDosPath(directoryPart, Found.Folder) || !Found.Listing.Read(Found.Folder)) {
+    if (!ResolveDosPath(directoryPart, Finding.Found.Folder) ||
+        !Finding.Found.Listing.Read(Finding.Found.Folder)) {
         return false;
     }
     // A name without wildcards also finds the entry of that Linux name.
-    Found.PlainName = Found.NamePart.find_first_of("?*") == std::string::npos;
-    Found.Root = IsRootFolder(Found.Folder);
-    Found.Attributes = attributes;
-    Found.Next = 0;
+    Finding.Found.PlainName = Finding.Found.NamePart.find_first_of("?*") == std::string::npos;
+    Finding.Found.Root = IsRootFolder(Finding.Found.Folder);
+    Finding.Found.Attributes = attributes;
+    Finding.Found.Next = 0;
     return true;
 }
 
 // Whether entry i of the listing is one the search yields.
 bool Yields(size_t i) {
-    FolderListing& listing = Found.Listing;
+    FolderListing& listing = Finding.Found.Listing;
     const std::string real = listing.Real(i);
-    if (Found.Root && IsDotEntry(real)) {
+    if (Finding.Found.Root && IsDotEntry(real)) {
         return false;
     }
-    if (!DosNameMatches(Found.NamePart, listing.Dos(i)) &&
-        !(Found.PlainName && SameNameWithoutCase(Found.NamePart, real))) {
+    if (!DosNameMatches(Finding.Found.NamePart, listing.Dos(i)) &&
+        !(Finding.Found.PlainName && SameNameWithoutCase(Finding.Found.NamePart, real))) {
         return false;
     }
     // Hidden entries and subdirectories only when the attributes ask.
     const bool hidden = real[0] == '.' && !IsDotEntry(real);
-    if (hidden && (Found.Attributes & AttrHidden) == 0) {
+    if (hidden && (Finding.Found.Attributes & AttrHidden) == 0) {
         return false;
     }
-    return (Found.Attributes & AttrDirectory) != 0 || !listing.IsFolder(i);
+    return (Finding.Found.Attributes & AttrDirectory) != 0 || !listing.IsFolder(i);
 }
 
 // Puts the next entry the search yields into the DTA; false when there is
@@ -278,11 +288,12 @@ bool Yields(size_t i) {
 // with the names found before it).
 bool YieldNext() {
     try {
-        while (Found.Next < Found.Listing.Count()) {
-            const size_t i = Found.Next++;
+        while (Finding.Found.Next < Finding.Found.Listing.Count()) {
+            const size_t i = Finding.Found.Next++;
             HostDosAttendWhileBusy();
             if (Yields(i)) {
-                PutEntry(DescribeEntry(Found.Folder, Found.Listing.Real(i), Found.Listing.Dos(i)));
+                PutEntry(DescribeEntry(Finding.Found.Folder, Finding.Found.Listing.Real(i),
+                                       Finding.Found.Listing.Dos(i)));
                 return true;
             }
         }
@@ -293,19 +304,19 @@ bool YieldNext() {
 
 // Ends the search in progress and gives its memory back.
 void EndSearch() {
-    Found = Search();
-    Searching = false;
+    Finding.Found = Search();
+    Finding.Searching = false;
 }
 
 }  // namespace
 
 void HostDosAllowStandardInput() {
-    InputIsAFile = !isatty(STDIN_FILENO);
+    Given.InputIsAFile = !isatty(STDIN_FILENO);
 }
 
 void HostDosSetArguments(int count, char** words) {
-    Words.clear();
-    WordPointers.clear();
+    Given.Words.clear();
+    Given.WordPointers.clear();
     // When memory runs out the words taken so far are the arguments.
     try {
         bool named = false;
@@ -316,61 +327,61 @@ void HostDosSetArguments(int count, char** words) {
             named = named || first != std::string::npos;
             const bool dash = first != std::string::npos && word.compare(first, 1, "-") == 0 &&
                               word.find_first_not_of(' ', first + 1) == std::string::npos;
-            Words.push_back(InputIsAFile && dash ? HostInputName : word);
+            Given.Words.push_back(Given.InputIsAFile && dash ? HostInputName : word);
         }
-        if (InputIsAFile && !named) {
-            Words.assign(1, HostInputName);
+        if (Given.InputIsAFile && !named) {
+            Given.Words.assign(1, HostInputName);
         }
     } catch (const std::bad_alloc&) {
     }
     try {
-        WordPointers.reserve(Words.size());
+        Given.WordPointers.reserve(Given.Words.size());
     } catch (const std::bad_alloc&) {
-        Words.clear();
+        Given.Words.clear();
     }
-    for (const std::string& word : Words) {
-        WordPointers.push_back(word.c_str());
+    for (const std::string& word : Given.Words) {
+        Given.WordPointers.push_back(word.c_str());
     }
-    HaveWords = true;
+    Given.HaveWords = true;
     BuildCommandTail();
     BuildEnvironment();
 }
 
 bool DosCommandWords(uint16_t& count, const char* const*& words) {
-    if (!HaveWords) {
+    if (!Given.HaveWords) {
         return false;
     }
-    count = static_cast<uint16_t>(std::min<size_t>(WordPointers.size(), UINT16_MAX));
-    words = WordPointers.data();
+    count = static_cast<uint16_t>(std::min<size_t>(Given.WordPointers.size(), UINT16_MAX));
+    words = Given.WordPointers.data();
     return true;
 }
 
 const uint8_t* DosCommandTail() {
-    return CommandTail;
+    return Given.CommandTail;
 }
 
 const char* DosEnvironment() {
-    if (!HaveEnvironment) {
+    if (!Given.HaveEnvironment) {
         BuildEnvironment();
     }
-    return EnvironmentBlock.empty() ? EmptyEnvironment : EnvironmentBlock.data();
+    return Given.EnvironmentBlock.empty() ? EmptyEnvironment : Given.EnvironmentBlock.data();
 }
 
 uint8_t* DosGetDta() {
-    return Dta;
+    return Given.Dta;
 }
 
 void DosSetDta(uint8_t* area) {
-    Dta = area;
+    Given.Dta = area;
 }
 
 bool DosFindFirst(const char* pattern, uint16_t attributes) {
     // A new search ends the one before it, found or not.
     EndSearch();
-    if (++SearchSerial == 0) {
-        SearchSerial = 1;
+    if (++Finding.SearchSerial == 0) {
+        Finding.SearchSerial = 1;
     }
-    if (Dta == nullptr || pattern == nullptr) {
+    if (Given.Dta == nullptr || pattern == nullptr) {
         return false;
     }
     PutSerial(0);
@@ -384,13 +395,13 @@ bool DosFindFirst(const char* pattern, uint16_t attributes) {
         EndSearch();
         return false;
     }
-    Searching = true;
-    PutSerial(SearchSerial);
+    Finding.Searching = true;
+    PutSerial(Finding.SearchSerial);
     return true;
 }
 
 bool DosFindNext() {
-    if (Dta == nullptr || !Searching || SerialInDta() != SearchSerial) {
+    if (Given.Dta == nullptr || !Finding.Searching || SerialInDta() != Finding.SearchSerial) {
         return false;
     }
     if (!YieldNext()) {
@@ -401,20 +412,20 @@ bool DosFindNext() {
 }
 
 void HostDosSetAttend(void (*attend)()) {
-    Attend = attend;
+    Finding.Attend = attend;
 }
 
 void HostDosAttendWhileBusy() {
-    if (Attend == nullptr || ++StepsUnwatched < ClockSteps) {
+    if (Finding.Attend == nullptr || ++Finding.StepsUnwatched < ClockSteps) {
         return;
     }
-    StepsUnwatched = 0;
+    Finding.StepsUnwatched = 0;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const long elapsed =
-        (now.tv_sec - LastAttended.tv_sec) * 1000 + (now.tv_nsec - LastAttended.tv_nsec) / 1000000;
+    const long elapsed = (now.tv_sec - Finding.LastAttended.tv_sec) * 1000 +
+                         (now.tv_nsec - Finding.LastAttended.tv_nsec) / 1000000;
     if (elapsed >= AttendMilliseconds) {
-        LastAttended = now;
-        Attend();
+        Finding.LastAttended = now;
+        Finding.Attend();
     }
 }

@@ -28,22 +28,29 @@ namespace {
 
 constexpr int32_t NoHandle = -1;
 
-// The folder under which /proc and /sys are looked for: the system's root,
-// or a tree a test made.
-std::string SystemRoot;
-
 // Says a line to the user: the programs pass the host terminal's way of
 // saying it; by default it goes to standard error.
 void TellOnStandardError(const char* line) {
     fprintf(stderr, "%s\n", line);
 }
-void (*Tell)(const char* line) = TellOnStandardError;
+
+// The system the files come from, and the user's ear.
+struct System {
+    // The folder under which /proc and /sys are looked for: the system's
+    // root, or a tree a test made.
+    std::string SystemRoot;
+    void (*Tell)(const char* line) = TellOnStandardError;
+    // Without /proc (a bare chroot) no file opens; the user is told why once.
+    bool ToldNoProc = false;
+};
+
+System Host;
 
 // Reads a small file of /proc or /sys whole into text; false when it cannot
 // be read.
 bool ReadSystemFile(const std::string& path, std::string& text) {
     text.clear();
-    const int handle = open((SystemRoot + path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int handle = open((Host.SystemRoot + path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (handle < 0) {
         return false;
     }
@@ -311,26 +318,6 @@ struct KeptFile {
     HeldBytes Bytes;
     FilePosition Position = 0;
 };
-KeptFile Kept[4];
-
-HostFileCounters Counters;
-
-void MarkClosed(FileRecord& file) {
-    file.Handle = NoHandle;
-    file.IsOpen = false;
-}
-
-KeptFile* KeptFor(const FileRecord& file) {
-    if (!file.IsOpen) {
-        return nullptr;
-    }
-    for (KeptFile& kept : Kept) {
-        if (kept.Handle == file.Handle) {
-            return &kept;
-        }
-    }
-    return nullptr;
-}
 
 // Standard input as a file. Its bytes are read once, while its first
 // opening is measured (ReadOn), straight into the bytes held for it, and
@@ -353,13 +340,39 @@ struct StandardInput {
     HeldBytes Bytes;
     FilePosition Limit = 0;
 };
-StandardInput Input;
 
 struct InputRecord {
     int32_t Handle;
     FilePosition Position;
 };
-InputRecord InputRecords[4] = {{NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}};
+
+// The files open: the bytes kept of files of size 0, standard input and its
+// openings, and the counts of what the files cost.
+struct OpenFiles {
+    KeptFile Kept[4];
+    StandardInput Input;
+    InputRecord InputRecords[4] = {{NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}, {NoHandle, 0}};
+    HostFileCounters Counters;
+};
+
+OpenFiles Open;
+
+void MarkClosed(FileRecord& file) {
+    file.Handle = NoHandle;
+    file.IsOpen = false;
+}
+
+KeptFile* KeptFor(const FileRecord& file) {
+    if (!file.IsOpen) {
+        return nullptr;
+    }
+    for (KeptFile& kept : Open.Kept) {
+        if (kept.Handle == file.Handle) {
+            return &kept;
+        }
+    }
+    return nullptr;
+}
 
 bool IsInputName(const char* name) {
     return strcmp(name, "-") == 0 || strcmp(name, HostInputName) == 0;
@@ -369,7 +382,7 @@ InputRecord* InputRecordFor(const FileRecord& file) {
     if (!file.IsOpen || file.Handle > FirstInputHandle) {
         return nullptr;
     }
-    for (InputRecord& record : InputRecords) {
+    for (InputRecord& record : Open.InputRecords) {
         if (record.Handle == file.Handle) {
             return &record;
         }
@@ -399,7 +412,7 @@ void OpenInput(FileRecord& file) {
         return;
     }
     InputRecord* slot = nullptr;
-    for (InputRecord& record : InputRecords) {
+    for (InputRecord& record : Open.InputRecords) {
         if (record.Handle == NoHandle && slot == nullptr) {
             slot = &record;
         }
@@ -407,13 +420,13 @@ void OpenInput(FileRecord& file) {
     if (slot == nullptr) {
         return;
     }
-    *slot = InputRecord{Input.NextHandle--, 0};
-    if (Input.Stage == InputStage::Unread) {
-        Input.Stage = InputStage::Reading;
-        Input.Reader = slot->Handle;
-        Input.Limit = InputLimit();
+    *slot = InputRecord{Open.Input.NextHandle--, 0};
+    if (Open.Input.Stage == InputStage::Unread) {
+        Open.Input.Stage = InputStage::Reading;
+        Open.Input.Reader = slot->Handle;
+        Open.Input.Limit = InputLimit();
     } else {
-        Input.Stage = InputStage::Read;
+        Open.Input.Stage = InputStage::Read;
     }
     file.Handle = slot->Handle;
     file.IsOpen = true;
@@ -437,11 +450,11 @@ bool ReadInputStep() {
         if (spent >= InputStepMilliseconds) {
             return true;
         }
-        if (Input.Bytes.Length >= Input.Limit) {
+        if (Open.Input.Bytes.Length >= Open.Input.Limit) {
             break;
         }
         size_t room = 0;
-        char* into = Input.Bytes.Room(room);
+        char* into = Open.Input.Bytes.Room(room);
         if (into == nullptr) {
             break;
         }
@@ -456,15 +469,16 @@ bool ReadInputStep() {
             }
             break;
         }
-        room = static_cast<size_t>(std::min<FilePosition>(room, Input.Limit - Input.Bytes.Length));
+        room = static_cast<size_t>(
+            std::min<FilePosition>(room, Open.Input.Limit - Open.Input.Bytes.Length));
         const ssize_t got = read(STDIN_FILENO, into, room);
         if (got > 0) {
-            Input.Bytes.Length += static_cast<FilePosition>(got);
+            Open.Input.Bytes.Length += static_cast<FilePosition>(got);
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             break;  // the end, or a read that fails
         }
     }
-    Input.Stage = InputStage::Read;
+    Open.Input.Stage = InputStage::Read;
     return false;
 }
 
@@ -487,7 +501,7 @@ size_t ReadNow(int handle, char* into, size_t wanted) {
 // give more now ends there; when memory runs out, what was read stands.
 void KeepBytesOf(int handle) {
     KeptFile* slot = nullptr;
-    for (KeptFile& kept : Kept) {
+    for (KeptFile& kept : Open.Kept) {
         if (kept.Handle == NoHandle && slot == nullptr) {
             slot = &kept;
         }
@@ -517,13 +531,10 @@ void KeepBytesOf(int handle) {
     }
 }
 
-// Without /proc (a bare chroot) no file opens; the user is told why once.
-bool ToldNoProc = false;
-
 void TellNoProc() {
-    if (!ToldNoProc) {
-        ToldNoProc = true;
-        Tell(
+    if (!Host.ToldNoProc) {
+        Host.ToldNoProc = true;
+        Host.Tell(
             "no file can be opened without /proc: each file is opened through "
             "/proc/self/fd once its type is checked");
     }
@@ -571,7 +582,8 @@ int OpenRegularFile(const char* name, struct stat& info) {
     if (fstat(place, &info) == 0 && S_ISREG(info.st_mode)) {
         char reached[sizeof "/proc/self/fd/" + 12];
         snprintf(reached, sizeof reached, "/proc/self/fd/%d", place);
-        handle = open((SystemRoot + reached).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        handle =
+            open((Host.SystemRoot + reached).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         noProc = handle < 0 && (errno == ENOENT || errno == ENOTDIR);
     }
     close(place);
@@ -592,7 +604,7 @@ int OpenRegularFile(const char* name, struct stat& info) {
 // a file read from the system.
 bool HeldFor(const FileRecord& file, const HeldBytes*& bytes, FilePosition*& position) {
     if (InputRecord* record = InputRecordFor(file)) {
-        bytes = &Input.Bytes;
+        bytes = &Open.Input.Bytes;
         position = &record->Position;
         return true;
     }
@@ -607,16 +619,16 @@ bool HeldFor(const FileRecord& file, const HeldBytes*& bytes, FilePosition*& pos
 }  // namespace
 
 HostFileCounters& HostFileCounts() {
-    return Counters;
+    return Open.Counters;
 }
 
 void HostFilesSetTell(void (*tell)(const char* line)) {
-    Tell = tell != nullptr ? tell : TellOnStandardError;
+    Host.Tell = tell != nullptr ? tell : TellOnStandardError;
 }
 
 void HostFilesUseSystemRoot(const char* root) {
-    SystemRoot = root != nullptr ? root : "";
-    ToldNoProc = false;
+    Host.SystemRoot = root != nullptr ? root : "";
+    Host.ToldNoProc = false;
 }
 
 uint64_t HostFilesInputLimit() {
@@ -624,9 +636,9 @@ uint64_t HostFilesInputLimit() {
 }
 
 void HostFilesForgetInput() {
-    Input.Bytes.Release();
-    Input = StandardInput();
-    for (InputRecord& record : InputRecords) {
+    Open.Input.Bytes.Release();
+    Open.Input = StandardInput();
+    for (InputRecord& record : Open.InputRecords) {
         record = InputRecord{NoHandle, 0};
     }
 }
@@ -659,8 +671,8 @@ const char* ListedName(const char* name) {
 
 void CloseFile(FileRecord& file) {
     if (InputRecord* record = InputRecordFor(file)) {
-        if (record->Handle == Input.Reader && Input.Stage == InputStage::Reading) {
-            Input.Stage = InputStage::Read;
+        if (record->Handle == Open.Input.Reader && Open.Input.Stage == InputStage::Reading) {
+            Open.Input.Stage = InputStage::Read;
         }
         *record = InputRecord{NoHandle, 0};
         MarkClosed(file);
@@ -678,7 +690,7 @@ void CloseFile(FileRecord& file) {
 
 void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count) {
     count = 0;
-    ++Counters.Reads;
+    ++Open.Counters.Reads;
     if (!file.IsOpen || buffer == nullptr) {
         return;
     }
@@ -687,7 +699,7 @@ void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count)
     if (HeldFor(file, held, position)) {
         count = static_cast<uint16_t>(held->ReadAt(*position, buffer, wanted));
         *position += count;
-        Counters.BytesRead += count;
+        Open.Counters.BytesRead += count;
         return;
     }
     // A read may return fewer bytes than asked; go on until the block is
@@ -699,12 +711,12 @@ void ReadBlock(FileRecord& file, char* buffer, uint16_t wanted, uint16_t& count)
             return;
         }
         count = static_cast<uint16_t>(count + got);
-        Counters.BytesRead += got;
+        Open.Counters.BytesRead += got;
     }
 }
 
 void SetPos(FileRecord& file, FilePosition position) {
-    ++Counters.Positions;
+    ++Open.Counters.Positions;
     if (!file.IsOpen) {
         return;
     }
@@ -739,7 +751,8 @@ void FileLength(FileRecord& file, FilePosition& length) {
 
 bool ReadOn(FileRecord& file) {
     const InputRecord* record = InputRecordFor(file);
-    if (record == nullptr || record->Handle != Input.Reader || Input.Stage != InputStage::Reading) {
+    if (record == nullptr || record->Handle != Open.Input.Reader ||
+        Open.Input.Stage != InputStage::Reading) {
         return false;
     }
     return ReadInputStep();

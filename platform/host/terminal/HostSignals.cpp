@@ -29,12 +29,8 @@ bool IsFault(int signalNumber) {
            signalNumber == SIGSYS;
 }
 
-// The handlers' own stack: enough for giving the terminal back, which calls
-// only the system.
-alignas(16) char HandlerStack[64 * 1024];
-
-// The signals noted by the handlers and not yet acted on, and how the
-// program waits for them.
+// The signals noted by the handlers and not yet acted on, how the program
+// waits for them, and the stack the handlers run on.
 struct Noted {
     volatile sig_atomic_t Stop = 0;
     volatile sig_atomic_t Continue = 0;
@@ -42,6 +38,9 @@ struct Noted {
     // The signal mask while waiting: the noted signals come through.
     sigset_t WaitMask;
     bool StopHandled = false;  // SIGTSTP was not ignored on entry
+    // The handlers' own stack: enough for giving the terminal back, which
+    // calls only the system.
+    alignas(16) char HandlerStack[64 * 1024];
 };
 
 Noted Signals;
@@ -111,8 +110,8 @@ bool Take(volatile sig_atomic_t& noted) {
 void HostSignalsInstall() {
     stack_t stack;
     memset(&stack, 0, sizeof stack);
-    stack.ss_sp = HandlerStack;
-    stack.ss_size = sizeof HandlerStack;
+    stack.ss_sp = Signals.HandlerStack;
+    stack.ss_size = sizeof Signals.HandlerStack;
     sigaltstack(&stack, nullptr);
     for (int s : EndingSignals) {
         if (IsFault(s) || !IgnoredOnEntry(s))

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The terminal's descriptors and settings. Read by the signal handlers, so
-// each that they read is a plain word.
+// The terminal: its descriptors, settings and modes. Read by the signal
+// handlers, so each that they read is a plain word.
 struct Terminal {
     volatile sig_atomic_t In = STDIN_FILENO;
     volatile sig_atomic_t Out = STDOUT_FILENO;
@@ -28,12 +28,7 @@ struct Terminal {
     volatile sig_atomic_t SettingsSaved = 0;
     // Full-screen mode was entered and not yet left.
     volatile sig_atomic_t FullScreen = 0;
-};
-
-Terminal Tty;
-
-// The bytes that enter and leave full-screen mode.
-struct ScreenModes {
+    // The bytes that enter and leave full-screen mode.
     ControlBytes FullScreenBytes;
     ControlBytes EndBytes;
     bool AlternateScreen = false;
@@ -41,9 +36,13 @@ struct ScreenModes {
     // the size changes, into the set a signal handler is not reading.
     ControlBytes RestoreBytes[2];
     volatile sig_atomic_t RestoreSet = 0;
+    // Until when giving back waits for room. Only the handlers of the
+    // ending signals give back while the program runs, with every other
+    // signal held off, so no two waits overlap.
+    struct timespec BrieflyUntil;
 };
 
-ScreenModes Modes;
+Terminal Tty;
 
 // Giving back waits at most this long for a terminal that takes no output.
 constexpr long GiveBackMilliseconds = 50;
@@ -87,7 +86,7 @@ int OutputOf() {
 // smaller one between line moves) with the cursor on its last line, the
 // cursor shown, the keypad back in its normal mode and the normal screen.
 void PrepareRestoreBytes(int lines) {
-    ControlBytes& next = Modes.RestoreBytes[1 - Modes.RestoreSet];
+    ControlBytes& next = Tty.RestoreBytes[1 - Tty.RestoreSet];
     next.Clear();
     next.AddCapability("sgr0");
     next.AddCapability("csr", 0, lines - 1);
@@ -95,7 +94,7 @@ void PrepareRestoreBytes(int lines) {
     next.AddCapability("cnorm");
     next.AddCapability("rmkx");
     next.AddCapability("rmcup");
-    Modes.RestoreSet = 1 - Modes.RestoreSet;
+    Tty.RestoreSet = 1 - Tty.RestoreSet;
 }
 
 long MillisecondsUntil(const struct timespec& deadline) {
@@ -104,15 +103,10 @@ long MillisecondsUntil(const struct timespec& deadline) {
     return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
 }
 
-// Until when giving back waits for room. Only the handlers of the ending
-// signals give back while the program runs, with every other signal held
-// off, so no two waits overlap.
-struct timespec BrieflyUntil;
-
 // Waits for room until BrieflyUntil; false when the time is up or the
 // terminal is gone. Async-signal-safe.
 bool WaitBriefly() {
-    long left = MillisecondsUntil(BrieflyUntil);
+    long left = MillisecondsUntil(Tty.BrieflyUntil);
     if (left <= 0)
         return false;
     struct pollfd out = {Tty.Out, POLLOUT, 0};
@@ -124,11 +118,11 @@ bool WaitBriefly() {
 // Writes as much of the bytes as the terminal takes within a short while.
 // Async-signal-safe.
 void WriteBriefly(const char* bytes, size_t length) {
-    clock_gettime(CLOCK_MONOTONIC, &BrieflyUntil);
-    BrieflyUntil.tv_nsec += GiveBackMilliseconds * 1000000L;
-    if (BrieflyUntil.tv_nsec >= 1000000000L) {
-        BrieflyUntil.tv_nsec -= 1000000000L;
-        ++BrieflyUntil.tv_sec;
+    clock_gettime(CLOCK_MONOTONIC, &Tty.BrieflyUntil);
+    Tty.BrieflyUntil.tv_nsec += GiveBackMilliseconds * 1000000L;
+    if (Tty.BrieflyUntil.tv_nsec >= 1000000000L) {
+        Tty.BrieflyUntil.tv_nsec -= 1000000000L;
+        ++Tty.BrieflyUntil.tv_sec;
     }
     HostTtyWrite(bytes, length, WaitBriefly);
 }
@@ -172,13 +166,13 @@ int HostTtyOut() {
 
 void HostTtyTakeOver(int lines) {
     PrepareRestoreBytes(lines);
-    Modes.FullScreenBytes.Clear();
-    Modes.FullScreenBytes.AddCapability("smcup");
-    Modes.FullScreenBytes.AddCapability("smkx");
-    Modes.EndBytes.Clear();
-    Modes.EndBytes.AddCapability("rmkx");
-    Modes.EndBytes.AddCapability("rmcup");
-    Modes.AlternateScreen = TerminfoString("smcup") != nullptr;
+    Tty.FullScreenBytes.Clear();
+    Tty.FullScreenBytes.AddCapability("smcup");
+    Tty.FullScreenBytes.AddCapability("smkx");
+    Tty.EndBytes.Clear();
+    Tty.EndBytes.AddCapability("rmkx");
+    Tty.EndBytes.AddCapability("rmcup");
+    Tty.AlternateScreen = TerminfoString("smcup") != nullptr;
     if (tcgetattr(Tty.In, &Tty.Saved) == 0) {
         Tty.Ours = ProgramSettings(Tty.Saved);
         Tty.SettingsSaved = 1;
@@ -200,7 +194,7 @@ void HostTtyTakeBack() {
 void HostTtyGiveBack() {
     int savedErrno = errno;
     if (Tty.FullScreen) {
-        const ControlBytes& restore = Modes.RestoreBytes[Modes.RestoreSet];
+        const ControlBytes& restore = Tty.RestoreBytes[Tty.RestoreSet];
         WriteBriefly(restore.Bytes, restore.Length);
         Tty.FullScreen = 0;
     }
@@ -218,15 +212,15 @@ void HostTtyGiveBackSettings() {
 }
 
 const ControlBytes& HostTtyFullScreenBytes() {
-    return Modes.FullScreenBytes;
+    return Tty.FullScreenBytes;
 }
 
 const ControlBytes& HostTtyEndBytes() {
-    return Modes.EndBytes;
+    return Tty.EndBytes;
 }
 
 bool HostTtyHasAlternateScreen() {
-    return Modes.AlternateScreen;
+    return Tty.AlternateScreen;
 }
 
 bool HostTtyOutIsStandardOutput() {
