@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         ReadTextAsUtf8();
     HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
-    HostDosSetAttend(HostTerminalAttend);
+    HostDosSetAttend(HostTerminalActOnSignals);
     HostFilesSetTell(HostTerminalTell);
     EmulatedPcStartUp();
     EmulatedPcAttachHost("vuer-ibm");

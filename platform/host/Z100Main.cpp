@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         ReadTextAsUtf8();
     HostDosAllowStandardInput();
     HostDosSetArguments(count, words);
-    HostDosSetAttend(HostTerminalAttend);
+    HostDosSetAttend(HostTerminalActOnSignals);
     HostFilesSetTell(HostTerminalTell);
     HostTerminalAttach(Z100Paint, "vuer-z100");
     status = RunProgram();

@@ -30,7 +30,7 @@ HostKey HostTakeKey() {
 }
 void HostBell() {}
 void HostTerminalAttach(HostPaint, const char*) {}
-void HostScreenClearing() {}
+void HostTerminalCheckBeforeViewing() {}
 bool HostTerminalEnd() {
     return true;
 }

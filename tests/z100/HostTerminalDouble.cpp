@@ -36,7 +36,7 @@ HostKey HostTakeKey() {
                                      : hostdouble::Char('q');
 }
 
-void HostScreenClearing() {}
+void HostTerminalCheckBeforeViewing() {}
 
 void HostBell() {
     ++hostdouble::Bells;

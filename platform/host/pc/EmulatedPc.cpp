@@ -97,7 +97,7 @@ void ScrollWindow(Direction direction, uint8_t lines, uint8_t attribute, uint8_t
     int height = b - top + 1;
     if (lines == 0 || lines >= height) {
         if (Pc.HostAttached)
-            HostScreenClearing();
+            HostTerminalCheckBeforeViewing();
         BlankCells(top, left, b, r, attribute);
         return;
     }
@@ -361,7 +361,7 @@ void EmulatedPcPaint(HostFrame& frame) {
 // page's cursor goes to the top left.
 void BiosSetVideoMode(uint8_t mode) {
     if (Pc.HostAttached)
-        HostScreenClearing();
+        HostTerminalCheckBeforeViewing();
     Pc.VideoMode = mode;
     BlankCells(0, 0, Rows - 1, Columns - 1, Normal);
     memset(Pc.CursorRow, 0, sizeof Pc.CursorRow);

@@ -23,7 +23,7 @@ void HostDosSetArguments(int count, char** words);
 
 // Sets the work that a long folder read does every few milliseconds, so that
 // it is not left waiting meanwhile: the programs pass the host terminal's
-// HostTerminalAttend, which acts on a stop, a continue or a resize and
+// HostTerminalActOnSignals, which acts on a stop, a continue or a resize and
 // leaves the keys typed for later. None at first (the tests link no
 // terminal).
 void HostDosSetAttend(void (*attend)());

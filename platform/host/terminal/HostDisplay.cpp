@@ -112,7 +112,7 @@ void SayTold() {
 // A hang-up or an error on either side of the terminal means it is gone.
 constexpr short Broken = POLLHUP | POLLERR | POLLNVAL;
 
-[[noreturn]] void TerminalGone();
+[[noreturn]] void ExitTerminalGone();
 
 // The terminal takes no output now (a slow or stalled link): waits for room
 // with the noted signals at hand. A stop is obeyed at once, so that the
@@ -125,7 +125,7 @@ bool WaitForRoom() {
     int ready = ppoll(&out, 1, nullptr, HostWaitMask());
     if (ready > 0 && (out.revents & Broken)) {
         if (!GivingBack())
-            TerminalGone();
+            ExitTerminalGone();
         Shown.Dropping = true;
     } else if (!GivingBack() && HostTakeStop()) {
         HostStopHere();
@@ -141,7 +141,7 @@ bool WaitForRoom() {
 // writes fail is gone, and that ends the program.
 void WriteToTerminal(const char* bytes, size_t length) {
     if (!Shown.Dropping && !HostTtyWrite(bytes, length, WaitForRoom) && !GivingBack())
-        TerminalGone();
+        ExitTerminalGone();
 }
 
 // The real terminal's size as the terminal reports it, else as its
@@ -259,7 +259,7 @@ bool LeaveLines() {
 // The terminal is gone (end of input, a hang-up, a read or a write that
 // fails): the settings go back as far as the terminal still takes them, one
 // line says so, and the program ends with status 1.
-[[noreturn]] void TerminalGone() {
+[[noreturn]] void ExitTerminalGone() {
     Enter(Phase::NotTaken);  // nothing more is drawn on a terminal that is not there
     HostTtyGiveBack();
     SayTold();
@@ -470,7 +470,7 @@ bool HostDisplayAttached() {
     return Machine.Paint != nullptr;
 }
 
-void HostDisplayCheck() {
+void HostDisplayCheckAndLeaveStartLines() {
     CheckTerminal();
     // The lines written before viewing begins ("Cannot Open " and a name)
     // go to the normal screen now, before the screen is taken, so that they
@@ -523,8 +523,8 @@ void HostDisplayActOnSignals() {
     ActOnSignals();
 }
 
-void HostDisplayGone() {
-    TerminalGone();
+void HostDisplayExitGone() {
+    ExitTerminalGone();
 }
 
 bool HostDisplayEnd() {

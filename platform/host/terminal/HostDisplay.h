@@ -20,7 +20,7 @@ bool HostDisplayAttached();
 // anything there; when it cannot, the lines the machine wrote so far are
 // left, one line on standard error says why, and the program ends with
 // status 1. When it can, those lines are left in the normal screen now.
-void HostDisplayCheck();
+void HostDisplayCheckAndLeaveStartLines();
 
 // Takes the terminal when it is not yet taken; true when it was taken now.
 bool HostDisplayTakeOver();
@@ -44,7 +44,7 @@ void HostDisplayActOnSignals();
 
 // The terminal is gone: the settings go back as far as it still takes them,
 // one line says so, and the program ends with status 1.
-[[noreturn]] void HostDisplayGone();
+[[noreturn]] void HostDisplayExitGone();
 
 // Gives the terminal back and leaves the emulated rows above the emulated
 // cursor as plain lines; false when they could not all be written.

@@ -91,14 +91,14 @@ bool WaitForInput(const struct timespec* timeout, bool wantInput) {
     if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN || errno == ENOMEM)
             return false;
-        HostDisplayGone();
+        HostDisplayExitGone();
     }
     if (ready == 0)
         return false;
     if (ends[0].revents & POLLIN)
         return true;
     if ((ends[0].revents | ends[1].revents) & Broken)
-        HostDisplayGone();
+        HostDisplayExitGone();
     return false;
 }
 
@@ -130,7 +130,7 @@ bool ReadHostKey(HostKey& key, bool wait) {
             for (ssize_t i = 0; i < count; ++i)
                 Typed.Decoder.Feed(bytes[i]);
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-            HostDisplayGone();  // end of input, or EIO after a hang-up
+            HostDisplayExitGone();  // end of input, or EIO after a hang-up
         }
     }
 }
@@ -188,12 +188,12 @@ HostKey HostTakeKey() {
     return key;
 }
 
-void HostScreenClearing() {
+void HostTerminalCheckBeforeViewing() {
     if (!HostDisplayTaken() && HostDisplayAttached())
-        HostDisplayCheck();
+        HostDisplayCheckAndLeaveStartLines();
 }
 
-void HostTerminalAttend() {
+void HostTerminalActOnSignals() {
     if (!HostDisplayTaken())
         return;
     // The noted signals are blocked outside the waits: a wait that ends at

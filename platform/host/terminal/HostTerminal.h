@@ -27,19 +27,20 @@ HostKey HostTakeKey();
 // a continue and a resize: after a continue or a resize the whole screen is
 // drawn again.
 
-// The machine is about to blank its whole screen. Before the real terminal
-// is taken, that is where the plain lines of the start-up ("Cannot Open "
-// and the name) end and viewing begins: a terminal that cannot show the
-// screen is refused here, with those lines left in the normal screen; one
-// that can has them left there now, before it is taken, so that they are
-// still there after the program ends.
-void HostScreenClearing();
+// Called when the machine is about to blank its whole screen. Before the
+// real terminal is taken, that is where the plain lines of the start-up
+// ("Cannot Open " and the name) end and viewing begins, so the terminal is
+// checked here: one that cannot show the screen is refused, with those lines
+// left in the normal screen, and the program ends with status 1; one that
+// can has them left there now, before it is taken, so that they are still
+// there after the program ends.
+void HostTerminalCheckBeforeViewing();
 
 // Acts on a stop, a continue or a resize that arrived meanwhile, without
 // waiting and without reading any key (keys typed meanwhile stay for later).
 // Long work that does not wait for a key (a folder of many names) calls it
 // every few milliseconds, so that such signals act at once.
-void HostTerminalAttend();
+void HostTerminalActOnSignals();
 
 // Tells the user a line on standard error, after the program's name: at once
 // while the real terminal is not taken, else once it has been given back, so

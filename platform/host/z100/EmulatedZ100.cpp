@@ -160,7 +160,7 @@ void Z100Paint(HostFrame& frame) {
 // to the host terminal, in order with the screen.
 void MonitorOutputChar(uint8_t ch) {
     if (ch == 'E' && Z100.Console.ParseState() == Z100ParseState::Escape) {
-        HostScreenClearing();  // ESC E: clear the display
+        HostTerminalCheckBeforeViewing();  // ESC E: clear the display
     }
     const unsigned bells = Z100.Console.Bells();
     Z100.Console.Write(ch);
