@@ -25,8 +25,9 @@
 
 namespace {
 
-// Where the display is in its life. The terminal is ours from Taken to
-// Ending; each change of phase goes through Enter.
+// Where the display is in its life: the terminal is ours while Taken or
+// showing, from TakeOver until the end gives it back (or it goes away). Each
+// change of phase goes through Enter.
 enum class Phase {
     NotTaken,       // the terminal is as the program found it
     Taken,          // ours: full screen, raw keys; the real screen not started
