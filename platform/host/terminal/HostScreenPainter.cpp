@@ -223,7 +223,8 @@ size_t SentLength(const char* text) {
 
 // Moves the cursor the cheapest way the terminal has: within the row a
 // carriage return, one column left, or a column address; to the start of a
-// row below, a carriage return and a row down for each row, where none of
+// row below, a carriage return (where the cursor is not at column 0 already)
+// and a row down for each row, where none of
 // them scrolls (column 0 whatever the terminal does with a line feed's
 // column) and that is shorter than the cursor address; else the cursor
 // address (home for the top left corner).
@@ -250,12 +251,16 @@ void Painter::Move(int row, int column) {
         // may scroll.
         const int rows = row - Screen.CursorRow;
         const char* down = RowDown(Strings);
-        const size_t downs =
-            SentLength(Strings.CarriageReturn) + static_cast<size_t>(rows) * SentLength(down);
+        // From column 0 no return is needed: a row down keeps the column or
+        // returns the carriage, and either way it stays 0.
+        const bool returnFirst = Screen.CursorColumn != 0;
+        const size_t downs = (returnFirst ? SentLength(Strings.CarriageReturn) : 0) +
+                             static_cast<size_t>(rows) * SentLength(down);
         const char* address =
             Strings.CursorAddress != nullptr ? Filled(Strings.CursorAddress, row, column) : nullptr;
         if (rows == 1 || address == nullptr || downs < SentLength(address)) {
-            Put(Strings.CarriageReturn);
+            if (returnFirst)
+                Put(Strings.CarriageReturn);
             for (int i = 1; i < rows; ++i)
                 Put(down);
             sent = down;
