@@ -1,9 +1,13 @@
 # Builds VUER.ZIP and checks it: the files of the FreeDOS layout and nothing
 # else; the manual, the licence and the LSM entry in CR LF lines of at most
 # 79 columns; the entry's fields as a package tool reads them; BIN/VUER.COM
-# the program that was built; and SOURCE/VUER/SOURCES.ZIP the source tree.
+# the program that was built; SOURCE/VUER/SOURCES.ZIP the source tree; and
+# the package the same bytes when it is made again in another time zone,
+# every file in it and in SOURCES.ZIP of the one time whose date the entry
+# gives.
 #
-#   cmake -DBUILD=build-folder -DTOP=source-tree -DZIP=VUER.ZIP -DVERSION=1.2 -P ZipCheck.cmake
+#   cmake -DBUILD=build-folder -DTOP=source-tree -DZIP=VUER.ZIP -DVERSION=1.2 -DPYTHON=python3
+#         -P ZipCheck.cmake
 
 cmake_policy(SET CMP0007 NEW)
 cmake_policy(SET CMP0057 NEW)
@@ -17,6 +21,20 @@ endif()
 set(work ${BUILD}/doc/zip-check)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
+
+# Made again a moment later, on a clock twelve hours off UTC (zip entries
+# hold local times), every file staged afresh: the bytes do not change.
+file(READ ${ZIP} first HEX)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=ZZZ-12 ${CMAKE_COMMAND} --build ${BUILD} --target vuer-zip
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "building VUER.ZIP again failed:\n${output}")
+endif()
+file(READ ${ZIP} second HEX)
+if(NOT first STREQUAL second)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar tvf ${ZIP} OUTPUT_VARIABLE listing)
+  message(FATAL_ERROR "VUER.ZIP made twice from the same sources differs:\n${listing}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ZIP} OUTPUT_VARIABLE names)
 string(REPLACE "\n" ";" names "${names}")
 list(FILTER names EXCLUDE REGEX "/$")
@@ -99,6 +117,25 @@ if(NOT lsm_Copying-policy STREQUAL "MIT" OR NOT licence_title STREQUAL "MIT Lice
 endif()
 if(NOT lsm_Primary-site MATCHES "SOURCE.VUER.SOURCES\\.ZIP")
   message(FATAL_ERROR "APPINFO/VUER.LSM: Primary-site does not say where the package comes from")
+endif()
+
+# Every file of the package and of its sources carries one time, on the date
+# the entry gives (the time comes from SOURCE_DATE_EPOCH or the changelog,
+# never from the clock or the files).
+execute_process(COMMAND ${PYTHON} -c [[
+import io, sys, zipfile
+outer = zipfile.ZipFile(sys.argv[1])
+inner = zipfile.ZipFile(io.BytesIO(outer.read("SOURCE/VUER/SOURCES.ZIP")))
+times = {"%04d-%02d-%02d %02d:%02d:%02d" % entry.date_time
+         for archive in (outer, inner) for entry in archive.infolist()}
+print(";".join(sorted(times)), end="")
+]] ${ZIP} RESULT_VARIABLE status OUTPUT_VARIABLE times ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the times of VUER.ZIP cannot be read:\n${errors}")
+endif()
+list(LENGTH times count)
+if(NOT count EQUAL 1 OR NOT times MATCHES "^${lsm_Entered-date} ")
+  message(FATAL_ERROR "VUER.ZIP's files carry the times ${times}, not one time on ${lsm_Entered-date}")
 endif()
 
 # The licence is the tree's, in DOS lines.

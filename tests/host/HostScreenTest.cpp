@@ -402,6 +402,62 @@ TEST_F(HostScreenTest, LineMovesCostLittleOnEveryShapeThatMovesRows) {
     }
 }
 
+TEST_F(HostScreenTest, APageWithoutARegionKeepsTheStatusRowWhereItIs) {
+    // Without a scrolling region (as `ansi`), a page whose status row stays
+    // the same: the text rows go and come back blank by deleting and
+    // inserting lines, and the new rows are written top to bottom, each
+    // reached by a line feed (cud1 there is three bytes). The status row is
+    // never written again.
+    Restart(NoRegionStrings());
+    Show(Page(1));
+    for (int line : {26, 50, 74, 50}) {
+        HostFrame frame = Page(line);
+        EXPECT_LE(Show(frame), TextBytes(frame, 0, 23) + 2 * 24 + 13)
+            << "page to " << line << ": " << testing::PrintToString(Sent);
+        EXPECT_EQ(Sent.find("Looking at"), std::string::npos) << testing::PrintToString(Sent);
+    }
+}
+
+TEST_F(HostScreenTest, RowsBelowAreReachedByLineFeedsWhereTheyCostLess) {
+    // Two rows change, the second some rows below the first: the cursor
+    // goes there by a return and line feeds where that is shorter than its
+    // address, never by a line feed at the bottom of the scrolling region
+    // (which would scroll it: the model then shows the wrong rows).
+    struct Case {
+        int First, Second;
+        size_t MostForTheMove;  // bytes between the two rows' text
+    };
+    const Case cases[] = {
+        {5, 7, 3},    // return, two line feeds
+        {5, 9, 5},    // return, four line feeds: still shorter than "ESC [10;1H"
+        {5, 16, 7},   // the address
+        {20, 24, 8},  // across the region's bottom (row 23): the address
+    };
+    for (const Shape& shape :
+         {Shape{"region", XtermStrings()}, Shape{"no region", NoRegionStrings()}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.Name << ", rows " << c.First << " and " << c.Second);
+            Restart(shape.Strings);
+            Show(Page(1));
+            Show(Page(2));  // a line down: the region is set where there is one
+            HostFrame frame = Page(2);
+            // Longer than any row of the page, so nothing is erased after it.
+            const std::string first(79, 'X'), second(79, 'Y');
+            SetRow(frame, c.First, first);
+            SetRow(frame, c.Second, second);
+            Show(frame);
+            size_t end = Sent.find(first), start = Sent.find(second);
+            ASSERT_NE(end, std::string::npos) << testing::PrintToString(Sent);
+            ASSERT_NE(start, std::string::npos) << testing::PrintToString(Sent);
+            end += first.size();
+            EXPECT_LE(start - end, c.MostForTheMove) << testing::PrintToString(Sent);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // Whether a terminal's strings designate character sets the ISO 2022 way
 // (ESC ( F or ESC ) F): then another program may have left the line-drawing
 // set designated as G0, or G1 shifted in.

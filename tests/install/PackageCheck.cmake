@@ -3,8 +3,9 @@
 # lintian, which must report no error and no warning, and checks what it
 # holds: both programs, linked against the shared terminfo library and
 # answering --version from the unpacked package, the manual page and
-# vuer-z100's link to it, the documents, and VUER.COM when the build makes
-# it.
+# vuer-z100's link to it, the documents; and, when the build makes VUER.COM,
+# the package vuer-dos, for every architecture, with that VUER.COM and the
+# DOS notes.
 #
 #   cmake -DTOP=source-tree -DBUILD=build-folder -DVERSION=1.2 [-DVUER_COM=ON]
 #         -DDPKG_BUILDPACKAGE=... -DLINTIAN=... -P PackageCheck.cmake
@@ -46,8 +47,15 @@ file(GLOB deb ${work}/vuer_${VERSION}_*.deb)
 if(NOT changes OR NOT deb)
   message(FATAL_ERROR "dpkg-buildpackage made no vuer_${VERSION}_*.changes and .deb in ${work}")
 endif()
+file(GLOB dos_debs ${work}/vuer-dos_*.deb)
+set(dos_deb ${work}/vuer-dos_${VERSION}_all.deb)
+if(VUER_COM AND NOT dos_debs STREQUAL dos_deb)
+  message(FATAL_ERROR "dpkg-buildpackage made ${dos_debs}, not ${dos_deb}")
+elseif(NOT VUER_COM AND dos_debs)
+  message(FATAL_ERROR "dpkg-buildpackage made ${dos_debs}, but this build makes no VUER.COM")
+endif()
 
-# lintian over everything the build made (the package, its debug symbols,
+# lintian over everything the build made (the packages, the debug symbols,
 # the build information). Info and pedantic tags are shown, not failed on.
 execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${changes}
   RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
@@ -64,22 +72,42 @@ execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE contents RESU
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dpkg-deb cannot list ${deb}")
 endif()
-set(expected
+# package_holds(<deb> <contents> <entry>...): each entry is in the listing.
+function(package_holds deb contents)
+  foreach(entry IN LISTS ARGN)
+    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" pattern "${entry}")
+    if(NOT contents MATCHES " ${pattern}\n")
+      message(FATAL_ERROR "${deb} holds no ${entry}:\n${contents}")
+    endif()
+  endforeach()
+endfunction()
+package_holds(${deb} "${contents}"
   ./usr/bin/vuer-ibm ./usr/bin/vuer-z100 ./usr/share/man/man1/vuer-ibm.1.gz
   "./usr/share/man/man1/vuer-z100.1.gz -> vuer-ibm.1.gz"
-  ./usr/share/doc/vuer/README.md.gz ./usr/share/doc/vuer/README.msdos.md.gz
-  ./usr/share/doc/vuer/changelog.gz ./usr/share/doc/vuer/copyright)
-if(VUER_COM)
-  list(APPEND expected ./usr/share/vuer/VUER.COM)
+  ./usr/share/doc/vuer/README.md.gz ./usr/share/doc/vuer/changelog.gz ./usr/share/doc/vuer/copyright)
+# VUER.COM and its notes are vuer-dos's alone.
+if(contents MATCHES "VUER\\.COM|README\\.msdos")
+  message(FATAL_ERROR "${deb} holds what the package vuer-dos is for:\n${contents}")
 endif()
-foreach(entry IN LISTS expected)
-  string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" pattern "${entry}")
-  if(NOT contents MATCHES " ${pattern}\n")
-    message(FATAL_ERROR "${deb} holds no ${entry}:\n${contents}")
+
+# vuer-dos: VUER.COM, the same bytes as the build of the tree made (it owes
+# nothing to the architecture or the package build's flags), the DOS notes
+# as its README, for all architectures and depending on nothing.
+if(VUER_COM)
+  execute_process(COMMAND dpkg-deb --contents ${dos_deb} OUTPUT_VARIABLE dos_contents)
+  package_holds(${dos_deb} "${dos_contents}"
+    ./usr/share/vuer/VUER.COM ./usr/share/doc/vuer-dos/README.md.gz
+    ./usr/share/doc/vuer-dos/changelog.gz ./usr/share/doc/vuer-dos/copyright)
+  execute_process(COMMAND dpkg-deb --field ${dos_deb} Architecture Depends OUTPUT_VARIABLE fields)
+  if(NOT fields MATCHES "^Architecture: all\n" OR fields MATCHES "Depends: [^\n]*[a-z]")
+    message(FATAL_ERROR "${dos_deb} is not for all architectures without dependencies:\n${fields}")
   endif()
-endforeach()
-if(NOT VUER_COM AND contents MATCHES "VUER\\.COM")
-  message(FATAL_ERROR "${deb} holds a VUER.COM that this build does not make")
+  execute_process(COMMAND dpkg-deb --extract ${dos_deb} ${work}/unpacked-dos)
+  file(READ ${work}/unpacked-dos/usr/share/vuer/VUER.COM packed HEX)
+  file(READ ${BUILD}/platform/msdos/VUER.COM built HEX)
+  if(NOT packed STREQUAL built)
+    message(FATAL_ERROR "${dos_deb} holds another VUER.COM than ${BUILD}/platform/msdos/VUER.COM")
+  endif()
 endif()
 
 # Terminfo comes from the system's shared library: the package depends on

@@ -2,8 +2,9 @@
 // state of the real terminal follows them cell by cell.
 #include <string.h>
 
-#include "platform/host/terminal/HostUtf8.h"
 #include "platform/host/terminal/HostScreenParts.h"
+#include "platform/host/terminal/HostTerminfo.h"
+#include "platform/host/terminal/HostUtf8.h"
 
 namespace {
 
@@ -192,11 +193,41 @@ void Painter::ShowCursor(const HostFrame& frame) {
     }
 }
 
+namespace {
+
+// One row down, where that does not scroll: cud1, or a line feed where the
+// terminal's scroll forward is one (a line feed scrolls only at the bottom
+// of the region and otherwise moves down) and cud1 is longer (ansi's is
+// "ESC [B").
+const char* RowDown(const HostScreenStrings& strings) {
+    const char* down = strings.CursorDown;
+    const char* feed = strings.ScrollForward;
+    if (feed != nullptr && strcmp(feed, "\n") == 0 && (down == nullptr || strlen(down) > 1))
+        return feed;
+    return down;
+}
+
+// The bytes a control string sends: without its padding marks.
+size_t SentLength(const char* text) {
+    size_t length = 0;
+    while (text != nullptr && *text != '\0') {
+        const char* after = nullptr;
+        const char* mark = PaddingMark(text, after);
+        length += static_cast<size_t>(mark - text);
+        text = after;
+    }
+    return length;
+}
+
+}  // namespace
+
 // Moves the cursor the cheapest way the terminal has: within the row a
-// carriage return, one column left, or a column address; return, then down
-// to the start of the next row (column 0 whatever the terminal does with a
-// line feed's column), but not where moving down would scroll; else the
-// cursor address (home for the top left corner).
+// carriage return, one column left, or a column address; to the start of a
+// row below, a carriage return (where the cursor is not at column 0 already)
+// and a row down for each row, where none of
+// them scrolls (column 0 whatever the terminal does with a line feed's
+// column) and that is shorter than the cursor address; else the cursor
+// address (home for the top left corner).
 void Painter::Move(int row, int column) {
     if (Screen.CursorRow == row && Screen.CursorColumn == column)
         return;
@@ -209,12 +240,33 @@ void Painter::Move(int row, int column) {
         } else if (Strings.ColumnAddress != nullptr) {
             sent = Filled(Strings.ColumnAddress, column);
         }
-    } else if (Screen.CursorRow >= 0 && row == Screen.CursorRow + 1 &&
-               Screen.CursorRow != Screen.RegionBottom &&
-               Screen.CursorRow < Size.TerminalLines - 1 && column == 0 &&
-               Strings.CursorDown != nullptr && Strings.CarriageReturn != nullptr) {
-        Put(Strings.CarriageReturn);
-        sent = Strings.CursorDown;
+    } else if (Screen.CursorRow >= 0 && row > Screen.CursorRow && column == 0 &&
+               row < Size.TerminalLines && RowDown(Strings) != nullptr &&
+               Strings.CarriageReturn != nullptr &&
+               (row == Screen.CursorRow + 1
+                    ? Screen.CursorRow != Screen.RegionBottom
+                    : Screen.RegionBottom >= 0 &&
+                          (Screen.CursorRow > Screen.RegionBottom || row <= Screen.RegionBottom))) {
+        // None of the rows left is the region's bottom, where a row down
+        // may scroll.
+        const int rows = row - Screen.CursorRow;
+        const char* down = RowDown(Strings);
+        // From column 0 no return is needed: a row down keeps the column or
+        // returns the carriage, and either way it stays 0.
+        const bool returnFirst = Screen.CursorColumn != 0;
+        const size_t downs = (returnFirst ? SentLength(Strings.CarriageReturn) : 0) +
+                             static_cast<size_t>(rows) * SentLength(down);
+        const char* address =
+            Strings.CursorAddress != nullptr ? Filled(Strings.CursorAddress, row, column) : nullptr;
+        if (rows == 1 || address == nullptr || downs < SentLength(address)) {
+            if (returnFirst)
+                Put(Strings.CarriageReturn);
+            for (int i = 1; i < rows; ++i)
+                Put(down);
+            sent = down;
+        } else {
+            sent = address;
+        }
     }
     if (sent == nullptr && row == 0 && column == 0 && Strings.CursorHome != nullptr)
         sent = Strings.CursorHome;
@@ -485,12 +537,22 @@ void Painter::PutLines(const char* single, const char* counted, int count) {
 void Painter::EditLines(int top, int bottom, int count) {
     SetReverse(false);  // inserted rows take the current attributes on some terminals
     int moved = count > 0 ? count : -count;
-    Move(count > 0 ? top : bottom - moved + 1, 0);
+    // Lines are deleted and inserted at the cursor's row, whatever its
+    // column.
+    const int deleteAt = count > 0 ? top : bottom - moved + 1;
+    const int insertAt = count > 0 ? bottom - moved + 1 : top;
+    if (Screen.CursorRow != deleteAt)
+        Move(deleteAt, 0);
     PutLines(Strings.DeleteLine, Strings.DeleteLines, moved);
-    Screen.CursorColumn = -1;  // some terminals go to the left margin, some stay
-    Move(count > 0 ? bottom - moved + 1 : top, 0);
+    // Some terminals go to the left margin, some stay: from column 0 both
+    // leave the cursor there.
+    if (Screen.CursorColumn != 0)
+        Screen.CursorColumn = -1;
+    if (Screen.CursorRow != insertAt)
+        Move(insertAt, 0);
     PutLines(Strings.InsertLine, Strings.InsertLines, moved);
-    Screen.CursorColumn = -1;
+    if (Screen.CursorColumn != 0)
+        Screen.CursorColumn = -1;
     for (int i = 0; i < moved; ++i)
         TurnRows(top, bottom, count > 0);
 }
