@@ -27,11 +27,11 @@ constexpr int KeyBufferSize = 64;
 // the BIOS data area), the bells rung, its keyboard, whether a host terminal
 // shows it, and what the last paint showed, and into which frame.
 struct Machine {
-    uint8_t Video[PcVideoBytes];
-    uint8_t VideoMode = 3;                  // 0040h:0049h
-    uint8_t CursorRow[8], CursorColumn[8];  // 0040h:0050h, one per display page
+    uint8_t Video[PcVideoBytes] = {};
+    uint8_t VideoMode = 3;                            // 0040h:0049h
+    uint8_t CursorRow[8] = {}, CursorColumn[8] = {};  // 0040h:0050h, one per display page
     int Bells = 0;
-    uint16_t KeyBuffer[KeyBufferSize];
+    uint16_t KeyBuffer[KeyBufferSize] = {};
     int KeyHead = 0;
     int KeyCount = 0;
     // DOS direct console input hands out a key without a character in two
@@ -39,7 +39,7 @@ struct Machine {
     bool HaveScanCode = false;
     uint8_t PendingScanCode = 0;
     bool HostAttached = false;
-    uint8_t PaintedVideo[PcVideoBytes];
+    uint8_t PaintedVideo[PcVideoBytes] = {};
     const HostFrame* PaintedFrame = nullptr;
 };
 

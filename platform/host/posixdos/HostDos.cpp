@@ -50,7 +50,7 @@ struct Process {
     std::vector<char> EnvironmentBlock;
     // The disk transfer address. Until the program sets one, DOS has one of
     // its own (on MS-DOS it lies in the program segment prefix).
-    uint8_t DefaultDta[DosDtaSize];
+    uint8_t DefaultDta[DosDtaSize] = {};
     uint8_t* Dta = DefaultDta;
 };
 

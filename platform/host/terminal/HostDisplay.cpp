@@ -73,7 +73,7 @@ struct Program {
     bool StartLinesLost = false;
     // A line told while the terminal is taken, for standard error once it
     // has been given back.
-    char Told[256];
+    char Told[256] = {};
     bool HaveTold = false;
 };
 
@@ -82,10 +82,6 @@ Program Machine;
 bool Ours() {
     return Shown.Now == Phase::Taken || Shown.Now == Phase::ShowingScreen ||
            Shown.Now == Phase::ShowingNotice;
-}
-
-bool Started() {
-    return Shown.Now == Phase::ShowingScreen || Shown.Now == Phase::ShowingNotice;
 }
 
 bool GivingBack() {

@@ -36,11 +36,11 @@ struct Noted {
     volatile sig_atomic_t Continue = 0;
     volatile sig_atomic_t Resize = 0;
     // The signal mask while waiting: the noted signals come through.
-    sigset_t WaitMask;
+    sigset_t WaitMask = {};
     bool StopHandled = false;  // SIGTSTP was not ignored on entry
     // The handlers' own stack: enough for giving the terminal back, which
     // calls only the system.
-    alignas(16) char HandlerStack[64 * 1024];
+    alignas(16) char HandlerStack[64 * 1024] = {};
 };
 
 Noted Signals;

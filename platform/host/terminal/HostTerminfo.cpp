@@ -19,9 +19,9 @@ struct SevenBitForm {
     const char* Form;
 };
 struct SevenBitForms {
-    SevenBitForm Forms[96];
+    SevenBitForm Forms[96] = {};
     size_t FormCount = 0;
-    char FormBytes[8192];
+    char FormBytes[8192] = {};
     size_t FormBytesUsed = 0;
 };
 

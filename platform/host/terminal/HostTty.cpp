@@ -23,8 +23,8 @@ struct Terminal {
     // the shell reads and writes through the same description.
     volatile sig_atomic_t OutShared = 1;
     int OutFlags = 0;
-    struct termios Saved;
-    struct termios Ours;
+    struct termios Saved = {};
+    struct termios Ours = {};
     volatile sig_atomic_t SettingsSaved = 0;
     // Full-screen mode was entered and not yet left.
     volatile sig_atomic_t FullScreen = 0;
@@ -39,7 +39,7 @@ struct Terminal {
     // Until when giving back waits for room. Only the handlers of the
     // ending signals give back while the program runs, with every other
     // signal held off, so no two waits overlap.
-    struct timespec BrieflyUntil;
+    struct timespec BrieflyUntil = {0, 0};
 };
 
 Terminal Tty;

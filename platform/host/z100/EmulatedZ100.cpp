@@ -41,7 +41,7 @@ struct KeyRing {
 struct Machine {
     Z100Console Console;
     KeyRing KeyQueue;
-    Z100Cell PaintedCells[Z100Console::StatusLine * Z100Console::Columns];
+    Z100Cell PaintedCells[Z100Console::StatusLine * Z100Console::Columns] = {};
     const HostFrame* PaintedFrame = nullptr;
 };
 
