@@ -61,7 +61,8 @@ struct Display {
 
 Display Shown;
 
-// The machine shown and what the display keeps for after the end.
+// This run: the machine shown, the program's name, and what the display
+// keeps for after the end.
 struct Program {
     HostPaint Paint = nullptr;
     const char* Name = "vuer";
@@ -77,7 +78,7 @@ struct Program {
     bool HaveTold = false;
 };
 
-Program Machine;
+Program Run;
 
 bool Ours() {
     return Shown.Now == Phase::Taken || Shown.Now == Phase::ShowingScreen ||
@@ -100,9 +101,9 @@ void Enter(Phase next) {
 }
 
 void SayTold() {
-    if (Machine.HaveTold) {
-        Machine.HaveTold = false;
-        fprintf(stderr, "%s: %s\n", Machine.Name, Machine.Told);
+    if (Run.HaveTold) {
+        Run.HaveTold = false;
+        fprintf(stderr, "%s: %s\n", Run.Name, Run.Told);
     }
 }
 
@@ -211,8 +212,8 @@ void ChooseUtf8Locale() {
 }
 
 void PaintFrame() {
-    if (Machine.Paint != nullptr) {
-        Machine.Paint(Shown.Frame);
+    if (Run.Paint != nullptr) {
+        Run.Paint(Shown.Frame);
     } else {
         memset(&Shown.Frame, 0, sizeof Shown.Frame);
     }
@@ -249,7 +250,7 @@ bool LeaveLines() {
 // far are kept, then one line says why, and the program ends with status 1.
 [[noreturn]] void Refuse(const char* why) {
     LeaveLines();
-    fprintf(stderr, "%s: %s\n", Machine.Name, why);
+    fprintf(stderr, "%s: %s\n", Run.Name, why);
     exit(1);
 }
 
@@ -260,14 +261,14 @@ bool LeaveLines() {
     Enter(Phase::NotTaken);  // nothing more is drawn on a terminal that is not there
     HostTtyGiveBack();
     SayTold();
-    fprintf(stderr, "%s: the terminal went away\n", Machine.Name);
+    fprintf(stderr, "%s: the terminal went away\n", Run.Name);
     exit(1);
 }
 
 // Checks, once, that the program can show its screen on the real terminal,
 // without changing anything there; refuses with the reason when not.
 void CheckTerminal() {
-    if (Machine.TerminalChecked)
+    if (Run.TerminalChecked)
         return;
     fflush(stdout);
     char why[256];
@@ -276,7 +277,7 @@ void CheckTerminal() {
     ChooseUtf8Locale();
     if (!HostTerminalUsable(HostTtyOut(), why, sizeof why))
         Refuse(why);
-    Machine.TerminalChecked = true;
+    Run.TerminalChecked = true;
 }
 
 // Takes the terminal: the program's own modes, the alternate screen and the
@@ -314,11 +315,11 @@ void PaintNotice(HostFrame& frame) {
     }
     char lines[3][80];
     if (TerminalTooLarge()) {
-        snprintf(lines[0], sizeof lines[0], "%s: at most %dx%d can be shown,", Machine.Name,
+        snprintf(lines[0], sizeof lines[0], "%s: at most %dx%d can be shown,", Run.Name,
                  HostLargestSide, HostLargestSide);
         snprintf(lines[2], sizeof lines[2], "Make it smaller, or press Q to quit.");
     } else {
-        snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", Machine.Name);
+        snprintf(lines[0], sizeof lines[0], "%s: the screen needs 80x25,", Run.Name);
         snprintf(lines[2], sizeof lines[2], "Enlarge it, or press Q to quit.");
     }
     const int columns = Shown.TerminalColumns;
@@ -458,13 +459,13 @@ size_t HostFrameLines(const HostFrame& frame, char* out, size_t size) {
 }
 
 void HostDisplayAttach(HostPaint paint, const char* programName) {
-    Machine.Paint = paint;
+    Run.Paint = paint;
     if (programName != nullptr)
-        Machine.Name = programName;
+        Run.Name = programName;
 }
 
 bool HostDisplayAttached() {
-    return Machine.Paint != nullptr;
+    return Run.Paint != nullptr;
 }
 
 void HostDisplayCheckAndLeaveStartLines() {
@@ -472,10 +473,10 @@ void HostDisplayCheckAndLeaveStartLines() {
     // The lines written before viewing begins ("Cannot Open " and a name)
     // go to the normal screen now, before the screen is taken, so that they
     // are still there when the program ends.
-    if (!Machine.StartLinesLeft) {
-        Machine.StartLinesLeft = true;
+    if (!Run.StartLinesLeft) {
+        Run.StartLinesLeft = true;
         if (!LeaveLines())
-            Machine.StartLinesLost = true;
+            Run.StartLinesLost = true;
     }
 }
 
@@ -500,12 +501,12 @@ bool HostDisplayNoticeShown() {
 
 void HostDisplayTell(const char* line) {
     if (Ours()) {
-        snprintf(Machine.Told, sizeof Machine.Told, "%s", line);
-        Machine.HaveTold = true;
+        snprintf(Run.Told, sizeof Run.Told, "%s", line);
+        Run.HaveTold = true;
         return;
     }
     fflush(stdout);
-    fprintf(stderr, "%s: %s\n", Machine.Name, line);
+    fprintf(stderr, "%s: %s\n", Run.Name, line);
 }
 
 void HostDisplayBell() {
@@ -539,5 +540,5 @@ bool HostDisplayEnd() {
         left = LeaveLines();
     }
     SayTold();
-    return left && !Machine.StartLinesLost;
+    return left && !Run.StartLinesLost;
 }
