@@ -478,8 +478,9 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
             FindTyped(c.Typed, forward);
             EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << name;
             EXPECT_EQ(Page.ShiftColumns, c.Shift) << name;
-            if (!c.Shown.empty())
+            if (!c.Shown.empty()) {
                 EXPECT_EQ(TestTerminal::Shown(1), c.Shown) << name;
+            }
             EXPECT_EQ(TestTerminal::Marks(1), (c.Marks + std::string(80, '.')).substr(0, 80))
                 << name;
         }
