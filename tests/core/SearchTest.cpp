@@ -513,3 +513,19 @@ TEST_F(SearchTest, Utf8PromptAndMarksShowGlyphs) {
     EXPECT_EQ(LastSearchText(), std::string("caf"));
     EXPECT_EQ(TestTerminal::Marks(1), "###" + std::string(77, '.'));
 }
+
+// The marks follow the rows as the UTF-8 reading draws them: a sequence that
+// breaks off on a byte that is a line feed once bit 7 is cleared (E2h 8Ah,
+// then no continuation) ends its row there, and the next row starts after it.
+TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideABrokenSequence) {
+    Utf8Text = true;
+    Open(LinesWith(100, {{40,
+                          "ab\xE2\x8A"
+                          "xab ab"}}));
+    FindTyped("ab");
+    EXPECT_EQ(ScreenRow(1), "abb");
+    EXPECT_EQ(TestTerminal::Marks(1), "##" + std::string(78, '.'));
+    EXPECT_EQ(ScreenRow(2), "xab ab");
+    EXPECT_EQ(TestTerminal::Marks(2), ".##.##" + std::string(74, '.'));
+    EXPECT_EQ(ScreenRow(3), "line 41");
+}
