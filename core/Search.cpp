@@ -47,13 +47,14 @@ constexpr uint32_t NoMatch = 0xFFFFFFFFu;
 constexpr uint32_t FarColumn = 0x10000000u;
 
 // SearchFold of every byte, worked out by the compiler: one look-up a byte.
-// In the UTF-8 reading the scan reads a copy of the block already folded
-// (FoldUtf8Block), which the table leaves as it is.
+// In the UTF-8 reading a byte of 80h and up stands for itself, a part of a
+// character's UTF-8 form: the scan reads the block with each byte that is no
+// part of a valid sequence already cleared of bit 7 (Utf8View).
 struct FoldTable {
     char Of[256];
     constexpr explicit FoldTable(bool utf8) : Of() {
         for (int byte = 0; byte < 256; ++byte)
-            Of[byte] = utf8 ? char(byte) : SearchFold(char(byte));
+            Of[byte] = utf8 && byte >= 0x80 ? char(byte) : SearchFold(char(byte));
     }
 };
 constexpr FoldTable ByteFolds(false);
@@ -396,51 +397,61 @@ void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forw
 enum class Outcome { Found, Absent, Stopped };
 
 // The block in memory as the search reads it in the UTF-8 reading: the
-// bytes of each valid sequence as they are, every other byte folded by
-// SearchFold as the default reading folds it, so that a byte shown with bit
-// 7 cleared matches as it does there. A sequence that may run on past either
-// edge of the block (continuation bytes at its start, a lead byte near its
-// end) is taken as valid: the block beside it is not in memory.
-BlockData Utf8Folded;
+// bytes of each valid sequence as they are, every other byte of 80h and up
+// with bit 7 cleared, as the default reading reads it, so that it matches
+// as it does there. A sequence that may run on past either edge of the
+// block (continuation bytes at its start, a lead byte near its end) is taken
+// as valid: the block beside it is not in memory. A block of ASCII alone,
+// found a word at a time, is read as it is.
+BlockData Utf8Copy;
 
-const BlockData& FoldUtf8Block(const BlockData& BlockBuffer) {
+inline bool Continues(char byte) {
+    return uint8_t(byte) >= 0x80 && uint8_t(byte) <= 0xBF;
+}
+
+const BlockData& Utf8View(const BlockData& BlockBuffer) {
     const uint16_t last = Window.BytesInBuffer;
     uint16_t i = 1;
-    while (i <= last && i <= 3 && uint8_t(BlockBuffer[i]) >= 0x80 &&
-           uint8_t(BlockBuffer[i]) <= 0xBF) {
-        Utf8Folded[i] = BlockBuffer[i];
-        ++i;
+    for (; uint32_t(i) + sizeof(Word) <= uint32_t(last) + 1; i = uint16_t(i + sizeof(Word))) {
+        Word word;
+        __builtin_memcpy(&word, &BlockBuffer[i], sizeof word);
+        if ((word & (EveryByte * 0x80)) != 0)
+            break;
     }
+    while (i <= last && uint8_t(BlockBuffer[i]) < 0x80)
+        ++i;
+    if (i > last)
+        return BlockBuffer;
+    __builtin_memcpy(&Utf8Copy[1], &BlockBuffer[1], last);
+    i = 1;
+    while (i <= last && i <= 3 && Continues(BlockBuffer[i]))
+        ++i;
     while (i <= last) {
         const uint8_t lead = uint8_t(BlockBuffer[i]);
-        const uint8_t length = lead < 0x80 ? 0 : Utf8SequenceLength(lead);
-        uint16_t n = 0;  // the bytes of a valid sequence at i
-        if (length != 0) {
-            uint16_t k = 1;
-            while (k < length && i + k <= last &&
-                   (k == 1 ? Utf8FitsAfter(lead, uint8_t(BlockBuffer[i + 1]))
-                           : uint8_t(BlockBuffer[i + k]) >= 0x80 &&
-                                 uint8_t(BlockBuffer[i + k]) <= 0xBF))
-                ++k;
-            if (k == length || i + k > last)
-                n = k;
-        }
-        if (n == 0) {
-            Utf8Folded[i] = SearchFold(BlockBuffer[i]);
+        if (lead < 0x80) {
             ++i;
             continue;
         }
-        for (uint16_t k = 0; k < n; ++k)
-            Utf8Folded[i + k] = BlockBuffer[i + k];
-        i = uint16_t(i + n);
+        const uint8_t length = Utf8SequenceLength(lead);
+        uint16_t k = 1;
+        while (k < length && i + k <= last &&
+               (k == 1 ? Utf8FitsAfter(lead, uint8_t(BlockBuffer[i + 1]))
+                       : Continues(BlockBuffer[i + k])))
+            ++k;
+        if (length != 0 && (k == length || i + k > last)) {
+            i = uint16_t(i + k);  // valid, or running on past the block
+            continue;
+        }
+        Utf8Copy[i] = SevenBit(BlockBuffer[i]);
+        ++i;
     }
-    return Utf8Folded;
+    return Utf8Copy;
 }
 
 // The block the scan reads: the block in memory, or its folded copy in the
 // UTF-8 reading.
 inline const BlockData& Scanned(const BlockData& BlockBuffer) {
-    return Utf8Text ? FoldUtf8Block(BlockBuffer) : BlockBuffer;
+    return Utf8Text ? Utf8View(BlockBuffer) : BlockBuffer;
 }
 
 // From BufferPos to the end of the file: the first match. Found: at is where
