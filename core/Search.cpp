@@ -48,8 +48,7 @@ constexpr uint32_t FarColumn = 0x10000000u;
 
 // SearchFold of every byte, worked out by the compiler: one look-up a byte.
 // In the UTF-8 reading a byte of 80h and up stands for itself, a part of a
-// character's UTF-8 form: the scan reads the block with each byte that is no
-// part of a valid sequence already cleared of bit 7 (Utf8View).
+// character's UTF-8 form (FoldIn reads the others as SearchFold does).
 struct FoldTable {
     char Of[256];
     constexpr explicit FoldTable(bool utf8) : Of() {
@@ -226,12 +225,60 @@ uint32_t LastMatch(const char* text, uint32_t n) {
     }
 }
 
+inline bool Continues(uint8_t byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// Whether the bytes of the block from j on are a valid sequence that holds
+// the byte at i, as far as the block goes: a sequence that runs on past its
+// end is taken as valid, the next block not being in memory.
+bool SequenceHolds(const BlockData& BlockBuffer, uint16_t j, uint16_t i) {
+    const uint8_t lead = uint8_t(BlockBuffer[j]);
+    const uint8_t length = Utf8SequenceLength(lead);
+    if (length == 0 || i >= j + length)
+        return false;
+    for (uint16_t k = 1; k < length; ++k) {
+        if (j + k > Window.BytesInBuffer)
+            return true;
+        const uint8_t next = uint8_t(BlockBuffer[j + k]);
+        if (!(k == 1 ? Utf8FitsAfter(lead, next) : Continues(next)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the byte at i (80h and up) is part of a valid sequence: its lead
+// stands at most three bytes before it. Continuation bytes at the start of
+// the block are taken as the end of a sequence begun in the block before.
+bool InSequence(const BlockData& BlockBuffer, uint16_t i) {
+    uint16_t j = i;
+    for (int back = 0; back < 4; ++back) {
+        if (!Continues(uint8_t(BlockBuffer[j])))
+            return SequenceHolds(BlockBuffer, j, i);
+        if (j == 1)
+            return true;
+        --j;
+    }
+    return false;  // no sequence holds four continuation bytes
+}
+
+// The byte at i as the search reads it. In the UTF-8 reading a byte of 80h
+// and up that is no part of a valid sequence is read as the default reading
+// reads it, bit 7 cleared, so that it matches as it does there; looked into
+// only where the scan has stopped.
+inline char FoldIn(const BlockData& BlockBuffer, uint16_t i) {
+    const char byte = BlockBuffer[i];
+    if (Utf8Text && uint8_t(byte) >= 0x80 && !InSequence(BlockBuffer, i))
+        return SearchFold(byte);
+    return FoldOf(byte);
+}
+
 // Whether a match lies wholly within the bytes from to to of the block with
 // its rare character at index at; its first byte goes to start. Carriage
 // returns are passed over, as the renderer passes them.
 bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint16_t at,
                  uint16_t& start) {
-    if (FoldOf(BlockBuffer[at]) != Search.Pattern[Search.Rare])
+    if (FoldIn(BlockBuffer, at) != Search.Pattern[Search.Rare])
         return false;
     uint16_t i = at;
     for (uint16_t j = Search.Rare; j > 0; --j) {
@@ -239,7 +286,7 @@ bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint1
         do {
             if (i == from)
                 return false;
-            ch = FoldOf(BlockBuffer[--i]);
+            ch = FoldIn(BlockBuffer, --i);
         } while (ch == SearchSkipped);
         if (ch != Search.Pattern[j - 1])
             return false;
@@ -251,7 +298,7 @@ bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint1
         do {
             if (i == to)
                 return false;
-            ch = FoldOf(BlockBuffer[++i]);
+            ch = FoldIn(BlockBuffer, ++i);
         } while (ch == SearchSkipped);
         if (ch != Search.Pattern[j])
             return false;
@@ -312,7 +359,7 @@ bool MatchAcrossEdge(const BlockData& BlockBuffer, uint16_t from, uint16_t to, b
             EdgeAt[n] = CarriedAt[q];
         }
         for (uint16_t i = from, taken = 0; i <= to && taken < wanted; ++i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch == SearchSkipped)
                 continue;
             Edge[n] = ch;
@@ -322,14 +369,14 @@ bool MatchAcrossEdge(const BlockData& BlockBuffer, uint16_t from, uint16_t to, b
     } else {
         uint16_t taken = 0;
         for (uint16_t i = to; i >= from && i >= 1 && taken < wanted; --i) {
-            if (FoldOf(BlockBuffer[i]) != SearchSkipped)
+            if (FoldIn(BlockBuffer, i) != SearchSkipped)
                 ++taken;
             if (i == from)
                 break;
         }
         // The block's last taken characters, then the carried ones.
         for (uint16_t i = to, left = taken; left > 0; --i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch == SearchSkipped)
                 continue;
             --left;
@@ -358,7 +405,7 @@ void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forw
         // Backwards from the block's end into Edge, then the older carried
         // ones before them, then the whole turned round.
         for (uint16_t i = to; i >= from && i >= 1 && n < wanted; --i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch != SearchSkipped) {
                 Edge[n] = ch;
                 EdgeAt[n++] = {Window.BlockNumber, i};
@@ -376,7 +423,7 @@ void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forw
         }
     } else {
         for (uint16_t i = from; i <= to && n < wanted; ++i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch != SearchSkipped) {
                 Edge[n] = ch;
                 EdgeAt[n++] = {Window.BlockNumber, i};
@@ -396,64 +443,6 @@ void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forw
 
 enum class Outcome { Found, Absent, Stopped };
 
-// The block in memory as the search reads it in the UTF-8 reading: the
-// bytes of each valid sequence as they are, every other byte of 80h and up
-// with bit 7 cleared, as the default reading reads it, so that it matches
-// as it does there. A sequence that may run on past either edge of the
-// block (continuation bytes at its start, a lead byte near its end) is taken
-// as valid: the block beside it is not in memory. A block of ASCII alone,
-// found a word at a time, is read as it is.
-BlockData Utf8Copy;
-
-inline bool Continues(char byte) {
-    return uint8_t(byte) >= 0x80 && uint8_t(byte) <= 0xBF;
-}
-
-const BlockData& Utf8View(const BlockData& BlockBuffer) {
-    const uint16_t last = Window.BytesInBuffer;
-    uint16_t i = 1;
-    for (; uint32_t(i) + sizeof(Word) <= uint32_t(last) + 1; i = uint16_t(i + sizeof(Word))) {
-        Word word;
-        __builtin_memcpy(&word, &BlockBuffer[i], sizeof word);
-        if ((word & (EveryByte * 0x80)) != 0)
-            break;
-    }
-    while (i <= last && uint8_t(BlockBuffer[i]) < 0x80)
-        ++i;
-    if (i > last)
-        return BlockBuffer;
-    __builtin_memcpy(&Utf8Copy[1], &BlockBuffer[1], last);
-    i = 1;
-    while (i <= last && i <= 3 && Continues(BlockBuffer[i]))
-        ++i;
-    while (i <= last) {
-        const uint8_t lead = uint8_t(BlockBuffer[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const uint8_t length = Utf8SequenceLength(lead);
-        uint16_t k = 1;
-        while (k < length && i + k <= last &&
-               (k == 1 ? Utf8FitsAfter(lead, uint8_t(BlockBuffer[i + 1]))
-                       : Continues(BlockBuffer[i + k])))
-            ++k;
-        if (length != 0 && (k == length || i + k > last)) {
-            i = uint16_t(i + k);  // valid, or running on past the block
-            continue;
-        }
-        Utf8Copy[i] = SevenBit(BlockBuffer[i]);
-        ++i;
-    }
-    return Utf8Copy;
-}
-
-// The block the scan reads: the block in memory, or its folded copy in the
-// UTF-8 reading.
-inline const BlockData& Scanned(const BlockData& BlockBuffer) {
-    return Utf8Text ? Utf8View(BlockBuffer) : BlockBuffer;
-}
-
 // From BufferPos to the end of the file: the first match. Found: at is where
 // it starts. In each block a match across the edge with the block before
 // comes first, then those within it.
@@ -465,14 +454,13 @@ Outcome SearchOnward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buf
         const uint16_t to = Window.BytesInBuffer;
         uint16_t start = 0;
         if (from <= to) {
-            const BlockData& scanned = Scanned(BlockBuffer);
-            if (MatchAcrossEdge(scanned, from, to, true, at))
+            if (MatchAcrossEdge(BlockBuffer, from, to, true, at))
                 return Outcome::Found;
-            if (MatchInBlock(scanned, from, to, true, start)) {
+            if (MatchInBlock(BlockBuffer, from, to, true, start)) {
                 at = {Window.BlockNumber, start};
                 return Outcome::Found;
             }
-            CarryOn(scanned, from, to, true);
+            CarryOn(BlockBuffer, from, to, true);
         }
         if (Window.BlockNumber >= Window.LastBlock)
             return Outcome::Absent;
@@ -498,14 +486,13 @@ Outcome SearchBackward(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& B
     for (;;) {
         uint16_t start = 0;
         if (to >= 1) {
-            const BlockData& scanned = Scanned(BlockBuffer);
-            if (MatchAcrossEdge(scanned, 1, to, false, at))
+            if (MatchAcrossEdge(BlockBuffer, 1, to, false, at))
                 return Outcome::Found;
-            if (MatchInBlock(scanned, 1, to, false, start)) {
+            if (MatchInBlock(BlockBuffer, 1, to, false, start)) {
                 at = {Window.BlockNumber, start};
                 return Outcome::Found;
             }
-            CarryOn(scanned, 1, to, false);
+            CarryOn(BlockBuffer, 1, to, false);
         }
         if (Window.BlockNumber <= 1)
             return Outcome::Absent;

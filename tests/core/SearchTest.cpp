@@ -448,6 +448,8 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
         {"é is no E", "CAFÉ", false, "café", "", 0, ""},
         {"ä shares a byte with é", "café", false, "cafä", "", 0, ""},
         {"the tail byte of é is no )", "caf\xC3\xA9", false, ")", "", 0, ""},
+        {"a byte after é that no sequence holds", "café\xA9", false, ")", "café)", 0, "....#"},
+        {"a lead byte broken off", "x\xC3(y", false, "c(y", "xC(y", 0, ".###"},
         {"after wide and zero-width characters", "日本\xCC\x81 🚀 e\xCC\x81 café", false, "café",
          "日本 🚀 e café", 0, ".......####"},
         {"far out, after 100 é", hundred + "END", false, "end", "", 24,
