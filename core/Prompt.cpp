@@ -1,6 +1,7 @@
 #include "core/Prompt.h"
 
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 
 // The prompt's loop: printable characters from lowest to 126 are taken, up
 // to LongestAnswer of them, and backspace or delete rubs out the last one.
@@ -18,7 +19,10 @@ static void ReadTyped(const String80& prompt, char (&answer)[TextSize], KeyCode 
         KeyCode key = ReadKey();
         if (key == KeyEnter)
             break;
-        const uint32_t typed = characters != nullptr && key <= 0xFF ? TypedCharacter() : 0;
+        // Only the UTF-8 reading asks for characters (never VUER.COM, which
+        // so leaves out the machine's glyph tables).
+        const uint32_t typed =
+            Utf8Text && characters != nullptr && key <= 0xFF ? TypedCharacter() : 0;
         if (key >= lowest && key <= 126 && count < LongestAnswer) {
             WriteChar(uint8_t(key));
             if (characters != nullptr)

@@ -33,7 +33,11 @@ namespace {
 // default reading, the UTF-8 form of each in the UTF-8 reading, as many
 // characters as fit PatternMost bytes. A match across a block edge has at
 // most CarryMost of them in the earlier block.
+#ifdef VUER_MSDOS
+constexpr uint16_t PatternMost = LongestAnswer;  // VUER.COM reads one byte a character
+#else
 constexpr uint16_t PatternMost = 255;
+#endif
 constexpr uint16_t CarryMost = PatternMost - 1;
 
 // The columns of a row that every machine shows (the PC never writes column
@@ -58,12 +62,18 @@ struct FoldTable {
 };
 constexpr FoldTable ByteFolds(false);
 constexpr FoldTable Utf8Folds(true);
+#ifdef VUER_MSDOS
+inline char FoldOf(char byte) {
+    return ByteFolds.Of[uint8_t(byte)];
+}
+#else
 // The table of the reading in use, taken when a text is typed.
 FoldTable Folds = ByteFolds;
 
 inline char FoldOf(char byte) {
     return Folds.Of[uint8_t(byte)];
 }
+#endif
 
 // The text being looked for, folded; the character of it that the scan of a
 // block looks for first (the one least likely in text), with the key of
@@ -155,7 +165,9 @@ bool AppendUtf8(uint32_t code, uint16_t& length) {
 // sequence holds inside it, so a match of its bytes always begins where a
 // character does and reads as the same characters.
 void TakeText(const char (&typed)[TextSize], const uint32_t (&characters)[TextSize]) {
+#ifndef VUER_MSDOS
     Folds = Utf8Text ? Utf8Folds : ByteFolds;
+#endif
     uint16_t length = 0;
     uint16_t count = 0;
     while (count < LongestAnswer && typed[count] != '\0') {
