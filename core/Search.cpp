@@ -986,7 +986,9 @@ Outcome Look(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, 
     WindowMark at = {0, 0};
     Outcome outcome;
     if (forward) {
-        // The line the search starts from is passed over.
+        // The line the search starts from is passed over; the end mark read
+        // there, not the page that shows the file's end, ends the search.
+        Page.AtEnd = false;
         if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
             return Outcome::Stopped;
         if (Page.AtEnd)

@@ -195,8 +195,22 @@ TEST_F(SearchTest, FoundNearTheEndGivesTheLastPage) {
     Find("needle");
     EXPECT_EQ(ScreenRow(1), "x");
     EXPECT_EQ(ScreenRow(8), "needle");
+    EXPECT_EQ(TestTerminal::Marks(8).substr(0, 7), "######.");
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
     EXPECT_TRUE(Page.AtTop);
     EXPECT_TRUE(Page.AtEnd);
+
+    // The last page already on the screen: a match below its top line is
+    // found there, and the page stays the last page.
+    TearDown();
+    SetUp();
+    Open(LinesWith(100, {{95, "needle"}}));
+    Run(DoEndFile);
+    Find("needle");
+    EXPECT_EQ(ScreenRow(1), "line 77");
+    EXPECT_EQ(ScreenRow(19), "needle");
+    EXPECT_EQ(TestTerminal::Marks(19).substr(0, 7), "######.");
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
 }
 
 TEST_F(SearchTest, SearchBackFromTheMiddle) {
