@@ -24,6 +24,7 @@ void WriteGlyph(uint32_t) {}
 void WriteLn() {}
 void WriteString(const char*, size_t) {}
 void WriteMarked(const char*, size_t) {}
+void WriteMarkedGlyph(uint32_t) {}
 
 void InitKeyboard() {}
 void ResetKeyboard() {}
@@ -32,6 +33,10 @@ void ResetKeyboard() {}
 // key; should anything ask, the answer ends the run.
 KeyCode ReadKey() {
     return 'Q';
+}
+
+uint32_t TypedCharacter() {
+    return 0;
 }
 Command GetCommand() {
     return Quit;

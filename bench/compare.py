@@ -813,6 +813,9 @@ def main():
                              " of the big file when missing)")
     parser.add_argument("--search-text", default="zzzq",
                         help="the text the search session looks for (absent from the file)")
+    parser.add_argument("--search-option", action="append", default=[], metavar="OPTION",
+                        help="an option the viewers take in the search session (-u: the "
+                             "UTF-8 reading); may be given more than once")
     args = parser.parse_args()
     # Each program runs in the folder of its file, so every path given on the
     # command line is made absolute from where the script was started.
@@ -924,7 +927,8 @@ def main():
                 if label == "less":
                     continue  # less -n stands for it: the same search
                 not_found = b"Pattern not found" if kind == "less" else b"Not Found"
-                times[label].append(run_search(argv + [name], env, folder,
+                options = args.search_option if kind != "less" else []
+                times[label].append(run_search(argv + options + [name], env, folder,
                                                args.quiet_ms / 1000.0, text, not_found))
             times["grep"].append(run_grep(text, searched))
         report_search(searched, text, {label: median_run(runs, lambda r: r[0])

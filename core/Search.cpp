@@ -25,12 +25,20 @@
 #include "core/Render.h"
 #include "core/Status.h"
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 
 namespace {
 
-// A typed text holds at most LongestAnswer characters; a match across a
-// block edge has at most CarryMost of them in the earlier block.
-constexpr uint16_t CarryMost = LongestAnswer - 1;
+// The text looked for is a typed text's bytes: one a character in the
+// default reading, the UTF-8 form of each in the UTF-8 reading, as many
+// characters as fit PatternMost bytes. A match across a block edge has at
+// most CarryMost of them in the earlier block.
+#ifdef VUER_MSDOS
+constexpr uint16_t PatternMost = LongestAnswer;  // VUER.COM reads one byte a character
+#else
+constexpr uint16_t PatternMost = 255;
+#endif
+constexpr uint16_t CarryMost = PatternMost - 1;
 
 // The columns of a row that every machine shows (the PC never writes column
 // 80): a match is in view when it lies wholly inside them.
@@ -43,18 +51,29 @@ constexpr uint32_t NoMatch = 0xFFFFFFFFu;
 constexpr uint32_t FarColumn = 0x10000000u;
 
 // SearchFold of every byte, worked out by the compiler: one look-up a byte.
+// In the UTF-8 reading a byte of 80h and up stands for itself, a part of a
+// character's UTF-8 form (FoldIn reads the others as SearchFold does).
 struct FoldTable {
     char Of[256];
-    constexpr FoldTable() : Of() {
+    constexpr explicit FoldTable(bool utf8) : Of() {
         for (int byte = 0; byte < 256; ++byte)
-            Of[byte] = SearchFold(char(byte));
+            Of[byte] = utf8 && byte >= 0x80 ? char(byte) : SearchFold(char(byte));
     }
 };
-constexpr FoldTable Folds;
+constexpr FoldTable ByteFolds(false);
+constexpr FoldTable Utf8Folds(true);
+#ifdef VUER_MSDOS
+inline char FoldOf(char byte) {
+    return ByteFolds.Of[uint8_t(byte)];
+}
+#else
+// The table of the reading in use, taken when a text is typed.
+FoldTable Folds = ByteFolds;
 
 inline char FoldOf(char byte) {
     return Folds.Of[uint8_t(byte)];
 }
+#endif
 
 // The text being looked for, folded; the character of it that the scan of a
 // block looks for first (the one least likely in text), with the key of
@@ -65,8 +84,9 @@ inline char FoldOf(char byte) {
 // differ on a last page).
 struct SearchState {
     char Typed[TextSize];
-    char Pattern[TextSize];
+    char Pattern[PatternMost + 1];
     uint16_t Length;
+    uint16_t Columns;         // the characters of the text, a column each
     uint16_t Rare;            // the index in Pattern of the character scanned for
     uint8_t RareKey;          // its LooseKey
     uint8_t SkipOnward[256];  // how far a window moves on past this last byte
@@ -112,14 +132,54 @@ uint16_t Commonness(char ch) {
     return 12;  // digits and punctuation: about as common as a middling letter
 }
 
-void TakeText(const char (&typed)[TextSize]) {
-    uint16_t length = 0;
-    while (length < LongestAnswer && typed[length] != '\0') {
-        Search.Typed[length] = typed[length];
-        Search.Pattern[length] = FoldOf(typed[length]);
-        ++length;
+// The UTF-8 form of a character, ASCII folded as SearchFold folds it, put
+// at Pattern[length]; false when it does not fit.
+bool AppendUtf8(uint32_t code, uint16_t& length) {
+    uint8_t bytes[4];
+    uint16_t n = 0;
+    if (code < 0x80) {
+        bytes[n++] = uint8_t(SearchFold(char(code)));
+    } else if (code < 0x800) {
+        bytes[n++] = uint8_t(0xC0 | code >> 6);
+        bytes[n++] = uint8_t(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes[n++] = uint8_t(0xE0 | code >> 12);
+        bytes[n++] = uint8_t(0x80 | (code >> 6 & 0x3F));
+        bytes[n++] = uint8_t(0x80 | (code & 0x3F));
+    } else {
+        bytes[n++] = uint8_t(0xF0 | code >> 18);
+        bytes[n++] = uint8_t(0x80 | (code >> 12 & 0x3F));
+        bytes[n++] = uint8_t(0x80 | (code >> 6 & 0x3F));
+        bytes[n++] = uint8_t(0x80 | (code & 0x3F));
     }
-    Search.Typed[length] = '\0';
+    if (length + n > PatternMost)
+        return false;
+    for (uint16_t k = 0; k < n; ++k)
+        Search.Pattern[length++] = char(bytes[k]);
+    return true;
+}
+
+// The typed text as the pattern: in the default reading its bytes folded;
+// in the UTF-8 reading its characters' UTF-8 forms. A pattern of whole
+// UTF-8 forms begins with ASCII or a lead byte, neither of which any
+// sequence holds inside it, so a match of its bytes always begins where a
+// character does and reads as the same characters.
+void TakeText(const char (&typed)[TextSize], const uint32_t (&characters)[TextSize]) {
+#ifndef VUER_MSDOS
+    Folds = Utf8Text ? Utf8Folds : ByteFolds;
+#endif
+    uint16_t length = 0;
+    uint16_t count = 0;
+    while (count < LongestAnswer && typed[count] != '\0') {
+        if (!Utf8Text)
+            Search.Pattern[length++] = FoldOf(typed[count]);
+        else if (!AppendUtf8(characters[count], length))
+            break;
+        Search.Typed[count] = typed[count];
+        ++count;
+    }
+    Search.Typed[count] = '\0';
+    Search.Columns = count;
     Search.Length = length;
     Search.Rare = 0;
     for (uint16_t i = 1; i < length; ++i) {
@@ -177,12 +237,60 @@ uint32_t LastMatch(const char* text, uint32_t n) {
     }
 }
 
+inline bool Continues(uint8_t byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// Whether the bytes of the block from j on are a valid sequence that holds
+// the byte at i, as far as the block goes: a sequence that runs on past its
+// end is taken as valid, the next block not being in memory.
+bool SequenceHolds(const BlockData& BlockBuffer, uint16_t j, uint16_t i) {
+    const uint8_t lead = uint8_t(BlockBuffer[j]);
+    const uint8_t length = Utf8SequenceLength(lead);
+    if (length == 0 || i >= j + length)
+        return false;
+    for (uint16_t k = 1; k < length; ++k) {
+        if (j + k > Window.BytesInBuffer)
+            return true;
+        const uint8_t next = uint8_t(BlockBuffer[j + k]);
+        if (!(k == 1 ? Utf8FitsAfter(lead, next) : Continues(next)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the byte at i (80h and up) is part of a valid sequence: its lead
+// stands at most three bytes before it. Continuation bytes at the start of
+// the block are taken as the end of a sequence begun in the block before.
+bool InSequence(const BlockData& BlockBuffer, uint16_t i) {
+    uint16_t j = i;
+    for (int back = 0; back < 4; ++back) {
+        if (!Continues(uint8_t(BlockBuffer[j])))
+            return SequenceHolds(BlockBuffer, j, i);
+        if (j == 1)
+            return true;
+        --j;
+    }
+    return false;  // no sequence holds four continuation bytes
+}
+
+// The byte at i as the search reads it. In the UTF-8 reading a byte of 80h
+// and up that is no part of a valid sequence is read as the default reading
+// reads it, bit 7 cleared, so that it matches as it does there; looked into
+// only where the scan has stopped.
+inline char FoldIn(const BlockData& BlockBuffer, uint16_t i) {
+    const char byte = BlockBuffer[i];
+    if (Utf8Text && uint8_t(byte) >= 0x80 && !InSequence(BlockBuffer, i))
+        return SearchFold(byte);
+    return FoldOf(byte);
+}
+
 // Whether a match lies wholly within the bytes from to to of the block with
 // its rare character at index at; its first byte goes to start. Carriage
 // returns are passed over, as the renderer passes them.
 bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint16_t at,
                  uint16_t& start) {
-    if (FoldOf(BlockBuffer[at]) != Search.Pattern[Search.Rare])
+    if (FoldIn(BlockBuffer, at) != Search.Pattern[Search.Rare])
         return false;
     uint16_t i = at;
     for (uint16_t j = Search.Rare; j > 0; --j) {
@@ -190,7 +298,7 @@ bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint1
         do {
             if (i == from)
                 return false;
-            ch = FoldOf(BlockBuffer[--i]);
+            ch = FoldIn(BlockBuffer, --i);
         } while (ch == SearchSkipped);
         if (ch != Search.Pattern[j - 1])
             return false;
@@ -202,7 +310,7 @@ bool MatchAround(const BlockData& BlockBuffer, uint16_t from, uint16_t to, uint1
         do {
             if (i == to)
                 return false;
-            ch = FoldOf(BlockBuffer[++i]);
+            ch = FoldIn(BlockBuffer, ++i);
         } while (ch == SearchSkipped);
         if (ch != Search.Pattern[j])
             return false;
@@ -263,7 +371,7 @@ bool MatchAcrossEdge(const BlockData& BlockBuffer, uint16_t from, uint16_t to, b
             EdgeAt[n] = CarriedAt[q];
         }
         for (uint16_t i = from, taken = 0; i <= to && taken < wanted; ++i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch == SearchSkipped)
                 continue;
             Edge[n] = ch;
@@ -273,14 +381,14 @@ bool MatchAcrossEdge(const BlockData& BlockBuffer, uint16_t from, uint16_t to, b
     } else {
         uint16_t taken = 0;
         for (uint16_t i = to; i >= from && i >= 1 && taken < wanted; --i) {
-            if (FoldOf(BlockBuffer[i]) != SearchSkipped)
+            if (FoldIn(BlockBuffer, i) != SearchSkipped)
                 ++taken;
             if (i == from)
                 break;
         }
         // The block's last taken characters, then the carried ones.
         for (uint16_t i = to, left = taken; left > 0; --i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch == SearchSkipped)
                 continue;
             --left;
@@ -309,7 +417,7 @@ void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forw
         // Backwards from the block's end into Edge, then the older carried
         // ones before them, then the whole turned round.
         for (uint16_t i = to; i >= from && i >= 1 && n < wanted; --i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch != SearchSkipped) {
                 Edge[n] = ch;
                 EdgeAt[n++] = {Window.BlockNumber, i};
@@ -327,7 +435,7 @@ void CarryOn(const BlockData& BlockBuffer, uint16_t from, uint16_t to, bool forw
         }
     } else {
         for (uint16_t i = from; i <= to && n < wanted; ++i) {
-            const char ch = FoldOf(BlockBuffer[i]);
+            const char ch = FoldIn(BlockBuffer, i);
             if (ch != SearchSkipped) {
                 Edge[n] = ch;
                 EdgeAt[n++] = {Window.BlockNumber, i};
@@ -420,24 +528,66 @@ bool HaveByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos)
     return Window.BlockNumber <= Window.LastBlock && !Watch.ScanStopped;
 }
 
+// The column after a character read as the system reads it (bit 7 cleared).
+inline void CountByte(char ch, uint32_t& column) {
+    if (ch == LineFeed || ch == EndMark)
+        column = 0;  // the renderer starts a row of its own there
+    else if (column >= FarColumn)
+        return;  // far beyond any shift: the count stays there
+    else if (ch == Tab)
+        column = column / 8 * 8 + 8;
+    else if (ch != CarriageReturn)
+        ++column;
+}
+
+// ColumnOf in the UTF-8 reading: a character of one column or of none, the
+// bytes of a sequence that broke off one by one as the system reads them.
+bool ColumnOfUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
+                  WindowMark mark, uint32_t& column) {
+    column = 0;
+    Utf8Decoder decoder = {};
+    for (;;) {
+        const bool atMark = Window.BlockNumber == mark.Block && BufferPos == mark.Pos;
+        if (atMark || !HaveByte(ViewFile, BlockBuffer, BufferPos)) {
+            // A match begins with ASCII or a lead byte, which breaks off any
+            // sequence held before it.
+            for (uint16_t k = 0; decoder.Length != 0 && k < decoder.Held; ++k)
+                CountByte(SevenBit(char(decoder.Bytes[k])), column);
+            return atMark || !Watch.ScanStopped;
+        }
+        const uint8_t byte = uint8_t(BlockBuffer[BufferPos++]);
+        switch (DecodeUtf8(decoder, byte)) {
+        case Utf8Step::Partial: break;
+        case Utf8Step::Character:
+            if (decoder.Code >= 0x80) {
+                if (!ZeroWidth(decoder.Code) && column < FarColumn)
+                    ++column;
+                break;
+            }
+            [[fallthrough]];
+        case Utf8Step::Lone: CountByte(SevenBit(char(byte)), column); break;
+        case Utf8Step::Broken:
+            for (uint16_t k = 0; k < decoder.Held; ++k)
+                CountByte(SevenBit(char(decoder.Bytes[k])), column);
+            decoder.Held = 0;
+            --BufferPos;  // read again, as the start of what follows
+            break;
+        }
+    }
+}
+
 // The column, counted from 0 with tabs expanded as the renderer expands them,
 // at which the byte at mark stands in the line that starts at BufferPos.
 // False when a key stopped the reading.
 bool ColumnOf(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, WindowMark mark,
               uint32_t& column) {
+    if (Utf8Text)
+        return ColumnOfUtf8(ViewFile, BlockBuffer, BufferPos, mark, column);
     column = 0;
     while (!(Window.BlockNumber == mark.Block && BufferPos == mark.Pos)) {
         if (!HaveByte(ViewFile, BlockBuffer, BufferPos))
             return !Watch.ScanStopped;
-        const char ch = SevenBit(BlockBuffer[BufferPos++]);
-        if (ch == LineFeed || ch == EndMark)
-            column = 0;  // the renderer starts a row of its own there
-        else if (column >= FarColumn)
-            continue;  // far beyond any shift: the count stays there
-        else if (ch == Tab)
-            column = column / 8 * 8 + 8;
-        else if (ch != CarriageReturn)
-            ++column;
+        CountByte(SevenBit(BlockBuffer[BufferPos++]), column);
     }
     return true;
 }
@@ -446,7 +596,7 @@ bool ColumnOf(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
 // shows the match whole, else the least multiple of 8 that does (the start
 // of the match, as far as it goes, when none does).
 uint16_t ShiftFor(uint32_t column) {
-    const uint32_t end = column + Search.Length;
+    const uint32_t end = column + Search.Columns;
     const uint32_t shift = Page.ShiftColumns;
     if (shift <= column && end <= shift + ColumnsShown)
         return Page.ShiftColumns;
@@ -486,8 +636,8 @@ constexpr int16_t NoCell = -1;
 constexpr uint16_t RowCells = ScreenColumns + 1;
 char RowGlyphs[RowCells];
 bool RowMarked[RowCells];
-char RecentText[TextSize];
-int16_t RecentCell[TextSize];
+char RecentText[PatternMost];
+int16_t RecentCell[PatternMost];
 
 // Reads the line at BufferPos as the renderer draws it, with the shift in
 // use, and marks on its row the cells of every match; reads on past a cut
@@ -590,6 +740,211 @@ bool MarkLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
     return !Watch.ScanStopped;
 }
 
+// The characters of a row in the UTF-8 reading, one a cell: ASCII as is,
+// the others shown by WriteMarkedGlyph.
+uint32_t RowCodes[RowCells];
+
+// Writes the marked cells of the row: runs of ASCII by WriteMarked, the
+// other characters one by one.
+void WriteRowMarks(uint16_t row) {
+    for (uint16_t c = 0; c < ScreenColumns;) {
+        if (!RowMarked[c]) {
+            ++c;
+            continue;
+        }
+        GotoXY(uint16_t(c + 1), row);
+        if (RowCodes[c] >= 0x80) {
+            WriteMarkedGlyph(RowCodes[c]);
+            ++c;
+            continue;
+        }
+        uint16_t length = 0;
+        while (c + length < ScreenColumns && RowMarked[c + length] && RowCodes[c + length] < 0x80) {
+            RowGlyphs[c + length] = char(RowCodes[c + length]);
+            ++length;
+        }
+        WriteMarked(&RowGlyphs[c], length);
+        c = uint16_t(c + length);
+    }
+}
+
+// MarkLine's state in the UTF-8 reading: the matching goes byte by byte, as
+// the search's does, but a cell is a character. The bytes of a sequence are
+// taken once it is complete, each with the character's cell (or none, for a
+// character of no width), or once it has broken off, each then as the
+// default reading reads it, with a cell of its own.
+struct Utf8Row {
+    uint16_t Length;  // of the pattern, the size of the ring
+    uint16_t Newest;  // where in RecentText the next byte goes
+    uint16_t Run;     // bytes read since the last break
+    uint32_t Hidden;
+    uint16_t Out;
+
+    // A byte into the ring with its cell; marks the match that ends with
+    // it, when there is one that may cover a cell.
+    void Take(char folded, int16_t cell, bool cut) {
+        const uint16_t m = Length;
+        if (folded == SearchSkipped)
+            return;
+        if (folded == SearchBreak) {
+            Run = 0;
+            return;
+        }
+        RecentText[Newest] = folded;
+        RecentCell[Newest] = cell;
+        Newest = uint16_t(Newest + 1 == m ? 0 : Newest + 1);
+        ++Run;
+        if (Run < m || (cell == NoCell && !cut))
+            return;
+        for (uint16_t k = 0; k < m; ++k) {
+            if (RecentText[(Newest + k) % m] != Search.Pattern[k])
+                return;
+        }
+        for (uint16_t k = 0; k < m; ++k) {
+            const int16_t at = RecentCell[(Newest + k) % m];
+            if (at != NoCell)
+                RowMarked[at] = true;
+        }
+    }
+
+    // The next cell of the visible part for a character, or NoCell while
+    // the hidden part lasts.
+    int16_t NextCell(uint32_t code) {
+        if (Hidden < Page.ShiftColumns) {
+            ++Hidden;
+            return NoCell;
+        }
+        if (Out > ScreenColumns)
+            return NoCell;
+        RowCodes[Out] = code;
+        return int16_t(Out++);
+    }
+
+    // A byte read as the default reading reads it (bit 7 cleared, a tab to
+    // the next stop, a carriage return passed over): taken with its cell.
+    void TakeByte(char byte) {
+        const char ch = SevenBit(byte);
+        int16_t cell = NoCell;
+        if (ch == Tab) {
+            if (Hidden < Page.ShiftColumns)
+                Hidden = Hidden / 8 * 8 + 8;
+            else
+                Out = uint16_t(Out / 8 * 8 + 8);
+        } else if (ch != CarriageReturn) {
+            cell = NextCell(uint8_t(ch));
+        }
+        Take(SearchFold(byte), cell, false);
+    }
+};
+
+// MarkLine in the UTF-8 reading.
+bool MarkLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, uint16_t row) {
+    for (uint16_t c = 0; c < RowCells; ++c)
+        RowMarked[c] = false;
+    Utf8Row line = {Search.Length, 0, 0, 0, 0};
+    Utf8Decoder decoder = {};
+    uint8_t held[4];  // the bytes of the sequence being read
+    uint16_t holding = 0;
+    WindowMark lead = {0, 0};  // where it began
+    uint16_t beyond = 0;       // bytes read past the cut
+    bool lineEnds = false;
+    bool ended = false;
+    for (;;) {
+        if (!HaveByte(ViewFile, BlockBuffer, BufferPos)) {
+            if (Watch.ScanStopped)
+                return false;
+            ended = true;  // the file ends here
+            break;
+        }
+        const bool cut =
+            holding == 0 && line.Hidden >= Page.ShiftColumns && line.Out > ScreenColumns;
+        if (cut && beyond + 1 >= line.Length)
+            break;  // no match that began in view runs further
+        const uint8_t byte = uint8_t(BlockBuffer[BufferPos]);
+        // Past the cut the renderer looks for the line's end as stored.
+        if (cut && (byte == LineFeed || byte == uint8_t(EndMark)))
+            break;
+        ++BufferPos;
+        if (cut) {
+            // Taken as they come: a match that began in view is of whole
+            // characters, so its bytes read the same either way.
+            const char folded = byte >= 0x80 ? char(byte) : SearchFold(char(byte));
+            if (folded == SearchSkipped)
+                continue;
+            ++beyond;
+            line.Take(folded, NoCell, true);
+            if (folded == SearchBreak)
+                break;
+            continue;
+        }
+        Utf8Step step = Utf8Step::Lone;
+        if (byte >= 0x80 || holding != 0)
+            step = DecodeUtf8(decoder, byte);
+        if (step == Utf8Step::Partial) {
+            if (holding == 0)
+                lead = MarkOf(uint16_t(BufferPos - 1));
+            held[holding++] = byte;
+            continue;
+        }
+        if (step == Utf8Step::Character) {
+            const int16_t cell = ZeroWidth(decoder.Code) ? NoCell : line.NextCell(decoder.Code);
+            for (uint16_t k = 0; k < holding; ++k)
+                line.Take(char(held[k]), cell, false);
+            holding = 0;
+            line.Take(char(byte), cell, false);
+            continue;
+        }
+        if (step == Utf8Step::Broken) {
+            // The bytes held stand alone; the byte that broke them off is
+            // read again, as the start of what follows.
+            --BufferPos;
+            decoder.Held = 0;
+            const uint16_t count = holding;
+            holding = 0;
+            for (uint16_t k = 0; k < count; ++k) {
+                const char ch = SevenBit(char(held[k]));
+                if (ch == LineFeed || ch == EndMark) {
+                    // The renderer ends the row there, and the next line
+                    // starts after that byte.
+                    lineEnds = true;
+                    ended = ch == EndMark;
+                    const WindowMark after = {lead.Block, uint16_t(lead.Pos + k + 1)};
+                    if (after.Block == Window.BlockNumber)
+                        BufferPos = after.Pos;
+                    else if (after.Pos > BlockSize)
+                        BufferPos = 1;
+                    else
+                        ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
+                    goto done;
+                }
+                line.TakeByte(char(held[k]));
+            }
+            continue;
+        }
+        // A byte read as the default reading reads it: ASCII, or one that is
+        // no part of a valid sequence.
+        const char ch = SevenBit(char(byte));
+        if (ch == LineFeed || ch == EndMark) {
+            lineEnds = true;
+            ended = ch == EndMark;
+            break;
+        }
+        line.TakeByte(char(byte));
+    }
+done:
+    WriteRowMarks(row);
+    if (ended)
+        return false;
+    if (!lineEnds) {
+        const bool atEnd = Page.AtEnd;
+        if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
+            return false;
+        if (Page.AtEnd && !atEnd)
+            return false;
+    }
+    return !Watch.ScanStopped;
+}
+
 // Marks every match on the page just drawn from top, row after row; the
 // window and the cursor end where the drawing left them. A key that stops
 // the reading ends the marking and is left for the command loop.
@@ -600,7 +955,9 @@ void MarkPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
     SaveCursor();
     ReturnToMark(ViewFile, BlockBuffer, BufferPos, top);
     for (uint16_t row = 1; row <= Page.LinesShown; ++row) {
-        if (!MarkLine(ViewFile, BlockBuffer, BufferPos, row))
+        const bool more = Utf8Text ? MarkLineUtf8(ViewFile, BlockBuffer, BufferPos, row)
+                                   : MarkLine(ViewFile, BlockBuffer, BufferPos, row);
+        if (!more)
             break;
     }
     RestoreCursor();
@@ -629,7 +986,9 @@ Outcome Look(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, 
     WindowMark at = {0, 0};
     Outcome outcome;
     if (forward) {
-        // The line the search starts from is passed over.
+        // The line the search starts from is passed over; the end mark read
+        // there, not the page that shows the file's end, ends the search.
+        Page.AtEnd = false;
         if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
             return Outcome::Stopped;
         if (Page.AtEnd)
@@ -654,12 +1013,14 @@ Outcome Look(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, 
 void SearchCommand(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
                    bool forward) {
     char typed[TextSize];
-    if (forward)
-        ReadPhrase("Search for: ", typed);
+    uint32_t characters[TextSize];
+    const String80 prompt = forward ? MakeText("Search for: ") : MakeText("Search back for: ");
+    if (Utf8Text)
+        ReadCharacters(prompt, typed, characters);
     else
-        ReadPhrase("Search back for: ", typed);
+        ReadPhrase(prompt, typed);
     if (typed[0] != '\0')
-        TakeText(typed);
+        TakeText(typed, characters);
     if (Search.Length == 0) {
         ShowStatus(BufferPos);  // nothing to look for: the status line again
         return;

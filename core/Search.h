@@ -12,7 +12,10 @@
 // return is passed over (SearchSkipped); a line end, the end mark, a tab and
 // every other control character are SearchBreak, which no typed text holds,
 // so no match runs across them. The one place that says what a line's text
-// is to the search.
+// is to the search. In the UTF-8 reading (Utf8Text) the bytes of each valid
+// sequence stand for themselves, and the text typed is looked for as its
+// characters' UTF-8 forms, ASCII folded by SearchFold; every other byte
+// reads as here.
 constexpr char SearchSkipped = char(0x7F);
 constexpr char SearchBreak = '\0';
 

@@ -80,6 +80,10 @@ void WriteLn();  // carriage return, line feed
 // after them. A mark lasts until its cell is blanked (a new page starts with
 // ClearScreen) or scrolled off.
 void WriteMarked(const char* text, size_t size);
+// Shows a character beyond ASCII in one cell as WriteGlyph shows it, but in
+// reverse video, as WriteMarked marks: the search's mark on a character of
+// the UTF-8 reading.
+void WriteMarkedGlyph(uint32_t character);
 
 // Writes the characters of an array of size characters up to, not including,
 // its first NUL, or all of them when it holds none.
@@ -94,6 +98,10 @@ inline void WriteString(const char (&text)[N]) {
 void InitKeyboard();
 void ResetKeyboard();
 KeyCode ReadKey();  // waits for a key; nothing is echoed
+// The character beyond ASCII that the key ReadKey gave last typed, as
+// Unicode, or 0 when it typed none (an ASCII character, or a key without
+// one). The search's prompt takes such characters in the UTF-8 reading.
+uint32_t TypedCharacter();
 
 // Support operations.
 Command GetCommand();  // one ReadKey, letters folded to upper case, the key table

@@ -192,6 +192,17 @@ void WriteGlyph(uint32_t character) {
     PutGlyph(byte > 0 ? static_cast<uint8_t>(byte) : SubstituteGlyph);
 }
 
+// The glyph's byte with the reverse attribute, column 80 never written.
+void WriteMarkedGlyph(uint32_t character) {
+    if (CursorColumn >= ScreenColumns)
+        return;
+    const int byte = Cp437ByteFor(static_cast<char32_t>(character));
+    StoreCell(CursorRow, CursorColumn, byte > 0 ? static_cast<uint8_t>(byte) : SubstituteGlyph,
+              ReverseAttribute);
+    ++CursorColumn;
+    PlaceCursor();
+}
+
 void WriteLn() {
     CarriageReturn();
     LineFeed();

@@ -29,3 +29,9 @@ void ResetKeyboard() {
 KeyCode ReadKey() {
     return DosDirectConsoleInput();
 }
+
+// The Z-100 keyboard types ASCII only; its codes of 80h and up are its
+// special keys.
+uint32_t TypedCharacter() {
+    return 0;
+}

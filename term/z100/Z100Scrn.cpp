@@ -70,6 +70,12 @@ void WriteGlyph(uint32_t character) {
     GraphicsOff();
 }
 
+void WriteMarkedGlyph(uint32_t character) {
+    SendEscape('p');
+    WriteGlyph(character);
+    SendEscape('q');
+}
+
 void WriteLn() {
     WriteChar(CarriageReturn);
     WriteChar(LineFeed);

@@ -8,6 +8,7 @@
 #include "CoreTest.h"
 #include "core/Search.h"
 #include "core/Status.h"
+#include "core/Utf8.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ protected:
         TestTerminal::PushKey(13);
         Run(forward ? DoSearchForward : DoSearchBack);
     }
+    // The same with the text typed as the PC types it (TestTerminal::PushTyped).
+    void FindTyped(const std::string& text, bool forward = true) {
+        TestTerminal::PushTyped(text);
+        TestTerminal::PushKey(13);
+        Run(forward ? DoSearchForward : DoSearchBack);
+    }
     View Now() const {
         View v;
         for (int row = 1; row <= 25; ++row)
@@ -71,7 +78,7 @@ protected:
     void ExpectNotFound(const std::string& typed, bool forward = true) {
         const View before = Now();
         const int bells = TestTerminal::Bells();
-        Find(typed, forward);
+        FindTyped(typed, forward);
         EXPECT_EQ(ScreenRow(25), "-- Not Found: " + std::string(LastSearchText()) + " --");
         EXPECT_EQ(TestTerminal::Bells(), bells + 1);
         View after = Now();
@@ -188,8 +195,22 @@ TEST_F(SearchTest, FoundNearTheEndGivesTheLastPage) {
     Find("needle");
     EXPECT_EQ(ScreenRow(1), "x");
     EXPECT_EQ(ScreenRow(8), "needle");
+    EXPECT_EQ(TestTerminal::Marks(8).substr(0, 7), "######.");
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
     EXPECT_TRUE(Page.AtTop);
     EXPECT_TRUE(Page.AtEnd);
+
+    // The last page already on the screen: a match below its top line is
+    // found there, and the page stays the last page.
+    TearDown();
+    SetUp();
+    Open(LinesWith(100, {{95, "needle"}}));
+    Run(DoEndFile);
+    Find("needle");
+    EXPECT_EQ(ScreenRow(1), "line 77");
+    EXPECT_EQ(ScreenRow(19), "needle");
+    EXPECT_EQ(TestTerminal::Marks(19).substr(0, 7), "######.");
+    EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
 }
 
 TEST_F(SearchTest, SearchBackFromTheMiddle) {
@@ -417,4 +438,110 @@ TEST_F(SearchTest, WalksAgreeWithAModelAcrossBlockEdges) {
         EXPECT_EQ(forward, expected) << "round " << round << ", text \"" << text << "\"";
         EXPECT_EQ(back, holding) << "round " << round << ", text \"" << text << "\"";
     }
+}
+
+// In the UTF-8 reading the typed characters are looked for among the file's
+// characters: the line found, the shift that shows the match and the cells
+// marked, forward from the first page and back from the last.
+TEST_F(SearchTest, WhatMatchesInUtf8) {
+    const std::string edge = std::string(8192 - 40, 'a') + "\r\n";  // the next line at 8155
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += "é";
+    struct Case {
+        const char* Name;
+        std::string Bytes;  // the line put at line 40 of 100, or the whole file
+        bool Whole;
+        std::string Typed;  // UTF-8, typed as the PC types it
+        std::string Shown;  // line 40 as shown, "" when not found
+        uint16_t Shift;
+        std::string Marks;
+    } cases[] = {
+        {"é typed finds é", "un café noir", false, "café", "un café noir", 0, "...####"},
+        {"ASCII letters in either case", "Un CAFé", false, "caFé", "Un CAFé", 0, "...####"},
+        {"é is no E", "CAFÉ", false, "café", "", 0, ""},
+        {"ä shares a byte with é", "café", false, "cafä", "", 0, ""},
+        {"the tail byte of é is no )", "caf\xC3\xA9", false, ")", "", 0, ""},
+        {"a byte after é that no sequence holds", "café\xA9", false, ")", "café)", 0, "....#"},
+        {"a lead byte broken off", "x\xC3(y", false, "c(y", "xC(y", 0, ".###"},
+        {"after wide and zero-width characters", "日本\xCC\x81 🚀 e\xCC\x81 café", false, "café",
+         "日本 🚀 e café", 0, ".......####"},
+        {"far out, after 100 é", hundred + "END", false, "end", "", 24,
+         std::string(76, '.') + "###"},
+        {"a byte shown with bit 7 cleared",
+         "wor\xE4 \xE1"
+         "bc",
+         false, "word abc", "word abc", 0, "########"},
+        {"é across the block edge", edge + std::string(34, 'b') + "café\r\n" + NumberedLines(40),
+         true, "café", std::string(34, 'b') + "café", 0, std::string(34, '.') + "####"},
+        {"a match after é across the block edge",
+         edge + std::string(35, 'b') + "é needle\r\n" + NumberedLines(40), true, "needle",
+         std::string(35, 'b') + "é needle", 0, std::string(37, '.') + "######"},
+    };
+    for (const Case& c : cases) {
+        for (bool forward : {true, false}) {
+            TearDown();
+            SetUp();
+            Utf8Text = true;
+            Open(c.Whole ? c.Bytes : LinesWith(100, {{40, c.Bytes}}));
+            if (!forward)
+                Run(DoEndFile);
+            const std::string name = std::string(c.Name) + (forward ? "" : ", back");
+            if (c.Shown.empty() && c.Shift == 0) {
+                ExpectNotFound(c.Typed, forward);
+                continue;
+            }
+            FindTyped(c.Typed, forward);
+            EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << name;
+            EXPECT_EQ(Page.ShiftColumns, c.Shift) << name;
+            if (!c.Shown.empty()) {
+                EXPECT_EQ(TestTerminal::Shown(1), c.Shown) << name;
+            }
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks + std::string(80, '.')).substr(0, 80))
+                << name;
+        }
+    }
+}
+
+// The prompt of the UTF-8 reading shows a typed character as the machine's
+// glyph, and the marks show the file's characters as their glyphs.
+TEST_F(SearchTest, Utf8PromptAndMarksShowGlyphs) {
+    Utf8Text = true;
+    Open(LinesWith(100, {{40, "naïve café"}}));
+    bool seen = false;
+    TestTerminal::OnKeyWait([&] {
+        if (TestTerminal::KeysLeft() == 1) {
+            EXPECT_EQ(TestTerminal::Shown(25), "Search for: café");
+            seen = true;
+        }
+    });
+    FindTyped("café");
+    TestTerminal::OnKeyWait(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(TestTerminal::Shown(1), "naïve café");
+    EXPECT_EQ(TestTerminal::Marks(1), "......####" + std::string(70, '.'));
+
+    // The default reading takes no character beyond ASCII at the prompt.
+    TearDown();
+    SetUp();
+    Open(LinesWith(100, {{40, "caf\x82"}}));
+    FindTyped("café");
+    EXPECT_EQ(LastSearchText(), std::string("caf"));
+    EXPECT_EQ(TestTerminal::Marks(1), "###" + std::string(77, '.'));
+}
+
+// The marks follow the rows as the UTF-8 reading draws them: a sequence that
+// breaks off on a byte that is a line feed once bit 7 is cleared (E2h 8Ah,
+// then no continuation) ends its row there, and the next row starts after it.
+TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideABrokenSequence) {
+    Utf8Text = true;
+    Open(LinesWith(100, {{40,
+                          "ab\xE2\x8A"
+                          "xab ab"}}));
+    FindTyped("ab");
+    EXPECT_EQ(ScreenRow(1), "abb");
+    EXPECT_EQ(TestTerminal::Marks(1), "##" + std::string(78, '.'));
+    EXPECT_EQ(ScreenRow(2), "xab ab");
+    EXPECT_EQ(TestTerminal::Marks(2), ".##.##" + std::string(74, '.'));
+    EXPECT_EQ(ScreenRow(3), "line 41");
 }

@@ -2,9 +2,11 @@
 one cell each as each machine shows them (its own glyph, else its
 substitute), a 9Ah inside a character no end mark, tabs and the shift by
 characters; bytes of no UTF-8 as without -u; standard input and the pager
-role; and the same file without -u read as the system reads it."""
+role; the search typed as characters; and the same file without -u read as
+the system reads it."""
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -113,6 +115,42 @@ class Utf8:
         self.assertEqual(rows[24], "-- Looking at: -u  100% --")
         self.quit(run)
 
+    def reverse_runs(self, run, row):
+        """The texts of the row shown in reverse video."""
+        text = run.tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout.split("\n")[row - 1]
+        runs, inside, current = [], False, ""
+        for part in re.split(r"(\x1b\[[0-9;]*m)", text):
+            if part.startswith("\x1b["):
+                codes = part[2:-1].split(";")
+                if "7" in codes:
+                    inside = True
+                elif codes in ([""], ["0"], ["27"]):
+                    if inside and current:
+                        runs.append(current)
+                    inside, current = False, ""
+            elif inside:
+                current += part
+        if inside and current:
+            runs.append(current)
+        return runs
+
+    @skip_unless_tmux
+    def test_search_finds_the_typed_characters(self):
+        lines = ["line %d" % n for n in range(1, 101)]
+        lines[29] = "日本 🚀 Café au lait"
+        self.write("s.txt", ("\n".join(lines) + "\n").encode())
+        run = self.view("-u", "s.txt")
+        run.send_keys("/")
+        run.wait_until(lambda r: r[24].startswith("Search for:"), what="the prompt")
+        run.type_text("café")
+        rows = run.wait_until(lambda r: r[24] == "Search for: " + self.TYPED, what="the echo")
+        run.send_keys("Enter")
+        rows = run.wait_until(lambda r: r[0].endswith("au lait"), timeout=10, what="the find")
+        self.assertEqual(rows[0], self.FOUND)
+        self.assertEqual(self.reverse_runs(run, 1), [self.MARKED])
+        self.assertIn("Looking at: s.txt", rows[24])
+        self.quit(run)
+
     @skip_unless_tmux
     def test_as_the_pager_of_git(self):
         if not shutil.which("git"):
@@ -141,6 +179,10 @@ class IbmUtf8(Utf8, unittest.TestCase):
              "last"]
     E4 = "éééé"
     CAFE = "café"
+    # The PC types é as its code page byte: the search finds it.
+    TYPED = "café"
+    FOUND = "■■ ■ Café au lait"
+    MARKED = "Café"
 
 
 class Z100Utf8(Utf8, unittest.TestCase):
@@ -152,6 +194,11 @@ class Z100Utf8(Utf8, unittest.TestCase):
              "last"]
     E4 = "▪▪▪▪"
     CAFE = "caf▪"
+    # The Z-100 keyboard types no é: the text is caf, found after the wide
+    # characters all the same.
+    TYPED = "caf"
+    FOUND = "▪▪ ▪ Caf▪ au lait"
+    MARKED = "Caf"
 
 
 if __name__ == "__main__":

@@ -282,6 +282,27 @@ TEST(IBMScrn, AttributesAreLeftAsTheyAre) {
         EXPECT_EQ(AttrAt(c, 1), 0x1E);
 }
 
+// A marked character is its glyph's byte with attribute 70h, the substitute
+// where the code page has none; column 80 is not written.
+TEST(IBMScrn, WriteMarkedGlyphStoresTheByteInReverseVideo) {
+    Start();
+    GotoXY(5, 3);
+    WriteMarkedGlyph(U'é');
+    WriteMarkedGlyph(U'日');
+    WriteChar('x');
+    EXPECT_EQ(CharAt(5, 3), 0x82);
+    EXPECT_EQ(CharAt(6, 3), 0xFE);
+    EXPECT_EQ(AttrAt(5, 3), 0x70);
+    EXPECT_EQ(AttrAt(6, 3), 0x70);
+    EXPECT_EQ(AttrAt(7, 3), 0x07);
+    EXPECT_EQ(Cursor(), (Position{8, 3}));
+    GotoXY(80, 4);
+    WriteMarkedGlyph(U'é');
+    EXPECT_EQ(CharAt(80, 4), ' ');
+    EXPECT_EQ(AttrAt(80, 4), 0x07);
+    EXPECT_EQ(Cursor(), (Position{80, 4}));
+}
+
 // A character goes into video memory as the byte whose code page 437 glyph
 // it is, pictures of the control range too (stored, never acted on), and as
 // the small black square where the code page has none.

@@ -50,6 +50,29 @@ TEST(IBMKYBD, ReadKeyGivesTheCharacterOr128PlusTheScanCode) {
     }
 }
 
+// The character a key typed beyond ASCII: the code page's for a byte of 80h
+// and up, none for ASCII or for a key without a character, though its code
+// (128 plus the scan code) lies in the same range.
+TEST(IBMKYBD, TypedCharacterIsTheCodePagesForAHighByte) {
+    struct Case {
+        const char* What;
+        HostKey Key;
+        uint32_t Character;
+    } cases[] = {
+        {"é", Char(0x82), U'é'},
+        {"╔", Char(0xC9), U'╔'},
+        {"a", Char('a'), 0},
+        {"Down", Named(HostKeyName::Down), 0},
+        {"F1", Named(HostKeyName::F1), 0},
+    };
+    for (const Case& c : cases) {
+        Start();
+        ASSERT_TRUE(EmulatedPcQueueKey(c.Key)) << c.What;
+        ReadKey();
+        EXPECT_EQ(TypedCharacter(), c.Character) << c.What;
+    }
+}
+
 TEST(IBMSupport, GetCommandFoldsLettersAndLooksUpTheKeyTable) {
     struct Case {
         const char* What;

@@ -2,6 +2,7 @@
 
 #include "core/Terminal.h"
 #include "platform/Clock.h"
+#include "platform/Cp437.h"
 #include "platform/Dos.h"
 
 namespace {
@@ -9,7 +10,9 @@ namespace {
 struct PendingKey {
     uint16_t Code;
     int PollsBefore;
+    char32_t Character;  // typed beyond ASCII, or 0
 };
+char32_t LastTyped = 0;
 
 char Grid[25][80];
 // The character of each cell written by WriteGlyph (its Grid cell holds
@@ -129,7 +132,26 @@ void OnKeyWait(std::function<void()> hook) {
 }
 
 void PushKey(uint16_t code, int pollsBefore) {
-    Keys.push_back({code, pollsBefore});
+    Keys.push_back({code, pollsBefore, 0});
+}
+
+void PushTyped(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        if (lead < 0x80) {
+            PushKey(lead);
+            ++i;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t c = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+        i += size_t(length);
+        const int byte = Cp437HighByteFor(c);
+        if (byte > 0)  // a character the code page lacks is no key at all
+            Keys.push_back({uint16_t(byte), 0, c});
+    }
 }
 
 void PushKeys(const std::string& text) {
@@ -297,6 +319,13 @@ void WriteMarked(const char* text, size_t size) {
     }
 }
 
+void WriteMarkedGlyph(uint32_t character) {
+    const int at = AtColumn;
+    Put(GlyphMark, character);
+    if (at <= 80)
+        Marked[AtRow - 1][at - 1] = true;
+}
+
 void WriteLn() {
     WriteChar(13);
     WriteChar(10);
@@ -315,8 +344,13 @@ KeyCode ReadKey() {
         return 13;
     }
     KeyCode code = Keys.front().Code;
+    LastTyped = Keys.front().Character;
     Keys.pop_front();
     return code;
+}
+
+uint32_t TypedCharacter() {
+    return LastTyped;
 }
 
 // The key table of the test terminal: the bindings both machines share, and

@@ -23,6 +23,10 @@ void Reset();
 // answers "no key" before this key is seen waiting (for continuous scroll).
 void PushKey(uint16_t code, int pollsBefore = 0);
 void PushKeys(const std::string& text);
+// Queues the keys that type a UTF-8 text as the PC types it: ASCII as is, a
+// character beyond it as its code page 437 byte (TypedCharacter gives the
+// character), and one the code page lacks as no key at all.
+void PushTyped(const std::string& text);
 
 // Called each time the core waits for a key, before the key is taken: a test
 // looks at the screen as the user sees it while the program waits.

@@ -47,6 +47,12 @@ const OperationCase OperationCases[] = {
     {"GraphicsOff", [] { GraphicsOff(); }, {0x1B, 0x47}},
     {"ReverseIndex", [] { ReverseIndex(); }, {0x1B, 0x49}},
     {"WriteMarked", [] { WriteMarked("a b", 3); }, {0x1B, 0x70, 0x61, 0x20, 0x62, 0x1B, 0x71}},
+    {"WriteMarkedGlyph symbol",
+     [] { WriteMarkedGlyph(U'─'); },
+     {0x1B, 0x70, 0x1B, 0x46, 'b', 0x1B, 0x47, 0x1B, 0x71}},
+    {"WriteMarkedGlyph substitute",
+     [] { WriteMarkedGlyph(U'é'); },
+     {0x1B, 0x70, 0x1B, 0x46, '^', 0x1B, 0x47, 0x1B, 0x71}},
     {"InitScreen", [] { InitScreen(); }, {0x1B, 0x78, 0x31}},
     {"ResetScreen", [] { ResetScreen(); }, {0x1B, 0x79, 0x31}},
     {"SaveCursor", [] { SaveCursor(); }, {0x1B, 0x6A}},
@@ -157,6 +163,7 @@ TEST(Z100KYBD, ReadKeyReturnsTheDosByteWidened) {
     EXPECT_EQ(ReadKey(), KeyCode{0x03});
     EXPECT_EQ(ReadKey(), KeyCode{KeyShiftDown});
     EXPECT_EQ(ReadKey(), KeyCode{0xFF});
+    EXPECT_EQ(TypedCharacter(), 0u) << "codes of 80h and up are special keys, no characters";
     EXPECT_EQ(z100test::Sent(), std::vector<uint8_t>{}) << "nothing is echoed";
 }
 
