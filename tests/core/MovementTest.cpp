@@ -246,5 +246,15 @@ TEST_F(MovementTest, PagesAndLinesBackOverABlocksEdge) {
             EXPECT_EQ(ScreenRow(1), text(top));
             EXPECT_EQ(ScreenRow(24), text(top + 23));
         }
+        // A page back that lands on the line after line 40 is no page at the
+        // top of the file: the next page back goes on.
+        for (int top = 0; top < 65; ++top)
+            Run(DoNextLine);
+        ASSERT_EQ(ScreenRow(1), text(65));
+        Run(DoBackScreen);
+        EXPECT_EQ(ScreenRow(1), text(41));
+        Run(DoBackScreen);
+        EXPECT_EQ(ScreenRow(1), text(17));
+        EXPECT_EQ(ScreenRow(24), text(40));
     }
 }
