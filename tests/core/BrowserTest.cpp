@@ -119,3 +119,31 @@ TEST_F(BrowserTest, PausesBeforeThe117thName) {
     EXPECT_EQ(Shown[23], "f116");
     EXPECT_EQ(Shown[24], "-- Press Any Key to Continue --");
 }
+
+// After a pause the listing goes on for 24 more rows of five before the
+// next: the pause takes the key it waits for, and no other.
+TEST_F(BrowserTest, PausesAgainAfterEach24RowsMore) {
+    struct Case {
+        int Names;
+        int Pauses;
+    } cases[] = {{236, 1}, {237, 2}, {356, 2}, {357, 3}};
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Names);
+        char name[48];
+        snprintf(name, sizeof name, "many%d", ++folder);
+        ASSERT_EQ(mkdir(name, 0755), 0);
+        for (int i = 1; i <= c.Names; ++i) {
+            snprintf(name, sizeof name, "many%d/f%03d", folder, i);
+            MakeFile(name, "");
+        }
+        const int before = Pauses();
+        snprintf(name, sizeof name, "many%d/f*", folder);
+        List(name, c.Pauses);
+        EXPECT_EQ(Pauses() - before, c.Pauses);
+        snprintf(name, sizeof name, "f%03d", c.Names);
+        EXPECT_EQ(Shown[24], "-- Press Any Key to Continue --");
+        EXPECT_NE(Shown[23].find(name), std::string::npos) << Shown[23];
+        ExpectPageBack();
+    }
+}

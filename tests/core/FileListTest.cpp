@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include "CoreTest.h"
 
 class FileListTest : public CoreTest {
@@ -175,6 +177,28 @@ TEST_F(FileListTest, AcceptingTheViewedFileShowsTheSameScreen) {
     EXPECT_EQ(Files.CurrentEntry, Files.FileList);
 }
 
+// Each file left is closed: switching to and fro holds one file open, so a
+// long session never runs out of descriptors.
+TEST_F(FileListTest, SwitchingClosesTheFileLeft) {
+    StartOn({"a.txt", "b.txt"});
+    auto open = [] {
+        int n = 0;
+        if (DIR* folder = opendir("/proc/self/fd")) {
+            while (readdir(folder) != nullptr)
+                ++n;
+            closedir(folder);
+        }
+        return n;
+    };
+    const int before = open();
+    for (int i = 0; i < 6; ++i) {
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+    }
+    EXPECT_EQ(ScreenRow(1), "a.txt line 1");
+    EXPECT_EQ(open(), before);
+}
+
 TEST_F(FileListTest, ViewedFileThatCannotBeReopenedStaysViewed) {
     StartOn({"a.txt", "b.txt"});
     Run(DoNextScreen);
@@ -182,6 +206,7 @@ TEST_F(FileListTest, ViewedFileThatCannotBeReopenedStaysViewed) {
     TestTerminal::PushKeys("ny");
     Run(DoNextFile);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Open a.txt --");
+    EXPECT_EQ(TestTerminal::Bells(), 1);
     EXPECT_EQ(ScreenRow(1), "line 25");
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
     Run(DoNextLine);

@@ -201,3 +201,60 @@ TEST_F(MovementTest, WholeFileOnOnePageRefusesEveryMove) {
     for (auto handler : {DoBackLine, DoBackScreen, DoBeginFile})
         ExpectRefused(handler, PastTopText);
 }
+
+// Pages and lines back over the edge between blocks 1 and 2, with the line
+// feed that ends line 40 as block 1's last byte, as block 2's first (its
+// carriage return then ends block 1) or as block 2's second: every page back
+// is the page that was shown there going forward, and each line back brings
+// the line before the top one.
+TEST_F(MovementTest, PagesAndLinesBackOverABlocksEdge) {
+    for (size_t feedAt : {8191u, 8192u, 8193u}) {
+        SCOPED_TRACE(feedAt);
+        TearDown();
+        SetUp();
+        const std::string body = NumberedLines(120);
+        const size_t afterLine40 = body.find("line 41\r");
+        // A first line long enough to put line 40's line feed at feedAt.
+        const std::string first = std::string(feedAt + 1 - afterLine40 - 2, 'p') + "\r\n";
+        ASSERT_EQ((first + body)[feedAt], '\n');
+        MakeFile("edge.txt", first + body);
+        StartOn({"edge.txt"});
+        auto text = [&](int line) {  // line 0 is the long first line
+            return line == 0 ? std::string(80, 'p') : "line " + std::to_string(line);
+        };
+        std::vector<std::vector<std::string>> pages;
+        for (;;) {
+            std::vector<std::string> rows;
+            for (int row = 1; row <= 24; ++row)
+                rows.push_back(ScreenRow(row));
+            pages.push_back(rows);
+            if (Page.AtEnd)
+                break;
+            Run(DoNextScreen);
+        }
+        ASSERT_EQ(pages.size(), 6u);  // 121 lines
+        for (size_t page = pages.size() - 1; page-- > 0;) {
+            Run(DoBackScreen);
+            for (int row = 1; row <= 24; ++row)
+                EXPECT_EQ(ScreenRow(row), pages[page][row - 1])
+                    << "page " << page << " row " << row;
+        }
+        Run(DoNextScreen);
+        Run(DoNextScreen);
+        for (int top = 47; top >= 0; --top) {
+            Run(DoBackLine);
+            EXPECT_EQ(ScreenRow(1), text(top));
+            EXPECT_EQ(ScreenRow(24), text(top + 23));
+        }
+        // A page back that lands on the line after line 40 is no page at the
+        // top of the file: the next page back goes on.
+        for (int top = 0; top < 65; ++top)
+            Run(DoNextLine);
+        ASSERT_EQ(ScreenRow(1), text(65));
+        Run(DoBackScreen);
+        EXPECT_EQ(ScreenRow(1), text(41));
+        Run(DoBackScreen);
+        EXPECT_EQ(ScreenRow(1), text(17));
+        EXPECT_EQ(ScreenRow(24), text(40));
+    }
+}

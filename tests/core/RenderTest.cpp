@@ -17,6 +17,7 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         {"81 characters all sent; the terminal keeps 80", long81, 0, std::string(80, 'a')},
         {"tab to the next stop", "AB\tC", 0, "AB      C"},
         {"leading tab", "\tX", 0, "        X"},
+        {"a tab on a stop goes on to the next", "12345678\tX", 0, "12345678        X"},
         {"carriage returns ignored", "a\rb\rc", 0, "abc"},
         {"bit 7 cleared: E1h is a, 89h a tab", "\xE1\x89z", 0, "a       z"},
         {"8Dh is a carriage return", "x\x8Dy", 0, "xy"},
@@ -28,6 +29,10 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         {"shift 8: a leading tab is hidden", "\tText", 8, "Text"},
         {"shift 8: eight characters give an empty row", "abcdefgh", 8, ""},
         {"shift 8: a tab inside the hidden part", "ab\tcd", 8, "cd"},
+        {"shift 8: a tab just after the hidden part", "abcdefgh\tX", 8, "        X"},
+        {"shift 16: two tabs inside the hidden part", "ab\tcd\tEF", 16, "EF"},
+        {"shift 8: 80 columns after the hidden part",
+         std::string(8, '-') + std::string(80, 'v') + "w", 8, std::string(80, 'v')},
         {"shift 16, line ends inside it", "short", 16, ""},
     };
     for (const Case& c : cases) {

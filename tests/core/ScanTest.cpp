@@ -280,11 +280,18 @@ TEST_F(ScanTest, ProgressFigureFollowsTheBlock) {
         {2000000, 4000000, 50},
         {4000000000u, 4000000000u, 100},
         {1000000000u, 4000000000u, 25},
+        {101, 100, 100},
+        {7, 100, 7},
     };
     for (const Case& c : cases) {
         Window.BlockNumber = c.Block;
         Window.LastBlock = c.Last;
         EXPECT_EQ(ScanFigure(), c.Figure) << c.Block << " of " << c.Last;
+        // The status row gives the figure in three columns.
+        ShowScanProgress();
+        const std::string figure = std::to_string(c.Figure);
+        EXPECT_EQ(ScreenRow(25), "-- Reading the File: " + std::string(3 - figure.size(), ' ') +
+                                     figure + "%   Press Any Key to Stop --");
     }
     ResetWindow();
 }

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "platform/host/posixdos/HostFiles.h"
@@ -224,6 +226,34 @@ TEST_F(WindowTest, FileThatShrankEndsWhereItsBytesEnd) {
         EXPECT_TRUE(kept.find(shown) != std::string::npos) << row << ": " << shown;
     }
     EXPECT_EQ(ScreenRow(1), "line 1");
+}
+
+// A file that grows while viewed shows what was measured when it opened:
+// the bytes added after its last block's measured end, in that block or in
+// new ones, are never shown, whether the last block is part full or full.
+TEST_F(WindowTest, FileThatGrewShowsWhatWasMeasured) {
+    for (int lines : {60, 3000}) {
+        SCOPED_TRACE(lines);
+        TearDown();
+        SetUp();
+        const std::string text = NumberedLines(lines);
+        MakeFile("grows.txt", text);
+        StartOn({"grows.txt"});
+        const BlockIndex last = Window.LastBlock;
+        FILE* file = fopen("grows.txt", "ab");
+        ASSERT_NE(file, nullptr);
+        const std::string more = NumberedLines(9000, "more");
+        fwrite(more.data(), 1, more.size(), file);
+        fclose(file);
+        Run(DoEndFile);
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Window.LastBlock, last);
+        EXPECT_EQ(ScreenRow(24), "line " + std::to_string(lines));
+        EXPECT_EQ(ScreenRow(25), StatusFor("grows.txt", 100));
+        Run(DoBackScreen);
+        Run(DoEndFile);
+        EXPECT_EQ(ScreenRow(24), "line " + std::to_string(lines));
+    }
 }
 
 // A file of several GiB: the block numbers are wide enough, EndFile and

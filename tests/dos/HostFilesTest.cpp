@@ -5,6 +5,7 @@
 #include "platform/host/posixdos/HostFiles.h"
 #include "platform/host/posixdos/HostNames.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WantOf.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +266,7 @@ TEST_F(HostFilesTest, WithoutProcNoFileOpens) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 2) {
-        GTEST_SKIP() << "no mount namespace of its own can be made here";
+        VUER_SKIP_FOR_WANT_OF("no mount namespace of its own can be made here");
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a file opened without /proc";
 }
@@ -411,7 +412,7 @@ TEST(HostFiles, ReadsAtMostFourMiBOfAFileThatReportsNoSize) {
     text << direct.rdbuf();
     constexpr FilePosition Bound = FilePosition{4} << 20;
     if (stat(name, &info) != 0 || info.st_size != 0 || text.str().size() <= Bound) {
-        GTEST_SKIP() << name << " does not hold more than 4 MiB here";
+        VUER_SKIP_FOR_WANT_OF(std::string(name) + " does not hold more than 4 MiB here");
     }
     FileRecord file{};
     OpenFile(file, name);

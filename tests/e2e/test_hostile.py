@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import PROMPT, TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import PROMPT, TmuxProgram, require_program, skip_unless_tmux  # noqa: E402
 
 IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
@@ -69,8 +69,7 @@ class Hostile:
     HELP_KEY = "?"
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-hostile-")
         self.addCleanup(shutil.rmtree, self.folder, True)
 
@@ -81,9 +80,10 @@ class Hostile:
         with open(self.path(name), "wb") as f:
             f.write(data)
 
-    def start(self, *args, width=100, height=30, wait_for="Looking at: "):
+    def start(self, *args, width=100, height=30, wait_for="Looking at: ", program=None):
         self.before = snapshot(self.folder)
-        run = TmuxProgram(self.PROGRAM, args, cwd=self.folder, width=width, height=height)
+        run = TmuxProgram(program or self.PROGRAM, args, cwd=self.folder, width=width,
+                          height=height)
         self.addCleanup(run.close)
         run.start()
         if wait_for:
@@ -246,12 +246,26 @@ class HostileIbm(Hostile, unittest.TestCase):
         at = rows.index("Cannot Open folder")
         self.assertEqual(rows[at:at + len(names)], ["Cannot Open " + n for n in names])
 
-    @unittest.skipIf(os.geteuid() == 0, "root reads a file without read permission")
     def test_a_file_without_read_permission_is_refused(self):
         self.write("secret", b"secret\n")
         os.chmod(self.path("secret"), 0)
-        run = self.start("secret", wait_for=None)
-        self.expect_clean_end(run)
+        if os.geteuid() == 0:
+            # root reads a file without read permission: the program runs as
+            # nobody instead, from a copy that nobody can reach wherever the
+            # tree lies, in a folder nobody may pass through.
+            setpriv = shutil.which("setpriv")
+            self.assertIsNotNone(setpriv, "setpriv (util-linux) runs the program as nobody")
+            copy = tempfile.mkdtemp(prefix="vuer-program-")
+            self.addCleanup(shutil.rmtree, copy, True)
+            os.chmod(copy, 0o755)
+            program = os.path.join(copy, os.path.basename(self.PROGRAM))
+            shutil.copy(self.PROGRAM, program)
+            os.chmod(self.folder, 0o711)
+            run = self.start("--reuid=nobody", "--regid=nogroup", "--clear-groups", program,
+                             "secret", wait_for=None, program=setpriv)
+        else:
+            run = self.start("secret", wait_for=None)
+        self.expect_clean_end(run, status=1)  # no file opened
         self.assertIn("Cannot Open secret", run.rows())
 
     def test_typed_names_that_do_not_open_are_refused_on_the_status_row(self):
@@ -493,7 +507,7 @@ class EnvironmentInMessages(unittest.TestCase):
         base[b"LC_ALL"] = b"C.UTF-8"
         programs = [p for p in (IBM, Z100) if p and os.path.exists(p)]
         if not programs:
-            self.skipTest("the programs are not built")
+            require_program(self, IBM)
         for program in programs:
             for variables, says in self.CASES:
                 with self.subTest(program=os.path.basename(program), variables=variables):

@@ -13,7 +13,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import (TmuxProgram, require_program, skip_for_want_of,  # noqa: E402
+                          skip_unless_tmux)
 
 LONG = "averylongname.text"
 
@@ -29,8 +30,7 @@ class Names:
     PROGRAM = None
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-names-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         # mixed/: B.C  NOEXT  SUB1/  averylongname.text  short.txt  subdir2/
@@ -180,7 +180,7 @@ class Names:
 
     def test_a_file_that_reports_no_size_shows_its_bytes(self):
         if not os.path.exists("/proc/cpuinfo") or os.stat("/proc/cpuinfo").st_size != 0:
-            self.skipTest("no /proc/cpuinfo reporting size 0")
+            skip_for_want_of(self, "no /proc/cpuinfo reporting size 0")
         with open("/proc/cpuinfo") as f:
             first = f.readline().rstrip("\n").expandtabs(8)
         run = self.start("/proc/cpuinfo")
@@ -196,7 +196,7 @@ class Names:
         try:
             os.close(os.open("/proc/kmsg", os.O_RDONLY | os.O_NONBLOCK))
         except OSError:
-            self.skipTest("/proc/kmsg cannot be read here")
+            skip_for_want_of(self, "/proc/kmsg cannot be read here")
         self.write("after.txt", "after\n")
         run = self.start("/proc/kmsg", "after.txt")
         self.assertTrue(run.row(25).startswith("-- Looking at: /proc/kmsg "), run.row(25))

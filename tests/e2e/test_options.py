@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import TmuxProgram, require_program, skip_unless_tmux  # noqa: E402
 
 VERSION_LINE = "Vuer Version 1.2  Copyright (C) 2026 The Vuer authors"
 USAGE = "Usage: Vuer filename1.ext [filename2.ext ...]"
@@ -25,8 +25,7 @@ class Options:
     NAME = None
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-options-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import TmuxProgram, require_program, skip_unless_tmux  # noqa: E402
 
 IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
@@ -27,8 +27,7 @@ class Scans:
     PROGRAM = None
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-scans-")
         self.addCleanup(shutil.rmtree, self.folder, True)
 

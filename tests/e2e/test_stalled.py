@@ -23,7 +23,7 @@ import json
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import state_of, wait_for  # noqa: E402
+from tmux_harness import require_program, state_of, wait_for  # noqa: E402
 
 IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
@@ -57,8 +57,7 @@ class Stalled:
     PROGRAM = None
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-stalled-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         with open(os.path.join(self.folder, "long.txt"), "w") as f:

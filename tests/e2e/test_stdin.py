@@ -13,7 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import (TmuxProgram, require_program, skip_for_want_of,  # noqa: E402
+                          skip_unless_tmux)
 
 
 def own_memory_cgroup():
@@ -48,8 +49,7 @@ class Input:
     PROGRAM = None
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-stdin-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.program = shlex.quote(os.path.abspath(self.PROGRAM))
@@ -198,7 +198,7 @@ class Input:
 
     def test_the_pager_of_git(self):
         if shutil.which("git") is None:
-            self.skipTest("git is not installed")
+            skip_for_want_of(self, "git is not installed")
         env = {"HOME": self.folder, "GIT_CONFIG_NOSYSTEM": "1"}
         commands = [["git", "init", "-q"], ["git", "config", "user.name", "A Writer"],
                     ["git", "config", "user.email", "writer@example.org"]]
@@ -219,7 +219,7 @@ class Input:
 
     def test_the_pager_of_man_through_col(self):
         if subprocess.run(["man", "-w", "ls"], capture_output=True).returncode != 0:
-            self.skipTest("man or its page of ls is not installed")
+            skip_for_want_of(self, "man or its page of ls is not installed")
         env = {"MANPAGER": "sh -c 'col -bx | %s'" % self.program, "MANWIDTH": "80"}
         run = self.shell("man -E ascii ls", env=env)
         rows = run.rows()

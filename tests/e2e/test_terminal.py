@@ -18,7 +18,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import TmuxProgram, skip_unless_tmux, state_of, wait_for  # noqa: E402
+from tmux_harness import (TmuxProgram, require_program, skip_unless_tmux, state_of,  # noqa: E402
+                          wait_for)
 
 IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
@@ -137,8 +138,7 @@ class Terminal:
     END_TEXT = "Looking at: lines.txt"
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-terminal-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.watcher = os.path.join(self.folder, "watcher.py")

@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import PROMPT, TmuxProgram, skip_unless_tmux  # noqa: E402
+from tmux_harness import PROMPT, TmuxProgram, require_program, skip_unless_tmux  # noqa: E402
 
 
 def write(folder, name, text):
@@ -35,8 +35,7 @@ class Viewing:
     HELP_TITLE = None
 
     def setUp(self):
-        if not self.PROGRAM or not os.path.exists(self.PROGRAM):
-            self.skipTest("the program is not built")
+        require_program(self, self.PROGRAM)
         self.folder = tempfile.mkdtemp(prefix="vuer-view-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         write(self.folder, "a.txt", numbered("a", 100))

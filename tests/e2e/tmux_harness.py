@@ -50,6 +50,24 @@ def have_tmux():
     return shutil.which("tmux") is not None
 
 
+def skip_for_want_of(test, what):
+    """Skips test because the machine lacks a facility it needs (a tool, a
+    file of the system). Where every tool is required (VUER_REQUIRE_TEST_TOOLS
+    in the environment, as CI builds), the test fails instead, so that a run
+    that left something out never passes as whole."""
+    if os.environ.get("VUER_REQUIRE_TEST_TOOLS"):
+        test.fail("missing here, and every tool is required: " + what)
+    test.skipTest(what)
+
+
+def require_program(test, program):
+    """Fails test when the program it drives is not there: CTest names it in
+    the environment (VUER_IBM, VUER_Z100) only once it is built."""
+    if not program or not os.path.exists(program):
+        test.fail("the program is not built (VUER_IBM and VUER_Z100 name the programs): %r"
+                  % program)
+
+
 def skip_unless_tmux(test):
     """Decorator: skips a test (or a TestCase) when tmux is not installed."""
     return unittest.skipUnless(have_tmux(), "tmux is not installed")(test)

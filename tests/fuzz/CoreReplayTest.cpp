@@ -3,7 +3,10 @@
 // found a fault with, replayed without the fuzzer.
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,23 @@ std::string Input(const std::string& a, const std::string& b, const std::string&
     return shape(a) + shape(b) + char(choice) + char(shift) + a + b + keys;
 }
 
+// With VUER_FUZZ_SEEDS naming a folder, each input replayed is also written
+// there, named by its bytes' FNV-1a hash: so the fuzzer's seed corpus in the
+// tree (tests/fuzz/corpus/core, read by .ci/fuzz) is made from these inputs.
+void WriteSeed(const std::string& input) {
+    const char* folder = getenv("VUER_FUZZ_SEEDS");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    uint64_t hash = 14695981039346656037u;
+    for (unsigned char byte : input)
+        hash = (hash ^ byte) * 1099511628211u;
+    char name[32];
+    snprintf(name, sizeof name, "/replay-%016llx", static_cast<unsigned long long>(hash));
+    std::ofstream(std::string(folder) + name, std::ios::binary) << input;
+}
+
 const char* Replay(const std::string& input) {
+    WriteSeed(input);
     return CoreRun(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 

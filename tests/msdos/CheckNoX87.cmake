@@ -43,10 +43,15 @@ endif()
 # begin with f (fld, fistp, fnstcw, ...); wait is the coprocessor's
 # synchronisation.
 string(REGEX MATCHALL "\n *[0-9a-f]+:\t[^\t\n]*\t(f[a-z0-9]+|wait)( [^\n]*)?" found "${listing}")
+# The count goes out first on a line of its own, under the program's file
+# name: an error message is wrapped to the width of the output, and a long
+# path would split it from the words around it.
 if(found)
   list(LENGTH found count)
   list(SUBLIST found 0 10 shown)
   string(REPLACE ";" "" shown "${shown}")
+  get_filename_component(name "${PROGRAM}" NAME)
+  message(STATUS "${name} holds ${count} x87 instructions")
   message(FATAL_ERROR "${PROGRAM} holds ${count} x87 instructions, first:${shown}")
 endif()
 message(STATUS "${PROGRAM}: no x87 instruction in ${size} bytes of code")

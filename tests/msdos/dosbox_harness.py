@@ -93,7 +93,12 @@ def skip_unless_dosbox(cls):
                if not path or not os.path.isfile(path)]
     if not DOSBOX:
         missing.append("dosbox")
-    if missing:
+    if missing and os.environ.get("VUER_REQUIRE_TEST_TOOLS"):
+        # Every tool is required (as CI builds): what is missing fails the run.
+        def fail(_):
+            raise AssertionError("missing here, and every tool is required: " + ", ".join(missing))
+        cls.setUpClass = classmethod(fail)
+    elif missing:
         return unittest.skip("needs " + ", ".join(missing))(cls)
     return cls
 

@@ -233,15 +233,16 @@ TEST(Z100Console, ClearAndErase) {
         std::string Bytes;
         int RowText[4];  // how many rows of 1, 2, 24 and 25 keep their text
         int CursorRow, CursorColumn;
+        const char* Row2;  // what is left of the cursor's row
     };
     // Each case starts from the filled screen with the cursor at (2, 4).
     // clang-format off
     const Case cases[] = {
-        {"ESC E clears rows 1 to 24 and homes", "\x1b" "E", {0, 0, 0, 1}, 1, 1},
-        {"ESC J erases from the cursor to row 24", "\x1bJ", {1, 1, 0, 1}, 2, 4},
-        {"ESC K erases to the end of the line", "\x1bK", {1, 1, 1, 1}, 2, 4},
-        {"ESC b erases from row 1 to the cursor", "\x1b" "b", {0, 1, 1, 1}, 2, 4},
-        {"ESC l erases the line", "\x1bl", {1, 0, 1, 1}, 2, 4},
+        {"ESC E clears rows 1 to 24 and homes", "\x1b" "E", {0, 0, 0, 1}, 1, 1, ""},
+        {"ESC J erases from the cursor to row 24", "\x1bJ", {1, 1, 0, 1}, 2, 4, "Row"},
+        {"ESC K erases to the end of the line", "\x1bK", {1, 1, 1, 1}, 2, 4, "Row"},
+        {"ESC b erases from row 1 to the cursor", "\x1b" "b", {0, 1, 1, 1}, 2, 4, "    2"},
+        {"ESC l erases the line", "\x1bl", {1, 0, 1, 1}, 2, 4, ""},
     };
     // clang-format on
     const int rows[4] = {1, 2, 24, 25};
@@ -253,6 +254,7 @@ TEST(Z100Console, ClearAndErase) {
                 << c.Name << ", row " << rows[i];
         }
         ExpectCursor(console, c.CursorRow, c.CursorColumn, c.Name);
+        EXPECT_EQ(console.RowText(2), c.Row2) << c.Name;
     }
 
     Z100Console console = FilledScreen();
@@ -292,6 +294,9 @@ TEST(Z100Console, InsertAndDeleteCharacter) {
     console.Write("\x1b@XY\x1bOZ");
     EXPECT_EQ(console.RowText(1), "AXYZD");
     ExpectCursor(console, 1, 5);
+    // On a full row the last column comes free as a blank.
+    console.Write(At(2, 1) + std::string(79, 'a') + "z" + At(2, 1) + "\x1bN");
+    EXPECT_EQ(console.RowText(2), std::string(78, 'a') + "z");
 }
 
 // Each sequence is followed by "X": nothing of it shows, and X lands in
