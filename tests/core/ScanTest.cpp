@@ -159,6 +159,12 @@ TEST_F(ScanTest, StoppedSearchBackLeavesEverythingAsItWas) {
         {"a line back at the line after it", 30, DoBackLine, 6, DoBackLine},
         {"End, fewer than a page after it", 10, nullptr, 0, DoEndFile},
         {"a shift of a page that holds it", 30, DoNextScreen, 1, DoMoveRight},
+        {"a shift back of a page that holds it", 30,
+         [](FileRecord& file, BlockData& block, uint16_t& pos) {
+             DoNextScreen(file, block, pos);
+             DoMoveRight(file, block, pos);
+         },
+         1, DoMoveLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
