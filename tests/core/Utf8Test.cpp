@@ -236,7 +236,7 @@ TEST_F(Utf8RenderTest, CharactersAcrossTheBlockEdge) {
         StartOn({"e.txt"});
         // The page shows the second line shifted so that its end shows.
         const size_t padding = BlockSize - 1 - 8181 - c.At;
-        while (Page.ShiftColumns + 8 <= padding)
+        while (size_t(Page.ShiftColumns) + 8 <= padding)
             Run(DoMoveRight);
         const size_t hiddenPad = padding - Page.ShiftColumns;
         EXPECT_EQ(TestTerminal::Row(2).substr(0, hiddenPad), std::string(hiddenPad, 'p'));
