@@ -639,6 +639,23 @@ bool RowMarked[RowCells];
 char RecentText[PatternMost];
 int16_t RecentCell[PatternMost];
 
+// After a row is marked: whether the page's next row follows. Not after the
+// end mark, nor when the rest of a cut line reaches it or a key stops the
+// reading; the rest of a line cut at the row's end is passed over.
+bool NextRowFollows(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, bool ended,
+                    bool lineEnds) {
+    if (ended)
+        return false;
+    if (!lineEnds) {
+        const bool atEnd = Page.AtEnd;
+        if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
+            return false;
+        if (Page.AtEnd && !atEnd)
+            return false;
+    }
+    return !Watch.ScanStopped;
+}
+
 // Reads the line at BufferPos as the renderer draws it, with the shift in
 // use, and marks on its row the cells of every match; reads on past a cut
 // only as far as a match that began in view may run. BufferPos ends at the
@@ -728,16 +745,7 @@ bool MarkLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
         WriteMarked(&RowGlyphs[c], length);
         c = uint16_t(c + length);
     }
-    if (ended)
-        return false;
-    if (!lineEnds) {
-        const bool atEnd = Page.AtEnd;
-        if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
-            return false;
-        if (Page.AtEnd && !atEnd)
-            return false;
-    }
-    return !Watch.ScanStopped;
+    return NextRowFollows(ViewFile, BlockBuffer, BufferPos, ended, lineEnds);
 }
 
 // The characters of a row in the UTF-8 reading, one a cell: ASCII as is,
@@ -933,16 +941,7 @@ bool MarkLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     }
 done:
     WriteRowMarks(row);
-    if (ended)
-        return false;
-    if (!lineEnds) {
-        const bool atEnd = Page.AtEnd;
-        if (!SkipRestOfLine(ViewFile, BlockBuffer, BufferPos))
-            return false;
-        if (Page.AtEnd && !atEnd)
-            return false;
-    }
-    return !Watch.ScanStopped;
+    return NextRowFollows(ViewFile, BlockBuffer, BufferPos, ended, lineEnds);
 }
 
 // Marks every match on the page just drawn from top, row after row; the
