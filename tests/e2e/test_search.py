@@ -3,7 +3,6 @@ page each find gives, the matches in reverse video, a text that is absent,
 and a search over gigabytes of NULs stopped by a key."""
 
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -49,25 +48,6 @@ class Search:
         run.send_keys("Enter")
         return run.wait_until(until, timeout=10, what=what)
 
-    def reverse_runs(self, run, row):
-        """The texts of the row shown in reverse video."""
-        text = run.tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout.split("\n")[row - 1]
-        runs, inside, current = [], False, ""
-        for part in re.split(r"(\x1b\[[0-9;]*m)", text):
-            if part.startswith("\x1b["):
-                codes = part[2:-1].split(";")
-                if "7" in codes:
-                    inside = True
-                elif codes in ([""], ["0"], ["27"]):
-                    if inside and current:
-                        runs.append(current)
-                    inside, current = False, ""
-            elif inside:
-                current += part
-        if inside and current:
-            runs.append(current)
-        return runs
-
     def quit(self, run):
         run.send_keys("q")
         self.assertEqual(run.wait_exit(timeout=5), 0)
@@ -88,15 +68,15 @@ class Search:
         rows = self.find(run, "/", "needle", lambda r: r[0] == "neeDLE at the edge",
                          "the match across the block edge")
         self.assertIn("Looking at: f.txt", rows[24])
-        self.assertEqual(self.reverse_runs(run, 1), ["neeDLE"])
+        self.assertEqual(run.reverse_runs(1), ["neeDLE"])
 
         # Repeated, the next match is far out: the display shifts.
         rows = self.find(run, "/", "", lambda r: r[0].endswith("needle far"), "the shift")
         self.assertEqual(rows[0], "x" * 66 + "needle far")
-        self.assertEqual(self.reverse_runs(run, 1), ["needle"])
+        self.assertEqual(run.reverse_runs(1), ["needle"])
         # and back to the first columns for one near the start.
         rows = self.find(run, "/", "", lambda r: r[0].startswith("two words"), "the shift back")
-        self.assertEqual(self.reverse_runs(run, 1), ["needle"])
+        self.assertEqual(run.reverse_runs(1), ["needle"])
         self.assertEqual(rows[0], "two words and a needle, two words")
 
         # Back: the match before.
@@ -104,7 +84,7 @@ class Search:
         # Two words, blanks and all.
         rows = self.find(run, "/", "two words", lambda r: r[0].startswith("two words"),
                          "two words")
-        self.assertEqual(self.reverse_runs(run, 1), ["two words", "two words"])
+        self.assertEqual(run.reverse_runs(1), ["two words", "two words"])
         # A match on the last page gives the last page.
         rows = self.find(run, "/", "last needle", lambda r: r[23] == "line 100",
                          "the last page")

@@ -6,7 +6,6 @@ role; the search typed as characters; and the same file without -u read as
 the system reads it."""
 
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -115,25 +114,6 @@ class Utf8:
         self.assertEqual(rows[24], "-- Looking at: -u  100% --")
         self.quit(run)
 
-    def reverse_runs(self, run, row):
-        """The texts of the row shown in reverse video."""
-        text = run.tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout.split("\n")[row - 1]
-        runs, inside, current = [], False, ""
-        for part in re.split(r"(\x1b\[[0-9;]*m)", text):
-            if part.startswith("\x1b["):
-                codes = part[2:-1].split(";")
-                if "7" in codes:
-                    inside = True
-                elif codes in ([""], ["0"], ["27"]):
-                    if inside and current:
-                        runs.append(current)
-                    inside, current = False, ""
-            elif inside:
-                current += part
-        if inside and current:
-            runs.append(current)
-        return runs
-
     @skip_unless_tmux
     def test_search_finds_the_typed_characters(self):
         lines = ["line %d" % n for n in range(1, 101)]
@@ -147,7 +127,7 @@ class Utf8:
         run.send_keys("Enter")
         rows = run.wait_until(lambda r: r[0].endswith("au lait"), timeout=10, what="the find")
         self.assertEqual(rows[0], self.FOUND)
-        self.assertEqual(self.reverse_runs(run, 1), [self.MARKED])
+        self.assertEqual(run.reverse_runs(1), [self.MARKED])
         self.assertIn("Looking at: s.txt", rows[24])
         self.quit(run)
 

@@ -16,6 +16,7 @@ fixed pause.
 """
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -210,6 +211,25 @@ class TmuxProgram:
             if now > deadline:
                 raise AssertionError("the screen never settled:\n" + "\n".join(rows))
             time.sleep(0.02)
+
+    def reverse_runs(self, row):
+        """The texts of the row (counted from 1) shown in reverse video."""
+        text = self.tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout.split("\n")[row - 1]
+        runs, inside, current = [], False, ""
+        for part in re.split(r"(\x1b\[[0-9;]*m)", text):
+            if part.startswith("\x1b["):
+                codes = part[2:-1].split(";")
+                if "7" in codes:
+                    inside = True
+                elif codes in ([""], ["0"], ["27"]):
+                    if inside and current:
+                        runs.append(current)
+                    inside, current = False, ""
+            elif inside:
+                current += part
+        if inside and current:
+            runs.append(current)
+        return runs
 
     # -- the program's end -------------------------------------------------
 
