@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/Cp437.h"
+#include "platform/Z100Graphics.h"
 #include "platform/host/terminal/HostGlyphWidths.h"
 #include "platform/host/terminal/HostScreen.h"
 
@@ -39,6 +41,15 @@ TEST(HostGlyphWidths, ShownAsItselfOrAQuestionMark) {
          {U'\u0000', U'\u001B', U'\u007F', U'\u0301', U'\u200B', U'\u4E00', U'\U0001F680',
           char32_t(0x110000), char32_t(0x80000000), char32_t(0xFFFFFFFF)})
         EXPECT_EQ(uint32_t(ShowableGlyph(glyph)), uint32_t(U'?')) << std::hex << uint32_t(glyph);
+}
+
+TEST(HostGlyphWidths, EveryGlyphOfTheMachinesShowsAsItself) {
+    // A table made from a C library that counts one of them wide or of no
+    // width would turn it into a question mark on every screen.
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_TRUE(OneColumnWide(Cp437Glyphs[byte])) << "code page 437 byte " << byte;
+    for (char32_t glyph : Z100GraphicsGlyphs)
+        EXPECT_TRUE(OneColumnWide(glyph)) << "Z-100 graphic U+" << std::hex << uint32_t(glyph);
 }
 
 }  // namespace
