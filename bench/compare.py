@@ -49,7 +49,11 @@ each program runs once more on the text of words with TERM set to that type:
 start, 50 lines down, 50 lines up, 20 pages down, quit; it reports the mean
 bytes of one line down, one line up and one page down, and their ratio to
 `less -n`'s on the same type. The bytes do not vary between runs, so this
-runs once whatever --repeat says.
+runs once whatever --repeat says. With --dump FOLDER the bytes of each of
+these keys are kept, one file per program, type and key
+(TYPE-PROGRAM-KEY-NN.txt, the control bytes spelled out: \E for ESC, \r,
+\n and a new line after it, ^X for the others), so that two programs' bytes
+for the same key can be read side by side.
 
 Last, bursts (--bursts N, 30 by default; 0 leaves them out): on the text of
 words, each program gets N page downs and N line downs one at a time (the
@@ -780,6 +784,27 @@ def report_terms(by_term):
             print(line)
 
 
+def spelled(data):
+    """The bytes as text, each control byte spelled out: \\E, \\r, \\n (and a
+    new line after it, so that a screen's rows stand one a line), ^X."""
+    names = {0x1B: "\\E", 0x0D: "\\r", 0x0A: "\\n\n"}
+    return "".join(names.get(b, "^" + chr(b ^ 0x40)) if b < 0x20 or b == 0x7F else chr(b)
+                   for b in data)
+
+
+def dump_keys(folder, by_term):
+    """Writes the bytes of every key of the per-type runs into folder, one
+    file each: TYPE-PROGRAM-KEY-NN.txt, spelled out."""
+    os.makedirs(folder, exist_ok=True)
+    for term, results in by_term.items():
+        for label, result in results.items():
+            for what, outputs in result["per_key"].items():
+                for n, data in enumerate(outputs):
+                    name = "%s-%s-%s-%02d.txt" % (term, label.replace(" ", ""), what, n)
+                    with open(os.path.join(folder, name), "w", encoding="latin-1") as f:
+                        f.write(spelled(data))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.dirname(here)
@@ -797,6 +822,8 @@ def main():
                         help="run each program N times per session; CPU and peak are medians")
     parser.add_argument("--log", metavar="FOLDER",
                         help="keep what each program wrote, one file each (of the first run)")
+    parser.add_argument("--dump", metavar="FOLDER",
+                        help="keep the bytes of each key of the per-type runs, one file each")
     parser.add_argument("--wrap", metavar="COMMAND",
                         help="run each program under COMMAND ({program} and {session} replaced)")
     parser.add_argument("--only", metavar="LABELS",
@@ -957,6 +984,8 @@ def main():
                          for label, argv, kind in programs if label != "less"}
     if by_term:
         report_terms(by_term)
+        if args.dump:
+            dump_keys(os.path.abspath(args.dump), by_term)
     if args.bursts > 0:
         bursts = {}
         for label, argv, kind in programs:

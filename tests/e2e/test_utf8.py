@@ -36,8 +36,8 @@ class Utf8:
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(data)
 
-    def view(self, *args):
-        run = TmuxProgram(self.PROGRAM, list(args), cwd=self.folder, width=80, height=25)
+    def view(self, *args, env=None):
+        run = TmuxProgram(self.PROGRAM, list(args), cwd=self.folder, width=80, height=25, env=env)
         self.addCleanup(run.close)
         run.start()
         run.wait_for_text("Looking at: ", timeout=10)
@@ -67,6 +67,21 @@ class Utf8:
                 self.assertEqual(rows[2].index("X"), 8)  # the tab lands on column 9
                 self.assertEqual(rows[7:24], [""] * 17)
                 self.assertEqual(rows[24], "-- Looking at: text.txt  100% --")
+                self.quit(run)
+
+    @skip_unless_tmux
+    def test_the_same_glyphs_whatever_the_locale(self):
+        # Wide characters, a combining accent and a zero-width space: the
+        # screen is drawn in UTF-8 with the program's own table of widths,
+        # so no locale (one of another character set, one that is not
+        # there) changes it.
+        self.write("wide.txt", "日本 e\u0301 x\u200by\n".encode())
+        for locale in ("C.UTF-8", "C", "POSIX", "xx_YY.UTF-8"):
+            with self.subTest(locale=locale):
+                run = self.view("-u", "wide.txt", env={"LANG": locale, "LC_ALL": locale})
+                rows = run.wait_stable()
+                self.assertEqual(rows[0], self.WIDE)
+                self.assertEqual(rows[24], "-- Looking at: wide.txt  100% --")
                 self.quit(run)
 
     @skip_unless_tmux
@@ -157,6 +172,7 @@ class IbmUtf8(Utf8, unittest.TestCase):
     # for the others.
     SHOWN = ["naïve café", "╔═╗ box", "café    X", "Launch ■ today", "■ltima línea", "■■ two",
              "last"]
+    WIDE = "■■ e xy"
     E4 = "éééé"
     CAFE = "café"
     # The PC types é as its code page byte: the search finds it.
@@ -172,6 +188,7 @@ class Z100Utf8(Utf8, unittest.TestCase):
     # small square stands for every other character.
     SHOWN = ["na▪ve caf▪", "▪▪▪ box", "caf▪    X", "Launch ▪ today", "▪ltima l▪nea", "▪▪ two",
              "last"]
+    WIDE = "▪▪ e xy"
     E4 = "▪▪▪▪"
     CAFE = "caf▪"
     # The Z-100 keyboard types no é: the text is caf, found after the wide

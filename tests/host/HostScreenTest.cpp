@@ -6,7 +6,6 @@
 // the common moves of a viewer must cost little more than their text.
 
 #include <gtest/gtest.h>
-#include <locale.h>
 
 #include <string.h>
 #include <unistd.h>
@@ -215,10 +214,7 @@ size_t TextBytes(const HostFrame& frame, int from, int to) {
 
 class HostScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setlocale(LC_CTYPE, "C.UTF-8");
-        Sent.clear();
-    }
+    void SetUp() override { Sent.clear(); }
 
     void Start(int lines = 25, int columns = 80, bool delayedWrap = true) {
         Start(XtermStrings(delayedWrap), lines, columns);

@@ -7,8 +7,6 @@
 #include "platform/host/terminal/HostDisplay.h"
 
 #include <errno.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -199,18 +197,6 @@ struct TerminalGuard {
     }
 } Guard;
 
-// The glyphs are shown as UTF-8; a terminal set up for another character set
-// gets UTF-8 all the same, which every current terminal shows. Of the locale
-// only the character set matters (the width of each glyph, the case of
-// names): the other categories are never loaded, so their files are never
-// mapped in.
-void ChooseUtf8Locale() {
-    setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0)
-        setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 void PaintFrame() {
     if (Run.Paint != nullptr) {
         Run.Paint(Shown.Frame);
@@ -274,7 +260,6 @@ void CheckTerminal() {
     char why[256];
     if (!HostTtyChoose(why, sizeof why) || !HostStackUsable(HostStackNeeded, why, sizeof why))
         Refuse(why);
-    ChooseUtf8Locale();
     if (!HostTerminalUsable(HostTtyOut(), why, sizeof why))
         Refuse(why);
     Run.TerminalChecked = true;

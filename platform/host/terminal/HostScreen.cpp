@@ -17,8 +17,8 @@
 
 #include <stdint.h>
 #include <string.h>
-#include <wchar.h>
 
+#include "platform/host/terminal/HostGlyphWidths.h"
 #include "platform/host/terminal/HostScreenParts.h"
 #include "platform/host/terminal/HostTerminfo.h"
 
@@ -46,7 +46,7 @@ size_t Cost(const HostScreenStrings& strings, const ScreenSize& size,
 }  // namespace
 
 char32_t ShowableGlyph(char32_t glyph) {
-    return wcwidth(static_cast<wchar_t>(glyph)) == 1 ? glyph : U'?';
+    return OneColumnWide(glyph) ? glyph : U'?';
 }
 
 void HostScreen::Start(const HostScreenStrings& strings, int lines, int columns,
