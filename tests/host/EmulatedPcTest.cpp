@@ -266,6 +266,50 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
     }
 }
 
+// The US layout, key by key: each row of the main block has consecutive
+// scan codes; a key types one character alone and another with Shift.
+TEST(PcKeyboard, EveryAsciiCharacterComesFromItsKeyOnTheUsLayout) {
+    struct KeyRun {
+        uint8_t FirstScanCode;
+        const char* Plain;
+        const char* Shifted;
+    } runs[] = {
+        {0x02, "1234567890-=", "!@#$%^&*()_+"},  {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+        {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"}, {0x2B, "\\", "|"},
+        {0x2C, "zxcvbnm,./", "ZXCVBNM<>?"},      {0x39, " ", " "},
+    };
+    // Scan code of the key that types each ASCII character; 0 for none yet.
+    uint8_t keyOf[128] = {};
+    for (const KeyRun& run : runs) {
+        for (const char* keys : {run.Plain, run.Shifted}) {
+            for (int i = 0; keys[i] != '\0'; ++i)
+                keyOf[static_cast<uint8_t>(keys[i])] = static_cast<uint8_t>(run.FirstScanCode + i);
+        }
+    }
+    // The control characters are Ctrl with a key: Ctrl-A to Ctrl-Z, Ctrl-2
+    // (NUL), Ctrl-[ Ctrl-\ Ctrl-], Ctrl-6, Ctrl-- and Ctrl-Backspace (DEL).
+    for (int letter = 1; letter <= 26; ++letter)
+        keyOf[letter] = keyOf['a' + letter - 1];
+    const char ctrlKeys[][2] = {{0x00, '2'}, {0x1B, '['}, {0x1C, '\\'},
+                                {0x1D, ']'}, {0x1E, '6'}, {0x1F, '-'}};
+    for (const auto& ctrl : ctrlKeys)
+        keyOf[static_cast<uint8_t>(ctrl[0])] = keyOf[static_cast<uint8_t>(ctrl[1])];
+    keyOf[0x7F] = 0x0E;
+
+    for (int ch = 0; ch < 128; ++ch) {
+        ASSERT_NE(keyOf[ch], 0) << "character " << ch << " has a key";
+        const uint16_t scan = keyOf[ch];
+        EXPECT_EQ(PcKeyWord(Char(static_cast<char32_t>(ch))), scan << 8 | ch) << "character " << ch;
+        // With Alt: no character and the key's scan code; the top row has
+        // codes of Alt's own (78h up), and the space bar keeps its blank.
+        const uint16_t alt = scan == 0x39                   ? 0x3920
+                             : scan >= 0x02 && scan <= 0x0D ? (scan - 0x02 + 0x78) << 8
+                                                            : scan << 8;
+        EXPECT_EQ(PcKeyWord(Alt(Char(static_cast<char32_t>(ch)))), alt)
+            << "Alt with character " << ch;
+    }
+}
+
 TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EmulatedPcStartUp();
     EXPECT_EQ(DosInputStatus(), 0);
