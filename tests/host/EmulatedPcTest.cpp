@@ -71,6 +71,40 @@ TEST(EmulatedPc, SetModeBlanksTheScreenAndHomesTheCursor) {
     EXPECT_EQ(AttrAt(24, 79), 0x07);
 }
 
+// A reset leaves nothing of what came before: no key, no half-read key, no
+// bell, no cursor on any page, and the next paint a whole one even into the
+// frame painted last (which may now be another frame in the same place).
+TEST(EmulatedPc, ResetStartsAfresh) {
+    EmulatedPcReset(3, 0, 0);
+    HostFrame frame;
+    EmulatedPcPaint(frame);
+    for (int page = 0; page < 8; ++page)
+        BiosSetCursor(static_cast<uint8_t>(page), 9, 9);
+    PokeVideo(0xB800, 0, 'x');
+    DosDirectConsoleOutput(7);
+    EmulatedPcQueueKey(Named(HostKeyName::Up));
+    EmulatedPcQueueKey(Char('q'));
+    EXPECT_EQ(DosDirectConsoleInput(), 0) << "half of the Up key read";
+    frame.Cells[3][4] = HostCell{U'#', true};
+
+    EmulatedPcReset(7, 2, 3);
+    EXPECT_EQ(BiosVideoMode(), 7);
+    EXPECT_EQ(EmulatedPcBells(), 0);
+    EXPECT_EQ(CharAt(0, 0), ' ');
+    EXPECT_EQ(DosInputStatus(), 0) << "no key, nor the rest of one, waits";
+    EmulatedPcQueueKey(Char('z'));
+    EXPECT_EQ(DosDirectConsoleInput(), 'z');
+    for (int page = 0; page < 8; ++page) {
+        uint8_t row = 0, column = 0;
+        BiosReadCursor(static_cast<uint8_t>(page), row, column);
+        EXPECT_EQ(row, page == 0 ? 2 : 0) << "page " << page;
+        EXPECT_EQ(column, page == 0 ? 3 : 0) << "page " << page;
+    }
+    EmulatedPcPaint(frame);
+    EXPECT_EQ(frame.Cells[3][4].Glyph, U' ');
+    EXPECT_FALSE(frame.Cells[3][4].Reverse);
+}
+
 TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
     struct Case {
         uint8_t Mode;
@@ -125,6 +159,13 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
         {"inside the column range: moved", true, 1, 0, 10, 24, 20, 20, "BCDEFGHIJKLMNOPQRSTUVWXY."},
         {"top below bottom: nothing", true, 1, 10, 0, 5, 79, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
         {"top below the screen: nothing", false, 1, 30, 0, 40, 79, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"left beyond right: nothing", true, 1, 0, 30, 24, 20, 25, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"bottom 25 is clamped", true, 1, 20, 0, 25, 79, 0, "ABCDEFGHIJKLMNOPQRSTVWXY."},
+        {"right 80 is clamped", true, 1, 0, 0, 24, 80, 79, "BCDEFGHIJKLMNOPQRSTUVWXY."},
+        {"down, right clamped", false, 1, 20, 0, 24, 255, 0, "ABCDEFGHIJKLMNOPQRST.UVWX"},
+        {"one line fewer than rows", true, 4, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRSTY...."},
+        {"one line more than rows", true, 6, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRST....."},
+        {"one line more than rows, down", false, 6, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRST....."},
     };
     for (const Case& c : cases) {
         EmulatedPcReset(3, 0, 0);
@@ -135,6 +176,22 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
             BiosScrollDown(c.Lines, 0x4E, c.Top, c.Left, c.Bottom, c.Right);
         }
         EXPECT_EQ(RowMarks(c.Column), c.Marks) << c.What;
+        // Nothing outside the window, as clamped to the screen, changes: no
+        // cell, nor the mode and cursor kept beside video memory.
+        const int bottom = c.Bottom < 25 ? c.Bottom : 24, right = c.Right < 80 ? c.Right : 79;
+        for (int r = 0; r < 25; ++r) {
+            for (int col = 0; col < 80; ++col) {
+                if (r >= c.Top && r <= bottom && col >= c.Left && col <= right)
+                    continue;
+                ASSERT_EQ(CharAt(r, col), 'A' + r) << c.What << " row " << r << " column " << col;
+                ASSERT_EQ(AttrAt(r, col), 0x10 + r) << c.What << " row " << r << " column " << col;
+            }
+        }
+        uint8_t row = 9, column = 9;
+        BiosReadCursor(0, row, column);
+        EXPECT_EQ(BiosVideoMode(), 3) << c.What;
+        EXPECT_EQ(row, 0) << c.What;
+        EXPECT_EQ(column, 0) << c.What;
         // Blank cells carry the fill attribute; moved cells keep their own.
         for (int r = 0; r < 25; ++r) {
             if (CharAt(r, c.Column) == ' ') {
@@ -214,6 +271,7 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
         {"U+255F, Alt-keypad 199", Char(U'\u255F'), 0x00C7},
         {"e-acute, Alt-keypad 130", Char(U'\u00E9'), 0x0082},
         {"the euro sign", Char(U'\u20AC'), PcNoSuchKey},
+        {"U+0080, a C1 control", Char(0x80), PcNoSuchKey},
         {"bytes the host could not decode", Named(HostKeyName::None), PcNoSuchKey},
         // Keys held with Alt, as the BIOS gives them. Letters: no character,
         // the letter's own scan code, in either case.
@@ -310,6 +368,17 @@ TEST(PcKeyboard, EveryAsciiCharacterComesFromItsKeyOnTheUsLayout) {
     }
 }
 
+// F1 to F10 have consecutive scan codes, and with Alt codes of their own.
+TEST(PcKeyboard, FunctionKeysRunOnInOrder) {
+    const HostKeyName keys[] = {HostKeyName::F1, HostKeyName::F2, HostKeyName::F3, HostKeyName::F4,
+                                HostKeyName::F5, HostKeyName::F6, HostKeyName::F7, HostKeyName::F8,
+                                HostKeyName::F9, HostKeyName::F10};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(PcKeyWord(Named(keys[i])), (0x3B + i) << 8) << "F" << i + 1;
+        EXPECT_EQ(PcKeyWord(Alt(Named(keys[i]))), (0x68 + i) << 8) << "Alt-F" << i + 1;
+    }
+}
+
 TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EmulatedPcStartUp();
     EXPECT_EQ(DosInputStatus(), 0);
@@ -378,19 +447,53 @@ TEST(DosConsole, OtherBytesAreWrittenTeletypeStyle) {
     EXPECT_NE(CharAt(0, 0), 'T') << "the top row scrolled away";
 }
 
+TEST(DosConsole, TeletypeMovesTheCursorWithinTheScreen) {
+    struct Case {
+        const char* What;
+        uint8_t Row, Column;  // the cursor before
+        const char* Bytes;    // written, the last one 'x'
+        int XRow, XColumn;    // where the 'x' is
+        int Row2, Column2;    // the cursor after
+    } cases[] = {
+        {"line feed moves down a row", 5, 10, "\nx", 6, 10, 6, 11},
+        {"carriage return goes to column 0", 5, 10, "\rx", 5, 0, 5, 1},
+        {"backspace in column 0 stays there", 3, 0, "\bx", 3, 0, 3, 1},
+        {"a cursor below the screen writes on its last row", 25, 5, "x", 24, 5, 24, 6},
+        {"a cursor right of the screen writes in its last column", 7, 80, "x", 7, 79, 8, 0},
+    };
+    for (const Case& c : cases) {
+        EmulatedPcReset(3, c.Row, c.Column);
+        for (const char* b = c.Bytes; *b != '\0'; ++b)
+            DosDirectConsoleOutput(static_cast<uint8_t>(*b));
+        EXPECT_EQ(CharAt(c.XRow, c.XColumn), 'x') << c.What;
+        uint8_t row = 0, column = 0;
+        BiosReadCursor(0, row, column);
+        EXPECT_EQ(row, c.Row2) << c.What;
+        EXPECT_EQ(column, c.Column2) << c.What;
+        EXPECT_EQ(BiosVideoMode(), 3) << c.What;
+    }
+}
+
 TEST(EmulatedPc, PaintShowsCp437GlyphsReverseAndTheCursor) {
     EmulatedPcReset(3, 23, 79);
+    // Then the looks by attribute: reverse when the background is lighter
+    // than the foreground, hidden when they are the same without intensity.
     const uint8_t cells[][2] = {{0x01, 0x07}, {0x0C, 0x07}, {0x1B, 0x07}, {0xC4, 0x07},
-                                {'A', 0x70},  {'B', 0x00},  {0x00, 0x07}, {0x7F, 0x1F}};
-    for (uint16_t i = 0; i < 8; ++i) {
+                                {'A', 0x70},  {'B', 0x00},  {0x00, 0x07}, {0x7F, 0x1F},
+                                {'C', 0x10},  {'D', 0x21},  {'E', 0x7F},  {'F', 0x08},
+                                {0x00, 0x70}, {0x00, 0x00}, {0xFF, 0x70}, {0xFF, 0x07}};
+    constexpr int Count = sizeof cells / sizeof cells[0];
+    for (uint16_t i = 0; i < Count; ++i) {
         PokeVideo(0xB800, static_cast<uint16_t>(i * 2), cells[i][0]);
         PokeVideo(0xB800, static_cast<uint16_t>(i * 2 + 1), cells[i][1]);
     }
     HostFrame frame;
     EmulatedPcPaint(frame);
-    const char32_t glyphs[] = {U'☺', U'♀', U'←', U'─', U'A', U' ', U' ', U'⌂'};
-    const bool reverse[] = {false, false, false, false, true, false, false, false};
-    for (int i = 0; i < 8; ++i) {
+    const char32_t glyphs[Count] = {U'☺', U'♀', U'←', U'─', U'A', U' ', U' ',      U'⌂',
+                                    U'C', U'D', U'E', U'F', U' ', U' ', U'\u00A0', U'\u00A0'};
+    const bool reverse[Count] = {false, false, false, false, true, false, false, false,
+                                 true,  true,  false, false, true, false, true,  false};
+    for (int i = 0; i < Count; ++i) {
         EXPECT_EQ(frame.Cells[0][i].Glyph, glyphs[i]) << "cell " << i;
         EXPECT_EQ(frame.Cells[0][i].Reverse, reverse[i]) << "cell " << i;
     }
