@@ -121,6 +121,7 @@ TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
         int found = 0;
         for (int i = 0; i < PcVideoBytes; ++i)
             found += EmulatedPcVideo()[i] == 'x';
+        EXPECT_EQ(BiosVideoMode(), c.Mode) << "nothing past video memory is reached";
         EXPECT_EQ(found, c.Stored ? 1 : 0) << "mode " << int(c.Mode) << " segment " << std::hex
                                            << c.Segment << " offset " << std::dec << c.Offset;
         if (c.Stored) {
@@ -381,6 +382,12 @@ TEST(PcKeyboard, FunctionKeysRunOnInOrder) {
 
 TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EmulatedPcStartUp();
+    EmulatedPcQueueKey(Char('a'));
+    EmulatedPcQueueKey(Char('b'));
+    BiosReadKey();
+    BiosReadKey();
+    EmulatedPcStartUp();
+    EXPECT_EQ(BiosReadKey(), 0) << "without a host an empty buffer gives 0";
     EXPECT_EQ(DosInputStatus(), 0);
     EXPECT_TRUE(EmulatedPcQueueKey(Char('x')));
     EXPECT_TRUE(EmulatedPcQueueKey(Named(HostKeyName::Down)));
@@ -397,6 +404,10 @@ TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EXPECT_EQ(DosInputStatus(), 0);
     EmulatedPcQueueBiosKey(0x3B00);
     EXPECT_EQ(BiosReadKey(), 0x3B00);
+    // A key with a character comes to direct console input in one call.
+    EmulatedPcQueueKey(Char('y'));
+    EXPECT_EQ(DosDirectConsoleInput(), 'y');
+    EXPECT_EQ(DosInputStatus(), 0) << "nothing of the key is left";
 }
 
 TEST(PcKeyboard, AFullBufferRefusesAKeyInsteadOfDroppingIt) {
@@ -500,4 +511,38 @@ TEST(EmulatedPc, PaintShowsCp437GlyphsReverseAndTheCursor) {
     EXPECT_EQ(frame.CursorRow, 24);
     EXPECT_EQ(frame.CursorColumn, 80);
     EXPECT_TRUE(frame.CursorVisible);
+}
+
+// The cells are painted again whenever video memory changed since the last
+// paint, into the same frame or another; the cursor every time.
+TEST(EmulatedPc, PaintFollowsVideoMemory) {
+    EmulatedPcReset(3, 0, 0);
+    HostFrame frame;
+    EmulatedPcPaint(frame);
+    PokeVideo(0xB800, 0, 'x');
+    BiosSetCursor(0, 4, 5);
+    EmulatedPcPaint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U'x');
+    EXPECT_EQ(frame.CursorRow, 5);
+    EXPECT_EQ(frame.CursorColumn, 6);
+    HostFrame other;
+    EmulatedPcPaint(other);
+    EXPECT_EQ(other.Cells[0][0].Glyph, U'x');
+    EmulatedPcPaint(frame);
+    // Video memory all zero bytes (NULs, black on black) is a change too.
+    for (uint16_t i = 0; i < PcVideoBytes; ++i)
+        PokeVideo(0xB800, i, 0);
+    EmulatedPcPaint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U' ');
+    // A cursor off the screen is not shown.
+    const struct {
+        uint8_t Row, Column;
+        bool Visible;
+    } cursors[] = {{24, 79, true}, {25, 0, false}, {0, 80, false}, {25, 80, false}};
+    for (const auto& cursor : cursors) {
+        BiosSetCursor(0, cursor.Row, cursor.Column);
+        EmulatedPcPaint(frame);
+        EXPECT_EQ(frame.CursorVisible, cursor.Visible)
+            << "row " << int(cursor.Row) << " column " << int(cursor.Column);
+    }
 }

@@ -162,8 +162,9 @@ TEST(EmulatedZ100, PaintShowsGlyphsReverseAndTheCursor) {
     EXPECT_EQ(frame.CursorColumn, 5);
     EXPECT_TRUE(frame.CursorVisible);
 
-    Output("\x1bx1\x1bY8 S\x1bx5");
+    Output("\x1bY oZ\x1bx1\x1bY8 S\x1bx5");
     Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[0][79].Glyph, U'Z') << "column 80";
     EXPECT_EQ(frame.Cells[24][0].Glyph, U'S');
     EXPECT_EQ(frame.CursorRow, 25);
     EXPECT_EQ(frame.CursorColumn, 2);
