@@ -181,9 +181,11 @@ TEST(Z100Console, InsertAndDeleteLineKeepThe25thLine) {
     EXPECT_EQ(console.RowText(25), "Status");
     ExpectCursor(console, 3, 1);
 
-    console.Write(At(25, 4) + "\x1bL\x1bM");
+    console.Write(At(24, 1) + "Row 24" + At(25, 4) + "\x1bL\x1bM");
     EXPECT_EQ(console.RowText(25), "Status") << "no lines move on the 25th line";
+    EXPECT_EQ(console.RowText(24), "Row 24");
     EXPECT_EQ(console.RowText(2), "Row 1");
+    ExpectCursor(console, 25, 4);
 }
 
 TEST(Z100Console, ReverseIndexScrollsDownAtTheTop) {
@@ -298,8 +300,9 @@ TEST(Z100Console, ClearAndErase) {
     Z100Console console = FilledScreen();
     console.Write(At(2, 4) + "\x1bK");
     EXPECT_EQ(console.RowText(2), "Row") << "ESC K keeps what is left of the cursor";
-    console.Write(At(3, 3) + "\x1bo");
+    console.Write(At(2, 80) + "z" + At(3, 3) + "\x1bo");
     EXPECT_EQ(console.RowText(3), "    3") << "ESC o erases up to the cursor, its cell included";
+    EXPECT_EQ(console.RowText(2).back(), 'z') << "and nothing of the row above";
 }
 
 TEST(Z100Console, ReverseVideoAndGraphicsMarkTheCells) {
