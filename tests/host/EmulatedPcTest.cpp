@@ -71,6 +71,40 @@ TEST(EmulatedPc, SetModeBlanksTheScreenAndHomesTheCursor) {
     EXPECT_EQ(AttrAt(24, 79), 0x07);
 }
 
+// A reset leaves nothing of what came before: no key, no half-read key, no
+// bell, no cursor on any page, and the next paint a whole one even into the
+// frame painted last (which may now be another frame in the same place).
+TEST(EmulatedPc, ResetStartsAfresh) {
+    EmulatedPcReset(3, 0, 0);
+    HostFrame frame;
+    EmulatedPcPaint(frame);
+    for (int page = 0; page < 8; ++page)
+        BiosSetCursor(static_cast<uint8_t>(page), 9, 9);
+    PokeVideo(0xB800, 0, 'x');
+    DosDirectConsoleOutput(7);
+    EmulatedPcQueueKey(Named(HostKeyName::Up));
+    EmulatedPcQueueKey(Char('q'));
+    EXPECT_EQ(DosDirectConsoleInput(), 0) << "half of the Up key read";
+    frame.Cells[3][4] = HostCell{U'#', true};
+
+    EmulatedPcReset(7, 2, 3);
+    EXPECT_EQ(BiosVideoMode(), 7);
+    EXPECT_EQ(EmulatedPcBells(), 0);
+    EXPECT_EQ(CharAt(0, 0), ' ');
+    EXPECT_EQ(DosInputStatus(), 0) << "no key, nor the rest of one, waits";
+    EmulatedPcQueueKey(Char('z'));
+    EXPECT_EQ(DosDirectConsoleInput(), 'z');
+    for (int page = 0; page < 8; ++page) {
+        uint8_t row = 0, column = 0;
+        BiosReadCursor(static_cast<uint8_t>(page), row, column);
+        EXPECT_EQ(row, page == 0 ? 2 : 0) << "page " << page;
+        EXPECT_EQ(column, page == 0 ? 3 : 0) << "page " << page;
+    }
+    EmulatedPcPaint(frame);
+    EXPECT_EQ(frame.Cells[3][4].Glyph, U' ');
+    EXPECT_FALSE(frame.Cells[3][4].Reverse);
+}
+
 TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
     struct Case {
         uint8_t Mode;
@@ -87,6 +121,7 @@ TEST(EmulatedPc, VideoMemoryAnswersAtTheAdapterSegmentOnly) {
         int found = 0;
         for (int i = 0; i < PcVideoBytes; ++i)
             found += EmulatedPcVideo()[i] == 'x';
+        EXPECT_EQ(BiosVideoMode(), c.Mode) << "nothing past video memory is reached";
         EXPECT_EQ(found, c.Stored ? 1 : 0) << "mode " << int(c.Mode) << " segment " << std::hex
                                            << c.Segment << " offset " << std::dec << c.Offset;
         if (c.Stored) {
@@ -125,6 +160,13 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
         {"inside the column range: moved", true, 1, 0, 10, 24, 20, 20, "BCDEFGHIJKLMNOPQRSTUVWXY."},
         {"top below bottom: nothing", true, 1, 10, 0, 5, 79, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
         {"top below the screen: nothing", false, 1, 30, 0, 40, 79, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"left beyond right: nothing", true, 1, 0, 30, 24, 20, 25, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"bottom 25 is clamped", true, 1, 20, 0, 25, 79, 0, "ABCDEFGHIJKLMNOPQRSTVWXY."},
+        {"right 80 is clamped", true, 1, 0, 0, 24, 80, 79, "BCDEFGHIJKLMNOPQRSTUVWXY."},
+        {"down, right clamped", false, 1, 20, 0, 24, 255, 0, "ABCDEFGHIJKLMNOPQRST.UVWX"},
+        {"one line fewer than rows", true, 4, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRSTY...."},
+        {"one line more than rows", true, 6, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRST....."},
+        {"one line more than rows, down", false, 6, 20, 0, 24, 79, 0, "ABCDEFGHIJKLMNOPQRST....."},
     };
     for (const Case& c : cases) {
         EmulatedPcReset(3, 0, 0);
@@ -135,6 +177,22 @@ TEST(EmulatedPc, ScrollServicesClampTheWindowAndFillWithTheAttribute) {
             BiosScrollDown(c.Lines, 0x4E, c.Top, c.Left, c.Bottom, c.Right);
         }
         EXPECT_EQ(RowMarks(c.Column), c.Marks) << c.What;
+        // Nothing outside the window, as clamped to the screen, changes: no
+        // cell, nor the mode and cursor kept beside video memory.
+        const int bottom = c.Bottom < 25 ? c.Bottom : 24, right = c.Right < 80 ? c.Right : 79;
+        for (int r = 0; r < 25; ++r) {
+            for (int col = 0; col < 80; ++col) {
+                if (r >= c.Top && r <= bottom && col >= c.Left && col <= right)
+                    continue;
+                ASSERT_EQ(CharAt(r, col), 'A' + r) << c.What << " row " << r << " column " << col;
+                ASSERT_EQ(AttrAt(r, col), 0x10 + r) << c.What << " row " << r << " column " << col;
+            }
+        }
+        uint8_t row = 9, column = 9;
+        BiosReadCursor(0, row, column);
+        EXPECT_EQ(BiosVideoMode(), 3) << c.What;
+        EXPECT_EQ(row, 0) << c.What;
+        EXPECT_EQ(column, 0) << c.What;
         // Blank cells carry the fill attribute; moved cells keep their own.
         for (int r = 0; r < 25; ++r) {
             if (CharAt(r, c.Column) == ' ') {
@@ -214,6 +272,7 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
         {"U+255F, Alt-keypad 199", Char(U'\u255F'), 0x00C7},
         {"e-acute, Alt-keypad 130", Char(U'\u00E9'), 0x0082},
         {"the euro sign", Char(U'\u20AC'), PcNoSuchKey},
+        {"U+0080, a C1 control", Char(0x80), PcNoSuchKey},
         {"bytes the host could not decode", Named(HostKeyName::None), PcNoSuchKey},
         // Keys held with Alt, as the BIOS gives them. Letters: no character,
         // the letter's own scan code, in either case.
@@ -266,8 +325,69 @@ TEST(PcKeyboard, HostKeysGiveThePcKeyboardsCharacterAndScanCode) {
     }
 }
 
+// The US layout, key by key: each row of the main block has consecutive
+// scan codes; a key types one character alone and another with Shift.
+TEST(PcKeyboard, EveryAsciiCharacterComesFromItsKeyOnTheUsLayout) {
+    struct KeyRun {
+        uint8_t FirstScanCode;
+        const char* Plain;
+        const char* Shifted;
+    } runs[] = {
+        {0x02, "1234567890-=", "!@#$%^&*()_+"},  {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+        {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"}, {0x2B, "\\", "|"},
+        {0x2C, "zxcvbnm,./", "ZXCVBNM<>?"},      {0x39, " ", " "},
+    };
+    // Scan code of the key that types each ASCII character; 0 for none yet.
+    uint8_t keyOf[128] = {};
+    for (const KeyRun& run : runs) {
+        for (const char* keys : {run.Plain, run.Shifted}) {
+            for (int i = 0; keys[i] != '\0'; ++i)
+                keyOf[static_cast<uint8_t>(keys[i])] = static_cast<uint8_t>(run.FirstScanCode + i);
+        }
+    }
+    // The control characters are Ctrl with a key: Ctrl-A to Ctrl-Z, Ctrl-2
+    // (NUL), Ctrl-[ Ctrl-\ Ctrl-], Ctrl-6, Ctrl-- and Ctrl-Backspace (DEL).
+    for (int letter = 1; letter <= 26; ++letter)
+        keyOf[letter] = keyOf['a' + letter - 1];
+    const char ctrlKeys[][2] = {{0x00, '2'}, {0x1B, '['}, {0x1C, '\\'},
+                                {0x1D, ']'}, {0x1E, '6'}, {0x1F, '-'}};
+    for (const auto& ctrl : ctrlKeys)
+        keyOf[static_cast<uint8_t>(ctrl[0])] = keyOf[static_cast<uint8_t>(ctrl[1])];
+    keyOf[0x7F] = 0x0E;
+
+    for (int ch = 0; ch < 128; ++ch) {
+        ASSERT_NE(keyOf[ch], 0) << "character " << ch << " has a key";
+        const uint16_t scan = keyOf[ch];
+        EXPECT_EQ(PcKeyWord(Char(static_cast<char32_t>(ch))), scan << 8 | ch) << "character " << ch;
+        // With Alt: no character and the key's scan code; the top row has
+        // codes of Alt's own (78h up), and the space bar keeps its blank.
+        const uint16_t alt = scan == 0x39                   ? 0x3920
+                             : scan >= 0x02 && scan <= 0x0D ? (scan - 0x02 + 0x78) << 8
+                                                            : scan << 8;
+        EXPECT_EQ(PcKeyWord(Alt(Char(static_cast<char32_t>(ch)))), alt)
+            << "Alt with character " << ch;
+    }
+}
+
+// F1 to F10 have consecutive scan codes, and with Alt codes of their own.
+TEST(PcKeyboard, FunctionKeysRunOnInOrder) {
+    const HostKeyName keys[] = {HostKeyName::F1, HostKeyName::F2, HostKeyName::F3, HostKeyName::F4,
+                                HostKeyName::F5, HostKeyName::F6, HostKeyName::F7, HostKeyName::F8,
+                                HostKeyName::F9, HostKeyName::F10};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(PcKeyWord(Named(keys[i])), (0x3B + i) << 8) << "F" << i + 1;
+        EXPECT_EQ(PcKeyWord(Alt(Named(keys[i]))), (0x68 + i) << 8) << "Alt-F" << i + 1;
+    }
+}
+
 TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EmulatedPcStartUp();
+    EmulatedPcQueueKey(Char('a'));
+    EmulatedPcQueueKey(Char('b'));
+    BiosReadKey();
+    BiosReadKey();
+    EmulatedPcStartUp();
+    EXPECT_EQ(BiosReadKey(), 0) << "without a host an empty buffer gives 0";
     EXPECT_EQ(DosInputStatus(), 0);
     EXPECT_TRUE(EmulatedPcQueueKey(Char('x')));
     EXPECT_TRUE(EmulatedPcQueueKey(Named(HostKeyName::Down)));
@@ -284,6 +404,10 @@ TEST(PcKeyboard, KeyboardBufferFeedsBiosAndDosAlike) {
     EXPECT_EQ(DosInputStatus(), 0);
     EmulatedPcQueueBiosKey(0x3B00);
     EXPECT_EQ(BiosReadKey(), 0x3B00);
+    // A key with a character comes to direct console input in one call.
+    EmulatedPcQueueKey(Char('y'));
+    EXPECT_EQ(DosDirectConsoleInput(), 'y');
+    EXPECT_EQ(DosInputStatus(), 0) << "nothing of the key is left";
 }
 
 TEST(PcKeyboard, AFullBufferRefusesAKeyInsteadOfDroppingIt) {
@@ -334,23 +458,91 @@ TEST(DosConsole, OtherBytesAreWrittenTeletypeStyle) {
     EXPECT_NE(CharAt(0, 0), 'T') << "the top row scrolled away";
 }
 
+TEST(DosConsole, TeletypeMovesTheCursorWithinTheScreen) {
+    struct Case {
+        const char* What;
+        uint8_t Row, Column;  // the cursor before
+        const char* Bytes;    // written, the last one 'x'
+        int XRow, XColumn;    // where the 'x' is
+        int Row2, Column2;    // the cursor after
+    } cases[] = {
+        {"line feed moves down a row", 5, 10, "\nx", 6, 10, 6, 11},
+        {"carriage return goes to column 0", 5, 10, "\rx", 5, 0, 5, 1},
+        {"backspace in column 0 stays there", 3, 0, "\bx", 3, 0, 3, 1},
+        {"a cursor below the screen writes on its last row", 25, 5, "x", 24, 5, 24, 6},
+        {"a cursor right of the screen writes in its last column", 7, 80, "x", 7, 79, 8, 0},
+    };
+    for (const Case& c : cases) {
+        EmulatedPcReset(3, c.Row, c.Column);
+        for (const char* b = c.Bytes; *b != '\0'; ++b)
+            DosDirectConsoleOutput(static_cast<uint8_t>(*b));
+        EXPECT_EQ(CharAt(c.XRow, c.XColumn), 'x') << c.What;
+        uint8_t row = 0, column = 0;
+        BiosReadCursor(0, row, column);
+        EXPECT_EQ(row, c.Row2) << c.What;
+        EXPECT_EQ(column, c.Column2) << c.What;
+        EXPECT_EQ(BiosVideoMode(), 3) << c.What;
+    }
+}
+
 TEST(EmulatedPc, PaintShowsCp437GlyphsReverseAndTheCursor) {
     EmulatedPcReset(3, 23, 79);
+    // Then the looks by attribute: reverse when the background is lighter
+    // than the foreground, hidden when they are the same without intensity.
     const uint8_t cells[][2] = {{0x01, 0x07}, {0x0C, 0x07}, {0x1B, 0x07}, {0xC4, 0x07},
-                                {'A', 0x70},  {'B', 0x00},  {0x00, 0x07}, {0x7F, 0x1F}};
-    for (uint16_t i = 0; i < 8; ++i) {
+                                {'A', 0x70},  {'B', 0x00},  {0x00, 0x07}, {0x7F, 0x1F},
+                                {'C', 0x10},  {'D', 0x21},  {'E', 0x7F},  {'F', 0x08},
+                                {0x00, 0x70}, {0x00, 0x00}, {0xFF, 0x70}, {0xFF, 0x07}};
+    constexpr int Count = sizeof cells / sizeof cells[0];
+    for (uint16_t i = 0; i < Count; ++i) {
         PokeVideo(0xB800, static_cast<uint16_t>(i * 2), cells[i][0]);
         PokeVideo(0xB800, static_cast<uint16_t>(i * 2 + 1), cells[i][1]);
     }
     HostFrame frame;
     EmulatedPcPaint(frame);
-    const char32_t glyphs[] = {U'☺', U'♀', U'←', U'─', U'A', U' ', U' ', U'⌂'};
-    const bool reverse[] = {false, false, false, false, true, false, false, false};
-    for (int i = 0; i < 8; ++i) {
+    const char32_t glyphs[Count] = {U'☺', U'♀', U'←', U'─', U'A', U' ', U' ',      U'⌂',
+                                    U'C', U'D', U'E', U'F', U' ', U' ', U'\u00A0', U'\u00A0'};
+    const bool reverse[Count] = {false, false, false, false, true, false, false, false,
+                                 true,  true,  false, false, true, false, true,  false};
+    for (int i = 0; i < Count; ++i) {
         EXPECT_EQ(frame.Cells[0][i].Glyph, glyphs[i]) << "cell " << i;
         EXPECT_EQ(frame.Cells[0][i].Reverse, reverse[i]) << "cell " << i;
     }
     EXPECT_EQ(frame.CursorRow, 24);
     EXPECT_EQ(frame.CursorColumn, 80);
     EXPECT_TRUE(frame.CursorVisible);
+}
+
+// The cells are painted again whenever video memory changed since the last
+// paint, into the same frame or another; the cursor every time.
+TEST(EmulatedPc, PaintFollowsVideoMemory) {
+    EmulatedPcReset(3, 0, 0);
+    HostFrame frame;
+    EmulatedPcPaint(frame);
+    PokeVideo(0xB800, 0, 'x');
+    BiosSetCursor(0, 4, 5);
+    EmulatedPcPaint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U'x');
+    EXPECT_EQ(frame.CursorRow, 5);
+    EXPECT_EQ(frame.CursorColumn, 6);
+    HostFrame other;
+    EmulatedPcPaint(other);
+    EXPECT_EQ(other.Cells[0][0].Glyph, U'x');
+    EmulatedPcPaint(frame);
+    // Video memory all zero bytes (NULs, black on black) is a change too.
+    for (uint16_t i = 0; i < PcVideoBytes; ++i)
+        PokeVideo(0xB800, i, 0);
+    EmulatedPcPaint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U' ');
+    // A cursor off the screen is not shown.
+    const struct {
+        uint8_t Row, Column;
+        bool Visible;
+    } cursors[] = {{24, 79, true}, {25, 0, false}, {0, 80, false}, {25, 80, false}};
+    for (const auto& cursor : cursors) {
+        BiosSetCursor(0, cursor.Row, cursor.Column);
+        EmulatedPcPaint(frame);
+        EXPECT_EQ(frame.CursorVisible, cursor.Visible)
+            << "row " << int(cursor.Row) << " column " << int(cursor.Column);
+    }
 }

@@ -94,20 +94,27 @@ TEST(HostKeyDecoder, BytesAndSequencesBecomeKeys) {
          {K(Name::F1), K(Name::F5), K(Name::F6), K(Name::F12)}},
         {"UTF-8 characters", "\xc3\xa9\xe2\x95\x9f", {C(U'\u00E9'), C(U'\u255F')}},
         {"a character no code page 437 has", "\xe2\x82\xac", {C(U'\u20AC')}},
+        {"the ends of the ranges of continuation bytes",
+         "\xc3\x80\xe0\xa0\x80\xed\x9f\xbf",
+         {C(U'\u00C0'), C(U'\u0800'), C(U'\uD7FF')}},
         {"a C1 control in UTF-8", "\xc2\x9b", {None}},
+        {"the first character past the C1 controls", "\xc2\xa0", {C(U'\u00A0')}},
         // Bytes that are no UTF-8: each ends as no key, and what follows is read afresh.
         {"a lone Latin-1 byte, then Up", "\xe9\x1b[A", {None, K(Name::Up)}},
         {"a cut character, then a letter", "\xe9q", {None, C('q')}},
         {"stray continuation bytes", "\x80\xbf", {None, None}},
         {"an overlong NUL", "\xc0\x80", {None, None}},
         {"a surrogate", "\xed\xa0\x80", {None, None, None}},
+        {"a last byte past BFh", "\xe2\x82\xc0", {None, None}},
         {"past U+10FFFF", "\xf4\x90\x80\x80", {None, None, None, None}},
         {"bytes no UTF-8 has", "\xf8\xff\xfe", {None, None, None}},
         // Sequences of keys the machines do not know are one such key each;
         // their final bytes never pose as letters with a command.
         {"Ctrl-Left", "\x1b[1;5D", {None}},
         {"Ctrl-PgDn, then q", "\x1b[6;5~q", {None, C('q')}},
+        {"parameters and intermediates from blank to ?, final @", "\x1b[? 1@q", {None, C('q')}},
         {"an SS3 key the machines lack", "\x1bOx", {None}},
+        {"SS3 and a blank, then q", "\x1bO q", {None, C('q')}},
         {"a sequence broken by another", "\x1b[1;\x1b[B", {None, K(Name::Down)}},
         {"a sequence broken by a control byte", "\x1b[2\r", {None, K(Name::Enter)}},
         {"an endless sequence", "\x1b[" + std::string(500, '1') + "Dq", {None, C('q')}},
@@ -159,6 +166,8 @@ TEST(HostKeyDecoder, TheTerminalsOwnStringsComeFirst) {
     EXPECT_FALSE(decoder.AddKeyString("\x1b", Name::Up));
     EXPECT_FALSE(decoder.AddKeyString("k", Name::Up));
     EXPECT_FALSE(decoder.AddKeyString(std::string(40, '\x1b').c_str(), Name::Up));
+    EXPECT_FALSE(decoder.AddKeyString("\x1b[Z", Name::Char)) << "a character is no key string";
+    EXPECT_FALSE(decoder.AddKeyString("\x1b[Y", Name::None));
     decoder.AddCommonKeyStrings();
 
     EXPECT_EQ(Decode(decoder, "\x1b[1~", false), std::vector<Key>{K(Name::End)});
@@ -255,6 +264,7 @@ TEST(HostKeyDecoder, TheEscapeTimeCutsTheTerminalsStringsShort) {
     EXPECT_TRUE(decoder.AddKeyString("\x1b\x1bX", Name::F7));
     EXPECT_TRUE(decoder.AddKeyString("\x1b\xc3\xa9", Name::F8));
     EXPECT_TRUE(decoder.AddKeyString("\x1b\x9bZ", Name::F9));
+    EXPECT_TRUE(decoder.AddKeyString("\x1b\x80Z", Name::F6));
     EXPECT_TRUE(decoder.AddKeyString("\x1bW~", Name::F10));
     EXPECT_TRUE(decoder.AddKeyString("\x1bOxy", Name::F11));
     decoder.AddCommonKeyStrings();
@@ -263,6 +273,7 @@ TEST(HostKeyDecoder, TheEscapeTimeCutsTheTerminalsStringsShort) {
         {"Escape and a letter: Alt with it", "\x1bW", {Alt(C('W'))}},
         {"Escape and a cut character", "\x1b\xc3", {None}},
         {"Escape and a C1 control byte", "\x1b\x9b", {None}},
+        {"Escape and the byte 80h", "\x1b\x80", {None}},
         {"Escape, O and a letter a string goes on from", "\x1bOx", {None}},
         {"the whole strings",
          "\x1b\x1bX\x1b\xc3\xa9\x1bW~",

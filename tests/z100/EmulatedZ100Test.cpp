@@ -36,6 +36,9 @@ void ResetMachine() {
     };
 }
 
+// ESC E, kept apart from the E that would be read as a hex digit.
+const std::string ClearDisplay = std::string("\x1b") + 'E';
+
 void Output(const std::string& bytes) {
     for (char byte : bytes) {
         MonitorOutputChar(static_cast<uint8_t>(byte));
@@ -75,6 +78,7 @@ TEST(EmulatedZ100, KeyMapping) {
         {Named(HostKeyName::Insert), Z100NoSuchKey},
         {Named(HostKeyName::F2), Z100NoSuchKey},
         {Named(HostKeyName::F12), Z100NoSuchKey},
+        {Char(0x80), Z100NoSuchKey},                // the first code of the special keys
         {Char(0xC3), Z100NoSuchKey},                // a host byte that is no Z-100 key
         {Char(0xE5), Z100NoSuchKey},                // not to be taken for Shift and Up arrow
         {Named(HostKeyName::None), Z100NoSuchKey},  // bytes the host could not decode
@@ -127,6 +131,28 @@ TEST(EmulatedZ100, InputStatusAndInputShareOneQueue) {
     EXPECT_EQ(DosDirectConsoleInput(), Z100NoSuchKey);
 }
 
+// The queue is a ring: keys come out in the order they went in, round and
+// round; one that finds it full (64 keys) is dropped; a reset empties it.
+TEST(EmulatedZ100, TheKeyQueueKeepsItsOrder) {
+    ResetMachine();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 65; ++i)
+            EmulatedZ100QueueKey(static_cast<uint8_t>(i));
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(DosDirectConsoleInput(), i) << "round " << round << " key " << i;
+        EXPECT_EQ(DosInputStatus(), 0x00) << "the 65th key was dropped";
+        // Part of the ring again, so that the next round starts elsewhere in it.
+        for (int i = 0; i < 5; ++i)
+            EmulatedZ100QueueKey('a');
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(DosDirectConsoleInput(), 'a');
+    }
+    EmulatedZ100QueueKey('z');
+    EmulatedZ100Reset();
+    EXPECT_EQ(DosInputStatus(), 0x00);
+    EXPECT_EQ(hostdouble::KeysTaken, 0);
+}
+
 TEST(EmulatedZ100, OutputReachesTheConsoleAndTheBellTheHost) {
     ResetMachine();
     Output("\x1bx1\x1bY8 status\x1bY  ab");
@@ -141,6 +167,15 @@ TEST(EmulatedZ100, OutputReachesTheConsoleAndTheBellTheHost) {
     EXPECT_EQ(hostdouble::Bells, 1);
     Output("\x1b]title\x07");
     EXPECT_EQ(hostdouble::Bells, 1) << "BEL ending a string is no bell";
+}
+
+// ESC E has the host terminal checked before viewing begins; nothing else
+// the console is sent does, an E of another sequence or of text included.
+TEST(EmulatedZ100, ClearingTheScreenChecksTheTerminal) {
+    ResetMachine();
+    Output("E\x1bY E\x1bH" + ClearDisplay);
+    EXPECT_EQ(hostdouble::Checks, 1);
+    EXPECT_EQ(EmulatedZ100Screen().RowText(1), "");
 }
 
 TEST(EmulatedZ100, PaintShowsGlyphsReverseAndTheCursor) {
@@ -162,17 +197,47 @@ TEST(EmulatedZ100, PaintShowsGlyphsReverseAndTheCursor) {
     EXPECT_EQ(frame.CursorColumn, 5);
     EXPECT_TRUE(frame.CursorVisible);
 
-    Output("\x1bx1\x1bY8 S\x1bx5");
+    Output("\x1bY oZ\x1bx1\x1bY8 S\x1bx5");
     Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[0][79].Glyph, U'Z') << "column 80";
     EXPECT_EQ(frame.Cells[24][0].Glyph, U'S');
     EXPECT_EQ(frame.CursorRow, 25);
     EXPECT_EQ(frame.CursorColumn, 2);
     EXPECT_FALSE(frame.CursorVisible);
 }
 
+// The cells are painted again whenever the console's changed since the last
+// paint, into the same frame or another, and after a reset.
+TEST(EmulatedZ100, PaintFollowsTheConsole) {
+    ResetMachine();
+    Output(std::string("B\0", 2));
+    HostFrame frame{};
+    Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[0][1].Glyph, U'\u2400') << "NUL as its picture";
+    HostFrame other{};
+    Z100Paint(other);
+    EXPECT_EQ(other.Cells[0][0].Glyph, U'B') << "another frame";
+    Z100Paint(frame);
+    Output("\x1bHA");  // one byte lower than before
+    Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U'A');
+    Output(ClearDisplay);  // back to blank, as the console began
+    Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[0][0].Glyph, U' ');
+    // A frame in the place of the last one after a reset is a new frame.
+    frame.Cells[2][3] = HostCell{U'#', true};
+    EmulatedZ100Reset();
+    Z100Paint(frame);
+    EXPECT_EQ(frame.Cells[2][3].Glyph, U' ');
+    EXPECT_FALSE(frame.Cells[2][3].Reverse);
+}
+
 // No byte the console stores is ever shown as a raw control byte, in either
 // character set.
 TEST(EmulatedZ100, GlyphsAreNeverControlBytes) {
+    // The ends of the graphics: ^ a small square, ~ a paragraph sign.
+    EXPECT_EQ(Z100Glyph(Z100Cell{'^', false, true}), U'\u25AA');
+    EXPECT_EQ(Z100Glyph(Z100Cell{'~', false, true}), U'\u00B6');
     for (int ch = 0; ch <= 0xFF; ++ch) {
         for (bool graphics : {false, true}) {
             const char32_t glyph = Z100Glyph(Z100Cell{static_cast<uint8_t>(ch), false, graphics});

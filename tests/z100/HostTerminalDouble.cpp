@@ -8,17 +8,24 @@ std::function<HostKey()> NextKey;
 std::function<bool()> KeyWaiting;
 int KeysTaken = 0;
 int Bells = 0;
+int Checks = 0;
+HostPaint AttachedPaint = nullptr;
+const char* AttachedName = nullptr;
 
 void Reset() {
     NextKey = nullptr;
     KeyWaiting = nullptr;
     KeysTaken = 0;
     Bells = 0;
+    Checks = 0;
 }
 
 }  // namespace hostdouble
 
-void HostTerminalAttach(HostPaint, const char*) {}
+void HostTerminalAttach(HostPaint paint, const char* programName) {
+    hostdouble::AttachedPaint = paint;
+    hostdouble::AttachedName = programName;
+}
 
 bool HostKeyWaiting() {
     return hostdouble::KeyWaiting ? hostdouble::KeyWaiting() : false;
@@ -36,7 +43,9 @@ HostKey HostTakeKey() {
                                      : hostdouble::Char('q');
 }
 
-void HostTerminalCheckBeforeViewing() {}
+void HostTerminalCheckBeforeViewing() {
+    ++hostdouble::Checks;
+}
 
 void HostBell() {
     ++hostdouble::Bells;

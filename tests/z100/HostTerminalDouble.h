@@ -1,6 +1,6 @@
-// Stands in for the host terminal (the real terminal) under the emulated Z-100: each
-// wait for a key asks the test's script for the next key, and bells are
-// counted.
+// Stands in for the host terminal (the real terminal) under an emulated
+// machine, the Z-100's or the PC's: each wait for a key asks the test's
+// script for the next key, and bells and checks are counted.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,11 @@ extern std::function<HostKey()> NextKey;
 extern std::function<bool()> KeyWaiting;
 extern int KeysTaken;
 extern int Bells;
+// How many times the machine had the terminal checked before viewing (on
+// clearing its screen), and what it attached to the host terminal.
+extern int Checks;
+extern HostPaint AttachedPaint;
+extern const char* AttachedName;
 
 void Reset();
 

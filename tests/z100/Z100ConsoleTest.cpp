@@ -42,6 +42,33 @@ TEST(Z100Console, StartsBlankWithTheCursorHome) {
     EXPECT_TRUE(console.CursorVisible());
 }
 
+// A reset leaves nothing of what came before: no text, no modes, no half
+// sequence, no saved position, no pending end of line, no bells.
+TEST(Z100Console, ResetStartsAfresh) {
+    Z100Console console = FilledScreen();
+    console.Write(At(5, 9) + "\x1bj");             // a saved position
+    console.Write("\x1bp\x1bv\x1b@\x1bx5");        // reverse, wrap, insert, the cursor off
+    console.Write(std::string("\x1b") + "F\x07");  // graphics, a bell
+    console.Write(At(3, 80) + "a\x1b");            // a pending end of line, half a sequence
+    console.Reset();
+    EXPECT_EQ(console.ParseState(), Z100ParseState::Ground);
+    EXPECT_FALSE(console.StatusLineEnabled());
+    EXPECT_TRUE(console.CursorVisible());
+    EXPECT_EQ(console.Bells(), 0u);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(console.RowText(row), "") << "row " << row;
+    ExpectCursor(console, 1, 1);
+    console.Write("x");
+    EXPECT_EQ(console.RowText(1), "x");
+    console.Write("\x1bk");
+    ExpectCursor(console, 1, 1, "the saved position is home");
+    console.Write("E" + std::string(80, 'y'));
+    EXPECT_EQ(console.RowText(1), "E" + std::string(79, 'y')) << "no insert, no wrap";
+    EXPECT_EQ(console.RowText(2), "");
+    EXPECT_FALSE(console.Cell(1, 1).Reverse);
+    EXPECT_FALSE(console.Cell(1, 1).Graphics);
+}
+
 TEST(Z100Console, DirectCursorAddressing) {
     struct Case {
         const char* Name;
@@ -76,6 +103,8 @@ TEST(Z100Console, DiscardsAtTheEndOfALineByDefault) {
     EXPECT_EQ(console.RowText(1), row);
     EXPECT_EQ(console.RowText(2), "");
     ExpectCursor(console, 1, 80);
+    console.Write("\tX");
+    EXPECT_EQ(console.RowText(1), row) << "a tab there does not end the line";
     console.Write("\r\nnext");
     EXPECT_EQ(console.RowText(2), "next") << "a new line goes one row down, not two";
 }
@@ -152,9 +181,11 @@ TEST(Z100Console, InsertAndDeleteLineKeepThe25thLine) {
     EXPECT_EQ(console.RowText(25), "Status");
     ExpectCursor(console, 3, 1);
 
-    console.Write(At(25, 4) + "\x1bL\x1bM");
+    console.Write(At(24, 1) + "Row 24" + At(25, 4) + "\x1bL\x1bM");
     EXPECT_EQ(console.RowText(25), "Status") << "no lines move on the 25th line";
+    EXPECT_EQ(console.RowText(24), "Row 24");
     EXPECT_EQ(console.RowText(2), "Row 1");
+    ExpectCursor(console, 25, 4);
 }
 
 TEST(Z100Console, ReverseIndexScrollsDownAtTheTop) {
@@ -168,6 +199,15 @@ TEST(Z100Console, ReverseIndexScrollsDownAtTheTop) {
     EXPECT_EQ(console.RowText(2), "Row 1");
     EXPECT_EQ(console.RowText(24), "Row 23");
     EXPECT_EQ(console.RowText(25), "Status");
+    console.Write(At(25, 4) + "\x1bI");
+    ExpectCursor(console, 25, 4);
+    EXPECT_EQ(console.RowText(1), "") << "nothing scrolls from the 25th line";
+
+    // After a character in column 80 of row 1 the scroll ends the line.
+    Z100Console full;
+    full.Write(std::string(80, 'a') + "\x1bIX");
+    EXPECT_EQ(full.RowText(1), std::string(79, ' ') + "X");
+    EXPECT_EQ(full.RowText(2), std::string(80, 'a'));
 }
 
 TEST(Z100Console, SaveAndRestoreAcrossThe25thLine) {
@@ -260,8 +300,9 @@ TEST(Z100Console, ClearAndErase) {
     Z100Console console = FilledScreen();
     console.Write(At(2, 4) + "\x1bK");
     EXPECT_EQ(console.RowText(2), "Row") << "ESC K keeps what is left of the cursor";
-    console.Write(At(3, 3) + "\x1bo");
+    console.Write(At(2, 80) + "z" + At(3, 3) + "\x1bo");
     EXPECT_EQ(console.RowText(3), "    3") << "ESC o erases up to the cursor, its cell included";
+    EXPECT_EQ(console.RowText(2).back(), 'z') << "and nothing of the row above";
 }
 
 TEST(Z100Console, ReverseVideoAndGraphicsMarkTheCells) {
@@ -309,6 +350,7 @@ TEST(Z100Console, SwallowsSequencesItDoesNotShow) {
         "\x1bz",    // reset
         "\x1b<",    // another mode of sequences
         "\x1bm07",  // colours
+        "\x1brA",   // the baud rate
         "\x1bx?",
         "\x1by?",  // the keyboard's mode
         "\x1bx7",
@@ -329,6 +371,32 @@ TEST(Z100Console, SwallowsSequencesItDoesNotShow) {
         EXPECT_EQ(console.ParseState(), Z100ParseState::Ground);
         EXPECT_EQ(console.Bells(), 0u);
         EXPECT_FALSE(console.StatusLineEnabled());
+    }
+}
+
+// Inside a control sequence the control codes the console acts on act, the
+// others are dropped, and ESC begins a new sequence.
+TEST(Z100Console, ControlCodesInsideAControlSequence) {
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::string Row;
+        int Column;
+        unsigned Bells;
+    } cases[] = {
+        {"CR acts, another code is dropped", "ab\x1b[2\r\x01;5mX", "Xb", 2, 0},
+        {"BEL rings and the sequence goes on", "ab\x1b[2\x07;5mX", "abX", 4, 1},
+        {"ESC begins a new sequence",
+         "ab\x1b[1\x1b"
+         "DX",
+         "aX", 3, 0},
+    };
+    for (const Case& c : cases) {
+        Z100Console console;
+        console.Write(c.Bytes);
+        EXPECT_EQ(console.RowText(1), c.Row) << c.What;
+        ExpectCursor(console, 1, c.Column, c.What);
+        EXPECT_EQ(console.Bells(), c.Bells) << c.What;
     }
 }
 
