@@ -634,6 +634,142 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
     }
 }
 
+// The frames of a viewing session, each with what it does: the first page,
+// lines and pages forward and back, the status row alone, a prompt with the
+// cursor on it, words edited within a row (gaps of three unchanged cells and
+// of more), a row cut short, rows that reach the last column shifted right
+// and moved, the screen forgotten and drawn whole.
+struct SessionStep {
+    const char* What;
+    HostFrame Frame;
+    bool ForgetFirst;
+};
+
+std::vector<SessionStep> Session() {
+    std::vector<SessionStep> steps;
+    auto add = [&](const char* what, const HostFrame& frame, bool forget = false) {
+        steps.push_back({what, frame, forget});
+    };
+    add("first page", Page(1));
+    add("line down", Page(2));
+    add("line down", Page(3));
+    add("line up", Page(2));
+    add("page down", Page(26));
+    add("page up", Page(2));
+    add("status row", Page(2, "-- Looking at: notes.txt   2% --"));
+    HostFrame prompt = Page(2);
+    SetRow(prompt, 24, "Search for: wor", true);
+    prompt.CursorRow = 25;
+    prompt.CursorColumn = 16;
+    prompt.CursorVisible = true;
+    add("prompt", prompt);
+    HostFrame edited = Page(2);
+    for (int c : {10, 11, 12, 16, 17, 30, 31, 50})
+        edited.Cells[4][c] = HostCell{U'#', c == 31};
+    add("words edited", edited);
+    HostFrame cut = edited;
+    SetRow(cut, 6, "cut");
+    SetRow(cut, 7, TextLine(7).substr(0, 15));
+    add("rows cut short", cut);
+    add("wide page", WidePage(1, 0));
+    add("shifted right", WidePage(1, 8));
+    add("wide line down", WidePage(2, 8));
+    add("wide line up", WidePage(1, 8));
+    add("wide, to the end", WidePage(77, 8));
+    add("wide, a line back", WidePage(76, 8));
+    // Drawn whole after a Forget, its status row in reverse to the last
+    // column, so that Leave has reverse video to end.
+    HostFrame whole = Page(5);
+    SetRow(whole, 24, "-- Looking at: notes.txt   5% --", true);
+    add("drawn whole", whole, true);
+    return steps;
+}
+
+TEST_F(HostScreenTest, EveryStepOfASessionCostsItsBytesOnEveryShapeAndSize) {
+    // The bytes each step sends, on each shape of terminal and at sizes
+    // smaller and larger than the frame, and what Leave sends at the end.
+    // Every step must also end showing its frame. The figures are what the
+    // screen sends today: a change that sends more costs a user on a slow
+    // line every time, and one that sends less is worth knowing too; either
+    // way a figure changed here is looked at, and then the table is brought
+    // up to date.
+    struct Size {
+        int Lines, Columns;
+    };
+    const Size sizes[] = {{25, 80}, {20, 60}, {30, 100}};
+    // Per shape (in the order of Shapes()) and size: each step's bytes, the
+    // last Leave's.
+    const std::vector<std::vector<size_t>> expected = {
+        // delayed wrap, region: 25x80, 20x60, 30x100
+        {984, 61, 41, 41, 966, 929, 9, 105, 92, 32, 2043, 1259, 98, 101, 722, 93, 1107, 25},
+        {827, 47, 36, 41, 792, 815, 0, 0, 38, 29, 1363, 907, 75, 71, 446, 65, 803, 14},
+        {984, 61, 41, 41, 966, 929, 9, 102, 92, 32, 1962, 1224, 95, 101, 719, 93, 1107, 24},
+        // wraps at once, region, margins turned off: 25x80, 20x60, 30x100
+        {987, 61, 41, 41, 966, 929, 9, 109, 90, 32, 2042, 1314, 108, 101, 728, 93, 1120, 18},
+        {840, 47, 36, 41, 792, 840, 0, 0, 37, 29, 1369, 964, 84, 71, 443, 65, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 1110, 17},
+        // wraps at once, region, a character inserted: 25x80, 20x60, 30x100
+        {987, 61, 41, 41, 966, 929, 9, 102, 90, 32, 2038, 1255, 96, 101, 716, 93, 1116, 12},
+        {836, 40, 36, 41, 782, 805, 0, 0, 37, 29, 1365, 898, 80, 71, 443, 65, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 1110, 17},
+        // wraps at once, region, characters inserted by count: 25x80, 20x60, 30x100
+        {987, 61, 41, 41, 966, 929, 9, 111, 90, 32, 2047, 1309, 105, 101, 725, 93, 1125, 12},
+        {845, 40, 36, 41, 792, 837, 0, 0, 37, 29, 1374, 952, 89, 71, 443, 65, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 1110, 17},
+        // wraps at once, region, insert mode: 25x80, 20x60, 30x100
+        {987, 61, 41, 41, 966, 929, 9, 107, 90, 32, 2043, 1285, 101, 101, 721, 93, 1121, 12},
+        {841, 40, 36, 41, 792, 825, 0, 0, 37, 29, 1370, 928, 85, 71, 443, 65, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 1110, 17},
+        // wraps at once, region, no way to the last cell: 25x80, 20x60, 30x100
+        {987, 61, 41, 41, 966, 929, 9, 95, 90, 32, 2047, 1303, 127, 108, 733, 100, 1109, 12},
+        {829, 49, 43, 41, 792, 812, 0, 0, 37, 29, 1358, 915, 77, 71, 443, 65, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 1110, 17},
+        // wraps at once, no region, lines inserted and deleted: 25x80, 20x60, 30x100
+        {975, 61, 55, 45, 968, 940, 9, 101, 88, 32, 2034, 1273, 112, 105, 738, 97, 1109, 8},
+        {829, 40, 36, 43, 791, 815, 0, 0, 39, 29, 1371, 934, 87, 73, 453, 67, 794, 2},
+        {975, 61, 55, 45, 968, 940, 9, 90, 88, 32, 1959, 1243, 107, 105, 733, 97, 1098, 13},
+        // delayed wrap, no region, one line inserted and deleted at a time: 25x80, 20x60, 30x100
+        {975, 61, 55, 45, 976, 965, 6, 93, 88, 32, 2036, 1292, 119, 105, 742, 97, 1098, 14},
+        {818, 47, 36, 41, 792, 815, 0, 0, 39, 29, 1367, 910, 76, 71, 449, 65, 794, 2},
+        {975, 61, 55, 45, 976, 988, 9, 90, 88, 32, 1966, 1283, 107, 105, 737, 97, 1098, 13},
+        // wraps at once, no region, no lines inserted or deleted: 25x80, 20x60, 30x100
+        {975, 86, 82, 965, 981, 965, 9, 92, 92, 32, 2036, 1347, 137, 1947, 1442, 1413, 1097, 8},
+        {820, 49, 43, 841, 785, 819, 0, 0, 43, 29, 1369, 944, 77, 1321, 1012, 1000, 797, 2},
+        {975, 983, 993, 965, 981, 994, 9, 93, 92, 32, 1966, 1886, 1881, 1876, 1401, 1372, 1098, 13},
+    };
+    const std::vector<Shape> shapes = Shapes();
+    const std::vector<SessionStep> steps = Session();
+    std::string table;
+    size_t k = 0;
+    for (const Shape& shape : shapes) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.Name << ", " << size.Lines << "x" << size.Columns);
+            Restart(shape.Strings, size.Lines, size.Columns);
+            std::vector<size_t> sent;
+            for (const SessionStep& step : steps) {
+                SCOPED_TRACE(step.What);
+                if (step.ForgetFirst)
+                    Screen.Forget(size.Lines, size.Columns);
+                sent.push_back(Show(step.Frame));
+                if (HasFatalFailure())
+                    return;
+            }
+            Sent.clear();
+            Screen.Leave();
+            sent.push_back(Sent.size());
+            std::string row = "{";
+            for (size_t n : sent)
+                row += (row.size() > 1 ? ", " : "") + std::to_string(n);
+            table += row + "},\n";
+            EXPECT_TRUE(k < expected.size() && sent == expected[k]) << "sent " << row << "}";
+            ++k;
+        }
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "today's table:\n" << table;
+}
+
 TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
     Start();
     HostFrame frame = Page(1);
