@@ -564,7 +564,9 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
     // reverse cells, the cursor shown and hidden: the screen always ends
     // showing the frame, on terminals with and without the delayed wrap and
     // of other sizes, and on every shape of terminal, there with rows that
-    // reach the last column coming in as the bands move.
+    // reach the last column coming in as the bands move. What each walk
+    // sends in all is pinned (the figures of today, in the order of the
+    // cases): the plans chosen by cost choose the same.
     struct Case {
         int Lines, Columns;
         HostScreenStrings Strings;
@@ -580,8 +582,14 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         cases.push_back({25, 80, shape.Strings, shape.Name, true});
         cases.push_back({20, 60, shape.Strings, shape.Name, true});
     }
-    for (const Case& c : cases) {
+    const std::vector<size_t> expected = {84530, 84880, 84495, 69843, 3340,  88952,  71714, 89420,
+                                          72308, 88902, 71178, 89456, 72300, 89308,  72025, 89547,
+                                          71944, 87964, 70317, 91228, 71470, 114981, 88378};
+    std::string totals;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(testing::Message() << c.Lines << "x" << c.Columns << " " << c.Name);
+        size_t total = 0;
         Restart(c.Strings, c.Lines, c.Columns);
         std::mt19937 random(13);
         HostFrame frame = Page(1);
@@ -627,11 +635,15 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
             frame.CursorRow = 1 + static_cast<int>(random() % 25);
             frame.CursorColumn = 1 + static_cast<int>(random() % 80);
             SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
-            Show(frame);
+            total += Show(frame);
             if (HasFatalFailure())
                 return;
         }
+        EXPECT_TRUE(n < expected.size() && total == expected[n]) << "sent " << total;
+        totals += std::to_string(total) + ", ";
     }
+    if (HasFailure())
+        ADD_FAILURE() << "today's figures: {" << totals << "}";
 }
 
 // The frames of a viewing session, each with what it does: the first page,
