@@ -689,6 +689,15 @@ std::vector<SessionStep> Session() {
     add("wide line up", WidePage(1, 8));
     add("wide, to the end", WidePage(77, 8));
     add("wide, a line back", WidePage(76, 8));
+    // A page of box drawing, every other cell in reverse: three bytes a
+    // glyph and the attribute changed at each, more than a plan keeps and
+    // than the screen's buffer holds, in one frame.
+    HostFrame boxes = Page(2);
+    for (int r = 0; r < 24; ++r) {
+        for (int c = 0; c < 80; ++c)
+            boxes.Cells[r][c] = HostCell{Cp437Glyphs[0xB0 + (r + c) % 48], (r + c) % 2 == 0};
+    }
+    add("box drawing", boxes);
     // Drawn whole after a Forget, its status row in reverse to the last
     // column, so that Leave has reverse video to end.
     HostFrame whole = Page(5);
@@ -713,41 +722,43 @@ TEST_F(HostScreenTest, EveryStepOfASessionCostsItsBytesOnEveryShapeAndSize) {
     // last Leave's.
     const std::vector<std::vector<size_t>> expected = {
         // delayed wrap, region: 25x80, 20x60, 30x100
-        {984, 61, 41, 41, 966, 929, 9, 105, 92, 32, 2043, 1259, 98, 101, 722, 93, 1107, 25},
-        {827, 47, 36, 41, 792, 815, 0, 0, 38, 29, 1363, 907, 75, 71, 446, 65, 803, 14},
-        {984, 61, 41, 41, 966, 929, 9, 102, 92, 32, 1962, 1224, 95, 101, 719, 93, 1107, 24},
+        {984, 61, 41, 41, 966, 929, 9, 105, 92, 32, 2043, 1259, 98, 101, 722, 93, 15437, 1107, 25},
+        {827, 47, 36, 41, 792, 815, 0, 0, 38, 29, 1363, 907, 75, 71, 446, 65, 9632, 803, 14},
+        {984, 61, 41, 41, 966, 929, 9, 102, 92, 32, 1962, 1224, 95, 101, 719, 93, 15330, 1107, 24},
         // wraps at once, region, margins turned off: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 109, 90, 32, 2042, 1314, 108, 101, 728, 93, 1120, 18},
-        {840, 47, 36, 41, 792, 840, 0, 0, 37, 29, 1369, 964, 84, 71, 443, 65, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 1110, 17},
+        {987, 61, 41, 41, 966, 929, 9, 109, 90, 32, 2042, 1314, 108, 101, 728, 93, 14498, 1120, 18},
+        {840, 47, 36, 41, 792, 840, 0, 0, 37, 29, 1369, 964, 84, 71, 443, 65, 9052, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 14381, 1110, 17},
         // wraps at once, region, a character inserted: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 102, 90, 32, 2038, 1255, 96, 101, 716, 93, 1116, 12},
-        {836, 40, 36, 41, 782, 805, 0, 0, 37, 29, 1365, 898, 80, 71, 443, 65, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 1110, 17},
+        {987, 61, 41, 41, 966, 929, 9, 102, 90, 32, 2038, 1255, 96, 101, 716, 93, 14496, 1116, 12},
+        {836, 40, 36, 41, 782, 805, 0, 0, 37, 29, 1365, 898, 80, 71, 443, 65, 9055, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 14381, 1110, 17},
         // wraps at once, region, characters inserted by count: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 111, 90, 32, 2047, 1309, 105, 101, 725, 93, 1125, 12},
-        {845, 40, 36, 41, 792, 837, 0, 0, 37, 29, 1374, 952, 89, 71, 443, 65, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 1110, 17},
+        {987, 61, 41, 41, 966, 929, 9, 111, 90, 32, 2047, 1309, 105, 101, 725, 93, 14505, 1125, 12},
+        {845, 40, 36, 41, 792, 837, 0, 0, 37, 29, 1374, 952, 89, 71, 443, 65, 9064, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 14381, 1110, 17},
         // wraps at once, region, insert mode: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 107, 90, 32, 2043, 1285, 101, 101, 721, 93, 1121, 12},
-        {841, 40, 36, 41, 792, 825, 0, 0, 37, 29, 1370, 928, 85, 71, 443, 65, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 1110, 17},
+        {987, 61, 41, 41, 966, 929, 9, 107, 90, 32, 2043, 1285, 101, 101, 721, 93, 14501, 1121, 12},
+        {841, 40, 36, 41, 792, 825, 0, 0, 37, 29, 1370, 928, 85, 71, 443, 65, 9060, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 14381, 1110, 17},
         // wraps at once, region, no way to the last cell: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 95, 90, 32, 2047, 1303, 127, 108, 733, 100, 1109, 12},
-        {829, 49, 43, 41, 792, 812, 0, 0, 37, 29, 1358, 915, 77, 71, 443, 65, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 1110, 17},
+        {987, 61, 41, 41, 966, 929, 9, 95, 90, 32, 2047, 1303, 127, 108, 733, 100, 14503, 1109, 12},
+        {829, 49, 43, 41, 792, 812, 0, 0, 37, 29, 1358, 915, 77, 71, 443, 65, 9035, 806, 8},
+        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 14381, 1110, 17},
         // wraps at once, no region, lines inserted and deleted: 25x80, 20x60, 30x100
-        {975, 61, 55, 45, 968, 940, 9, 101, 88, 32, 2034, 1273, 112, 105, 738, 97, 1109, 8},
-        {829, 40, 36, 43, 791, 815, 0, 0, 39, 29, 1371, 934, 87, 73, 453, 67, 794, 2},
-        {975, 61, 55, 45, 968, 940, 9, 90, 88, 32, 1959, 1243, 107, 105, 733, 97, 1098, 13},
+        {975, 61, 55, 45, 968, 940, 9, 101, 88, 32, 2034, 1273, 112, 105, 738, 97, 16380, 1109, 8},
+        {829, 40, 36, 43, 791, 815, 0, 0, 39, 29, 1371, 934, 87, 73, 453, 67, 10242, 794, 2},
+        {975, 61, 55, 45, 968, 940, 9, 90, 88, 32, 1959, 1243, 107, 105, 733, 97, 16273, 1098, 13},
         // delayed wrap, no region, one line inserted and deleted at a time: 25x80, 20x60, 30x100
-        {975, 61, 55, 45, 976, 965, 6, 93, 88, 32, 2036, 1292, 119, 105, 742, 97, 1098, 14},
-        {818, 47, 36, 41, 792, 815, 0, 0, 39, 29, 1367, 910, 76, 71, 449, 65, 794, 2},
-        {975, 61, 55, 45, 976, 988, 9, 90, 88, 32, 1966, 1283, 107, 105, 737, 97, 1098, 13},
+        {975, 61, 55, 45, 976, 965, 6, 93, 88, 32, 2036, 1292, 119, 105, 742, 97, 16380, 1098, 14},
+        {818, 47, 36, 41, 792, 815, 0, 0, 39, 29, 1367, 910, 76, 71, 449, 65, 10222, 794, 2},
+        {975, 61, 55, 45, 976, 988, 9, 90, 88, 32, 1966, 1283, 107, 105, 737, 97, 16273, 1098, 13},
         // wraps at once, no region, no lines inserted or deleted: 25x80, 20x60, 30x100
-        {975, 86, 82, 965, 981, 965, 9, 92, 92, 32, 2036, 1347, 137, 1947, 1442, 1413, 1097, 8},
-        {820, 49, 43, 841, 785, 819, 0, 0, 43, 29, 1369, 944, 77, 1321, 1012, 1000, 797, 2},
-        {975, 983, 993, 965, 981, 994, 9, 93, 92, 32, 1966, 1886, 1881, 1876, 1401, 1372, 1098, 13},
+        {975, 86, 82, 965, 981, 965, 9, 92, 92, 32, 2036, 1347, 137, 1947, 1442, 1413, 16380, 1097,
+         8},
+        {820, 49, 43, 841, 785, 819, 0, 0, 43, 29, 1369, 944, 77, 1321, 1012, 1000, 10215, 797, 2},
+        {975, 983, 993, 965, 981, 994, 9, 93, 92, 32, 1966, 1886, 1881, 1876, 1401, 1372, 16273,
+         1098, 13},
     };
     const std::vector<Shape> shapes = Shapes();
     const std::vector<SessionStep> steps = Session();
@@ -806,6 +817,50 @@ TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
     Sent.clear();
     Screen.Bell();
     EXPECT_EQ(Sent, "\a");
+}
+
+TEST_F(HostScreenTest, LeaveGivesBackAScreenForgottenAndNotDrawnSince) {
+    // The cursor at the last row's start, the whole screen the region,
+    // normal video, as the screen was drawn; then someone else drew on it
+    // (reverse video, a region of their own, the cursor elsewhere) and the
+    // screen was forgotten: Leave makes no use of what it knew before. The
+    // bytes given to Leave come last.
+    Start();
+    HostFrame frame = Page(1);
+    frame.CursorRow = 25;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = true;
+    Show(frame);
+    Model->Play("\033[7m\033[5;10r\033[3;3H");
+    Screen.Forget(25, 80);
+    Sent.clear();
+    Screen.Leave("\033[?12l\r", 7);
+    Model->Play(Sent);
+    EXPECT_EQ(Model->Top, 0);
+    EXPECT_EQ(Model->Bottom, 24);
+    EXPECT_FALSE(Model->Reverse);
+    EXPECT_TRUE(Model->CursorVisible);
+    EXPECT_EQ(Model->Row, 24);
+    EXPECT_EQ(Model->Column, 0);
+    ASSERT_GE(Sent.size(), 7u);
+    EXPECT_EQ(Sent.substr(Sent.size() - 7), "\033[?12l\r") << testing::PrintToString(Sent);
+}
+
+TEST_F(HostScreenTest, ATerminalOfNoLinesOrColumnsIsSentNothing) {
+    // A size not known yet: nothing is drawn, and with no lines nothing is
+    // given back either, but the bytes given to Leave.
+    Restart(XtermStrings(), 0, 80);
+    Sent.clear();
+    Screen.Show(Page(1));
+    Screen.Bell();
+    EXPECT_EQ(Sent, "\a");
+    Sent.clear();
+    Screen.Leave("end", 3);
+    EXPECT_EQ(Sent, "end");
+    Restart(XtermStrings(), 25, 0);
+    Sent.clear();
+    Screen.Show(Page(1));
+    EXPECT_EQ(Sent, "");
 }
 
 TEST_F(HostScreenTest, AnotherTerminalGetsItsOwnAddresses) {
