@@ -98,7 +98,11 @@ HostScreenStrings NoRegionStrings() {
 std::vector<Shape> Shapes() {
     std::vector<Shape> shapes;
     shapes.push_back({"delayed wrap, region", XtermStrings()});
-    HostScreenStrings s = WrapsAtOnceStrings();
+    HostScreenStrings s = XtermStrings();
+    s.ScrollForward = "\033D";
+    s.CursorDown = "\033[B";
+    shapes.push_back({"delayed wrap, region, a row down in three bytes", s});
+    s = WrapsAtOnceStrings();
     s.MarginsOff = "\033[?7l";
     s.MarginsOn = "\033[?7h";
     shapes.push_back({"wraps at once, region, margins turned off", s});
@@ -269,6 +273,9 @@ protected:
                     << (want.Reverse ? " reverse" : "");
             }
         }
+        // The terminal's modes as they were: the margins on, insert mode off.
+        EXPECT_TRUE(Model->AutoMargins) << "the automatic margins left off";
+        EXPECT_FALSE(Model->Inserting) << "insert mode left on";
         if (frame.CursorVisible && frame.CursorRow <= rows && frame.CursorColumn <= columns) {
             EXPECT_TRUE(Model->CursorVisible);
             EXPECT_EQ(Model->Row, frame.CursorRow - 1);
@@ -355,7 +362,18 @@ TEST_F(HostScreenTest, TheBottomRightCellIsDrawnWhereTheTerminalCanWriteIt) {
     // A reverse status row across all 80 columns (vuer-z100's status with a
     // long name), its last cell changed alone, then a normal cell there
     // after a reverse one; on a smaller terminal the corner is text.
-    for (const Shape& shape : Shapes()) {
+    // Also terminals that have only half of a pair: the margins turned off
+    // and insert mode entered with no way back are not used.
+    std::vector<Shape> shapes = Shapes();
+    HostScreenStrings half = WrapsAtOnceStrings();
+    half.MarginsOff = "\033[?7l";
+    half.EnterInsert = "\033[4h";
+    shapes.push_back({"wraps at once, region, rmam and smir alone", half});
+    half = WrapsAtOnceStrings();
+    half.MarginsOn = "\033[?7h";
+    half.ExitInsert = "\033[4l";
+    shapes.push_back({"wraps at once, region, smam and rmir alone", half});
+    for (const Shape& shape : shapes) {
         for (int size : {80, 60}) {
             SCOPED_TRACE(testing::Message() << shape.Name << ", " << size << " columns");
             int lines = size == 80 ? 25 : 20;
@@ -475,8 +493,15 @@ bool DesignatesSets(const HostScreenStrings& s) {
 TEST_F(HostScreenTest, EveryScreenDrawnWholeShowsLettersAsLetters) {
     // Another program left the line-drawing set in use (a program that
     // ended while drawing boxes, or one run while the viewer was stopped):
-    // the first frame and the one after a Forget show letters as letters.
-    for (const Shape& shape : Shapes()) {
+    // the first frame and the one after a Forget show letters as letters;
+    // also where only smacs designates a set (sgr0 and rmacs do not).
+    std::vector<Shape> shapes = Shapes();
+    HostScreenStrings alone = WrapsAtOnceStrings();
+    alone.ExitAttributes = "\033[0m";
+    alone.EnableCharacterSets = alone.ExitAlternateSet = nullptr;
+    alone.EnterAlternateSet = "\033(0";
+    shapes.push_back({"only smacs designates", alone});
+    for (const Shape& shape : shapes) {
         std::vector<std::string> leftovers;
         if (shape.Strings.EnterAlternateSet != nullptr)
             leftovers.push_back(shape.Strings.EnterAlternateSet);
@@ -582,9 +607,9 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         cases.push_back({25, 80, shape.Strings, shape.Name, true});
         cases.push_back({20, 60, shape.Strings, shape.Name, true});
     }
-    const std::vector<size_t> expected = {84530, 84880, 84495, 69843, 3340,  88952,  71714, 89420,
-                                          72308, 88902, 71178, 89456, 72300, 89308,  72025, 89547,
-                                          71944, 87964, 70317, 91228, 71470, 114981, 88378};
+    const std::vector<size_t> expected = {
+        84530, 84880, 84495, 69843, 3340,  88952, 71714, 91054, 73527, 89420, 72308,  88902, 71178,
+        89456, 72300, 89308, 72025, 89547, 71944, 87964, 70317, 91228, 71470, 114981, 88378};
     std::string totals;
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
@@ -666,6 +691,7 @@ std::vector<SessionStep> Session() {
     add("line down", Page(2));
     add("line down", Page(3));
     add("line up", Page(2));
+    add("a page less a line", Page(25));  // the last row comes first
     add("page down", Page(26));
     add("page up", Page(2));
     add("status row", Page(2, "-- Looking at: notes.txt   2% --"));
@@ -676,9 +702,15 @@ std::vector<SessionStep> Session() {
     prompt.CursorVisible = true;
     add("prompt", prompt);
     HostFrame edited = Page(2);
-    for (int c : {10, 11, 12, 16, 17, 30, 31, 50})
+    for (int c : {10, 11, 12, 16, 17, 30, 31, 40, 44, 50})
         edited.Cells[4][c] = HostCell{U'#', c == 31};
     add("words edited", edited);
+    // The cursor one column past a terminal of 60 columns: hidden there.
+    HostFrame past = edited;
+    past.CursorRow = 5;
+    past.CursorColumn = 61;
+    past.CursorVisible = true;
+    add("the cursor at column 61", past);
     HostFrame cut = edited;
     SetRow(cut, 6, "cut");
     SetRow(cut, 7, TextLine(7).substr(0, 15));
@@ -722,49 +754,73 @@ TEST_F(HostScreenTest, EveryStepOfASessionCostsItsBytesOnEveryShapeAndSize) {
     // last Leave's.
     const std::vector<std::vector<size_t>> expected = {
         // delayed wrap, region: 25x80, 20x60, 30x100
-        {984, 61, 41, 41, 966, 929, 9, 105, 92, 32, 2043, 1259, 98, 101, 722, 93, 15437, 1107, 25},
-        {827, 47, 36, 41, 792, 815, 0, 0, 38, 29, 1363, 907, 75, 71, 446, 65, 9632, 803, 14},
-        {984, 61, 41, 41, 966, 929, 9, 102, 92, 32, 1962, 1224, 95, 101, 719, 93, 15330, 1107, 24},
+        {984, 61,   41,   41, 915, 51,  929, 9,     105,  102, 19,
+         35,  2043, 1259, 98, 101, 722, 93,  15437, 1107, 25},
+        {827, 47, 36, 41, 836, 1, 815, 0, 0, 48, 0, 29, 1363, 907, 75, 71, 446, 65, 9632, 803, 14},
+        {984, 61,   41,   41, 915, 51,  929, 9,     102,  102, 19,
+         35,  1962, 1224, 95, 101, 719, 93,  15330, 1107, 24},
+        // delayed wrap, region, a row down in three bytes: 25x80, 20x60, 30x100
+        {1031, 62,   42,   41, 938, 52,  953, 9,     105,  102, 19,
+         40,   2057, 1267, 99, 101, 726, 93,  15437, 1154, 25},
+        {856, 48, 37, 41, 865, 2, 835, 0, 0, 48, 0, 34, 1369, 915, 76, 71, 450, 65, 9632, 828, 16},
+        {1031, 62,   42,   41, 938, 52,  953, 9,     102,  102, 19,
+         40,   1986, 1232, 96, 101, 723, 93,  15376, 1154, 25},
         // wraps at once, region, margins turned off: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 109, 90, 32, 2042, 1314, 108, 101, 728, 93, 14498, 1120, 18},
-        {840, 47, 36, 41, 792, 840, 0, 0, 37, 29, 1369, 964, 84, 71, 443, 65, 9052, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 14381, 1110, 17},
+        {987, 61,   41,   41,  915, 51,  929, 9,     109,  100, 13,
+         35,  2042, 1314, 108, 101, 728, 93,  14498, 1120, 18},
+        {840, 47, 36, 41, 836, 1, 840, 0, 0, 47, 0, 29, 1369, 964, 84, 71, 443, 65, 9052, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 95, 101, 715, 93,  14381, 1110, 17},
         // wraps at once, region, a character inserted: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 102, 90, 32, 2038, 1255, 96, 101, 716, 93, 14496, 1116, 12},
-        {836, 40, 36, 41, 782, 805, 0, 0, 37, 29, 1365, 898, 80, 71, 443, 65, 9055, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 14381, 1110, 17},
+        {987, 61,   41,   41, 915, 51,  929, 9,     102,  100, 13,
+         35,  2038, 1255, 96, 101, 716, 93,  14496, 1116, 12},
+        {836, 40, 36, 41, 828, 1, 805, 0, 0, 47, 0, 29, 1365, 898, 80, 71, 443, 65, 9055, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 91, 101, 711, 93,  14381, 1110, 17},
         // wraps at once, region, characters inserted by count: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 111, 90, 32, 2047, 1309, 105, 101, 725, 93, 14505, 1125, 12},
-        {845, 40, 36, 41, 792, 837, 0, 0, 37, 29, 1374, 952, 89, 71, 443, 65, 9064, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 14381, 1110, 17},
+        {987, 61,   41,   41,  915, 51,  929, 9,     111,  100, 13,
+         35,  2047, 1309, 105, 101, 725, 93,  14505, 1125, 12},
+        {845, 40, 36, 41, 836, 1, 837, 0, 0, 47, 0, 29, 1374, 952, 89, 71, 443, 65, 9064, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 95, 101, 715, 93,  14381, 1110, 17},
         // wraps at once, region, insert mode: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 107, 90, 32, 2043, 1285, 101, 101, 721, 93, 14501, 1121, 12},
-        {841, 40, 36, 41, 792, 825, 0, 0, 37, 29, 1370, 928, 85, 71, 443, 65, 9060, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 91, 101, 711, 93, 14381, 1110, 17},
+        {987, 61,   41,   41,  915, 51,  929, 9,     107,  100, 13,
+         35,  2043, 1285, 101, 101, 721, 93,  14501, 1121, 12},
+        {841, 40, 36, 41, 836, 1, 825, 0, 0, 47, 0, 29, 1370, 928, 85, 71, 443, 65, 9060, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 91, 101, 711, 93,  14381, 1110, 17},
         // wraps at once, region, no way to the last cell: 25x80, 20x60, 30x100
-        {987, 61, 41, 41, 966, 929, 9, 95, 90, 32, 2047, 1303, 127, 108, 733, 100, 14503, 1109, 12},
-        {829, 49, 43, 41, 792, 812, 0, 0, 37, 29, 1358, 915, 77, 71, 443, 65, 9035, 806, 8},
-        {987, 61, 41, 41, 966, 929, 9, 96, 90, 32, 1951, 1219, 95, 101, 715, 93, 14381, 1110, 17},
+        {987, 61,   41,   41,  915, 51,  929, 9,     95,   100, 13,
+         35,  2047, 1303, 127, 108, 733, 100, 14503, 1109, 12},
+        {829, 49, 43, 41, 836, 1, 812, 0, 0, 47, 0, 29, 1358, 915, 77, 71, 443, 65, 9035, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 95, 101, 715, 93,  14381, 1110, 17},
         // wraps at once, no region, lines inserted and deleted: 25x80, 20x60, 30x100
-        {975, 61, 55, 45, 968, 940, 9, 101, 88, 32, 2034, 1273, 112, 105, 738, 97, 16380, 1109, 8},
-        {829, 40, 36, 43, 791, 815, 0, 0, 39, 29, 1371, 934, 87, 73, 453, 67, 10242, 794, 2},
-        {975, 61, 55, 45, 968, 940, 9, 90, 88, 32, 1959, 1243, 107, 105, 733, 97, 16273, 1098, 13},
+        {975, 61,   55,   45,  918, 65,  940, 9,     101,  98, 7,
+         29,  2034, 1273, 112, 105, 738, 97,  16380, 1109, 8},
+        {829, 40, 36, 43, 836, 1, 815, 0, 0, 49, 0, 29, 1371, 934, 87, 73, 453, 67, 10242, 794, 2},
+        {975, 61,   55,   45,  918, 65,  940, 9,     90,   98, 7,
+         29,  1959, 1243, 107, 105, 733, 97,  16273, 1098, 13},
         // delayed wrap, no region, one line inserted and deleted at a time: 25x80, 20x60, 30x100
-        {975, 61, 55, 45, 976, 965, 6, 93, 88, 32, 2036, 1292, 119, 105, 742, 97, 16380, 1098, 14},
-        {818, 47, 36, 41, 792, 815, 0, 0, 39, 29, 1367, 910, 76, 71, 449, 65, 10222, 794, 2},
-        {975, 61, 55, 45, 976, 988, 9, 90, 88, 32, 1966, 1283, 107, 105, 737, 97, 16273, 1098, 13},
+        {975, 61,   55,   45,  953, 65,  965, 6,     93,   98, 7,
+         29,  2036, 1292, 119, 105, 742, 97,  16380, 1098, 14},
+        {818, 47, 36, 41, 836, 1, 815, 0, 0, 49, 0, 29, 1367, 910, 76, 71, 449, 65, 10222, 794, 2},
+        {975, 61,   55,   45,  973, 65,  988, 9,     90,   98, 7,
+         29,  1966, 1283, 107, 105, 737, 97,  16273, 1098, 13},
         // wraps at once, no region, no lines inserted or deleted: 25x80, 20x60, 30x100
-        {975, 86, 82, 965, 981, 965, 9, 92, 92, 32, 2036, 1347, 137, 1947, 1442, 1413, 16380, 1097,
-         8},
-        {820, 49, 43, 841, 785, 819, 0, 0, 43, 29, 1369, 944, 77, 1321, 1012, 1000, 10215, 797, 2},
-        {975, 983, 993, 965, 981, 994, 9, 93, 92, 32, 1966, 1886, 1881, 1876, 1401, 1372, 16273,
-         1098, 13},
+        {975, 86,   82,   965, 948,  97,   965,  9,     92,   104, 7,
+         29,  2036, 1347, 137, 1947, 1442, 1413, 16380, 1097, 8},
+        {820, 49,   43,  841, 831,  8,    812,  0,     0,   55, 0,
+         29,  1369, 944, 77,  1321, 1012, 1000, 10215, 797, 2},
+        {975, 983,  993,  965,  978,  1022, 994,  9,     93,   104, 7,
+         29,  1966, 1886, 1881, 1876, 1401, 1372, 16273, 1098, 13},
     };
     const std::vector<Shape> shapes = Shapes();
     const std::vector<SessionStep> steps = Session();
     std::string table;
     size_t k = 0;
     for (const Shape& shape : shapes) {
+        table += std::string("// ") + shape.Name + ": 25x80, 20x60, 30x100\n";
         for (const Size& size : sizes) {
             SCOPED_TRACE(testing::Message()
                          << shape.Name << ", " << size.Lines << "x" << size.Columns);
