@@ -671,6 +671,18 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         ADD_FAILURE() << "today's figures: {" << totals << "}";
 }
 
+// A page of box drawing, every other cell in reverse: three bytes a glyph
+// and the attribute changed at each, more than a plan keeps and than the
+// screen's buffer holds.
+HostFrame BoxPage() {
+    HostFrame boxes = Page(2);
+    for (int r = 0; r < 24; ++r) {
+        for (int c = 0; c < 80; ++c)
+            boxes.Cells[r][c] = HostCell{Cp437Glyphs[0xB0 + (r + c) % 48], (r + c) % 2 == 0};
+    }
+    return boxes;
+}
+
 // The frames of a viewing session, each with what it does: the first page,
 // lines and pages forward and back, the status row alone, a prompt with the
 // cursor on it, words edited within a row (gaps of three unchanged cells and
@@ -721,15 +733,7 @@ std::vector<SessionStep> Session() {
     add("wide line up", WidePage(1, 8));
     add("wide, to the end", WidePage(77, 8));
     add("wide, a line back", WidePage(76, 8));
-    // A page of box drawing, every other cell in reverse: three bytes a
-    // glyph and the attribute changed at each, more than a plan keeps and
-    // than the screen's buffer holds, in one frame.
-    HostFrame boxes = Page(2);
-    for (int r = 0; r < 24; ++r) {
-        for (int c = 0; c < 80; ++c)
-            boxes.Cells[r][c] = HostCell{Cp437Glyphs[0xB0 + (r + c) % 48], (r + c) % 2 == 0};
-    }
-    add("box drawing", boxes);
+    add("box drawing", BoxPage());
     // Drawn whole after a Forget, its status row in reverse to the last
     // column, so that Leave has reverse video to end.
     HostFrame whole = Page(5);
@@ -878,28 +882,98 @@ TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
 TEST_F(HostScreenTest, LeaveGivesBackAScreenForgottenAndNotDrawnSince) {
     // The cursor at the last row's start, the whole screen the region,
     // normal video, as the screen was drawn; then someone else drew on it
-    // (reverse video, a region of their own, the cursor elsewhere) and the
-    // screen was forgotten: Leave makes no use of what it knew before. The
-    // bytes given to Leave come last.
+    // (reverse video, a region of their own where there is one, the cursor
+    // elsewhere) and the screen was forgotten: Leave makes no use of what
+    // it knew before. The bytes given to Leave come last.
+    for (const Shape& shape :
+         {Shape{"region", XtermStrings()}, Shape{"no region", NoRegionStrings()}}) {
+        SCOPED_TRACE(shape.Name);
+        Restart(shape.Strings);
+        HostFrame frame = Page(1);
+        frame.CursorRow = 25;
+        frame.CursorColumn = 1;
+        frame.CursorVisible = true;
+        Show(frame);
+        Model->Play(shape.Strings.ScrollRegion != nullptr ? "\033[7m\033[5;10r\033[3;3H"
+                                                          : "\033[7m\033[3;3H");
+        Screen.Forget(25, 80);
+        Sent.clear();
+        Screen.Leave("\033[?12l\r", 7);
+        Model->Play(Sent);
+        EXPECT_EQ(Model->Top, 0);
+        EXPECT_EQ(Model->Bottom, 24);
+        EXPECT_FALSE(Model->Reverse);
+        EXPECT_TRUE(Model->CursorVisible);
+        EXPECT_EQ(Model->Row, 24);
+        EXPECT_EQ(Model->Column, 0);
+        ASSERT_GE(Sent.size(), 7u);
+        EXPECT_EQ(Sent.substr(Sent.size() - 7), "\033[?12l\r") << testing::PrintToString(Sent);
+    }
+}
+
+TEST_F(HostScreenTest, BytesHeldBackGoOutFirstWhateverComesAfterThem) {
+    // A frame shown without sending waits for the next: a frame of more
+    // bytes than the buffer holds, or the bell.
     Start();
-    HostFrame frame = Page(1);
-    frame.CursorRow = 25;
-    frame.CursorColumn = 1;
-    frame.CursorVisible = true;
-    Show(frame);
-    Model->Play("\033[7m\033[5;10r\033[3;3H");
-    Screen.Forget(25, 80);
+    Show(Page(1));
     Sent.clear();
-    Screen.Leave("\033[?12l\r", 7);
+    Screen.Show(Page(2), false);
+    EXPECT_EQ(Sent, "");
+    const HostFrame boxes = BoxPage();
+    Screen.Show(boxes);
     Model->Play(Sent);
-    EXPECT_EQ(Model->Top, 0);
-    EXPECT_EQ(Model->Bottom, 24);
-    EXPECT_FALSE(Model->Reverse);
-    EXPECT_TRUE(Model->CursorVisible);
-    EXPECT_EQ(Model->Row, 24);
-    EXPECT_EQ(Model->Column, 0);
-    ASSERT_GE(Sent.size(), 7u);
-    EXPECT_EQ(Sent.substr(Sent.size() - 7), "\033[?12l\r") << testing::PrintToString(Sent);
+    ExpectShows(boxes);
+    Sent.clear();
+    Screen.Show(Page(3), false);
+    EXPECT_EQ(Sent, "");
+    Screen.Bell();
+    Model->Play(Sent);
+    ExpectShows(Page(3));
+    EXPECT_EQ(Model->Bells, 1);
+    EXPECT_EQ(Sent.back(), '\a');
+}
+
+TEST_F(HostScreenTest, StringsFilledInAreNeverTakenForOthers) {
+    // The strings filled in are kept in a table by the string and its
+    // numbers: here every string of the terminal sits where it shares its
+    // place in that table with the others given the same numbers, on a
+    // terminal with no carriage return, so that a column address to column
+    // 1 follows one to column 65 on the same row, and the address of row 6
+    // one to column 6.
+    static char places[20][512];
+    HostScreenStrings s = XtermStrings();
+    s.CarriageReturn = nullptr;
+    const char** strings[] = {&s.CursorAddress, &s.CursorHome,   &s.ClearScreen,
+                              &s.ClearToEnd,    &s.ScrollRegion, &s.ScrollReverse,
+                              &s.ColumnAddress, &s.EnterReverse, &s.ExitAttributes};
+    int used = 0;
+    for (const char** string : strings) {
+        strcpy(places[used], *string);
+        *string = places[used++];
+    }
+    Restart(s);
+    HostFrame frame = Page(1);
+    SetRow(frame, 3, "");
+    SetRow(frame, 5, "");
+    Show(frame);
+    frame.Cells[3][10].Glyph = U'a';
+    frame.Cells[3][64].Glyph = U'b';
+    Show(frame);
+    EXPECT_NE(Sent.find("\033[65G"), std::string::npos) << testing::PrintToString(Sent);
+    frame.Cells[3][0].Glyph = U'c';
+    Show(frame);
+    EXPECT_NE(Sent.find("\033[1G"), std::string::npos) << testing::PrintToString(Sent);
+    frame.Cells[5][0].Glyph = U'd';
+    frame.Cells[5][5].Glyph = U'e';
+    Show(frame);
+    EXPECT_NE(Sent.find("\033[6;1H"), std::string::npos) << testing::PrintToString(Sent);
+    EXPECT_NE(Sent.find("\033[6G"), std::string::npos) << testing::PrintToString(Sent);
+    for (const SessionStep& step : Session()) {
+        SCOPED_TRACE(step.What);
+        if (step.ForgetFirst)
+            Screen.Forget(25, 80);
+        Show(step.Frame);
+    }
 }
 
 TEST_F(HostScreenTest, ATerminalOfNoLinesOrColumnsIsSentNothing) {
