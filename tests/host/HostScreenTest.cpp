@@ -607,9 +607,17 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         cases.push_back({25, 80, shape.Strings, shape.Name, true});
         cases.push_back({20, 60, shape.Strings, shape.Name, true});
     }
+    // Small terminals, where a row shows fewer than the 16 glyphs its key is
+    // made of and the bands that can scroll are few rows high.
+    for (const Shape& shape : Shapes()) {
+        cases.push_back({4, 12, shape.Strings, shape.Name, false});
+        cases.push_back({9, 14, shape.Strings, shape.Name, true});
+    }
     const std::vector<size_t> expected = {
-        84530, 84880, 84495, 69843, 3340,  88952, 71714, 91054, 73527, 89420, 72308,  88902, 71178,
-        89456, 72300, 89308, 72025, 89547, 71944, 87964, 70317, 91228, 71470, 114981, 88378};
+        84530, 84880, 84495, 69843, 3340,  88952, 71714, 91054, 73527, 89420, 72308, 88902,
+        71178, 89456, 72300, 89308, 72025, 89547, 71944, 87964, 70317, 91228, 71470, 114981,
+        88378, 5054,  12935, 5126,  13229, 5756,  13964, 5289,  13286, 5981,  14118, 5708,
+        13802, 4853,  13146, 5345,  13326, 4829,  12956, 4809,  14266};
     std::string totals;
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
