@@ -32,9 +32,10 @@ const char* const OwnEntry =
     "\tsmam=\\E[?7h, smir=\\E[4h,\n"
     "\tflash=\\E[?5h$<100/>\\E[?5l,\n"
     // Written with 8-bit controls: CSI as 9Bh, and the first and last C1
-    // bytes beside the bytes just outside them (DEL, NBSP in Latin-1).
+    // bytes, after the first byte, beside the bytes just outside them (DEL,
+    // NBSP in Latin-1).
     "vuer-own-8bit|the same with 8-bit controls,\n"
-    "\tcup=\\233%i%p1%d;%p2%dH, el=\\233K, rev=\\200\\177\\237\\240,\n"
+    "\tcup=\\233%i%p1%d;%p2%dH, el=\\233K, rev=\\177\\200\\237\\240,\n"
     "\tuse=vuer-own,\n";
 
 // The entries above compiled into a folder of their own, which TERMINFO
@@ -149,7 +150,7 @@ TEST_F(HostTerminfoTest, EightBitControlsComeInTheirSevenBitFormsEveryTime) {
         SCOPED_TRACE(time);
         EXPECT_EQ(Text(TerminfoString("cup")), "\033[%i%p1%d;%p2%dH");
         EXPECT_EQ(Text(TerminfoString("el")), "\033[K");
-        EXPECT_EQ(Text(TerminfoString("rev")), "\033@\177\033_\240");
+        EXPECT_EQ(Text(TerminfoString("rev")), "\177\033@\033_\240");
         EXPECT_EQ(Text(TerminfoString("sgr0")), "\033[m");  // from the entry it uses
         if (HasFailure())
             return;
