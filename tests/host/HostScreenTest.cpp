@@ -861,6 +861,95 @@ TEST_F(HostScreenTest, EveryStepOfASessionCostsItsBytesOnEveryShapeAndSize) {
         ADD_FAILURE() << "today's table:\n" << table;
 }
 
+TEST_F(HostScreenTest, BandsAtTheEdgesOfSmallTerminalsCostTheirBytes) {
+    // Walks on terminals of three and four lines, whose bands of rows
+    // often start at the top or end at the bottom, with some rows that
+    // share their first 19 glyphs: there a region of two rows, the key of a
+    // row wider than the terminal and rows alike but for their length
+    // decide which plan is cheapest. The screen always ends showing the
+    // frame, and what twelve walks send in all on each shape is pinned.
+    struct Size {
+        int Lines, Columns;
+    };
+    const Size sizes[] = {{3, 10}, {4, 12}};
+    const std::vector<size_t> expected = {25224, 25655, 31033, 27644, 31585, 30693, 25426,
+                                          27239, 24241, 25075, 34916, 35704, 40361, 37524,
+                                          41800, 40296, 35486, 36494, 34195, 36657};
+    const std::vector<Shape> shapes = Shapes();
+    std::string totals;
+    size_t n = 0;
+    for (const Size& size : sizes) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(testing::Message()
+                         << size.Lines << "x" << size.Columns << " " << shape.Name);
+            size_t total = 0;
+            for (int seed = 1; seed <= 12; ++seed) {
+                Restart(shape.Strings, size.Lines, size.Columns);
+                std::mt19937 random(seed);
+                HostFrame frame = Page(seed);
+                for (int step = 0; step < 150; ++step) {
+                    int kind = static_cast<int>(random() % 5);
+                    int top = static_cast<int>(random() % size.Lines);
+                    int bottom = static_cast<int>(random() % size.Lines);
+                    if (random() % 3 == 0)
+                        top = 0;
+                    if (random() % 3 == 0)
+                        bottom = size.Lines - 1 - static_cast<int>(random() % 2);
+                    if (top > bottom)
+                        std::swap(top, bottom);
+                    int by = 1 + static_cast<int>(random() % 3);
+                    auto line = [&](int k) {
+                        std::string text = TextLine(step * 7 + k);
+                        if (seed % 2 == 0)
+                            text = "    #include <vuer/" + text.substr(0, random() % text.size());
+                        return text;
+                    };
+                    if (kind <= 1) {  // a band moves up or down
+                        for (int k = 0; k < by; ++k) {
+                            if (kind == 0) {
+                                for (int r = top; r < bottom; ++r)
+                                    memcpy(frame.Cells[r], frame.Cells[r + 1],
+                                           sizeof frame.Cells[r]);
+                                SetRow(frame, bottom, line(k));
+                            } else {
+                                for (int r = bottom; r > top; --r)
+                                    memcpy(frame.Cells[r], frame.Cells[r - 1],
+                                           sizeof frame.Cells[r]);
+                                SetRow(frame, top, line(k));
+                            }
+                        }
+                    } else if (kind == 2) {  // part of a row
+                        int from = static_cast<int>(random() % 80),
+                            to = static_cast<int>(random() % 80);
+                        if (from > to)
+                            std::swap(from, to);
+                        for (int col = from; col <= to; ++col) {
+                            frame.Cells[top][col] = HostCell{
+                                static_cast<char32_t>(U'a' + random() % 26), random() % 3 == 0};
+                        }
+                    } else if (kind == 3) {  // a whole new page
+                        for (int r = 0; r < 25; ++r)
+                            SetRow(frame, r, line(r));
+                    } else {  // rows blanked
+                        for (int r = top; r <= bottom; ++r)
+                            SetRow(frame, r, "");
+                    }
+                    frame.CursorVisible = random() % 4 == 0;
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+                    total += Show(frame);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+            EXPECT_TRUE(n < expected.size() && total == expected[n]) << "sent " << total;
+            totals += std::to_string(total) + ", ";
+            ++n;
+        }
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "today's figures: {" << totals << "}";
+}
+
 TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
     Start();
     HostFrame frame = Page(1);
