@@ -3,7 +3,9 @@
 // at once with a scrolling region, without a scrolling region with and
 // without inserting and deleting lines, and the descriptions of real
 // terminals. After every frame the model must show exactly the frame, and
-// the common moves of a viewer must cost little more than their text.
+// the common moves of a viewer must cost little more than their text. What
+// a session and random walks send on each shape is pinned to today's
+// figures, so that any change in what the plans choose shows.
 
 #include <gtest/gtest.h>
 #include <locale.h>
