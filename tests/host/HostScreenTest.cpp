@@ -3,7 +3,9 @@
 // at once with a scrolling region, without a scrolling region with and
 // without inserting and deleting lines, and the descriptions of real
 // terminals. After every frame the model must show exactly the frame, and
-// the common moves of a viewer must cost little more than their text.
+// the common moves of a viewer must cost little more than their text. What
+// a session and random walks send on each shape is pinned to today's
+// figures, so that any change in what the plans choose shows.
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,11 @@ HostScreenStrings NoRegionStrings() {
 std::vector<Shape> Shapes() {
     std::vector<Shape> shapes;
     shapes.push_back({"delayed wrap, region", XtermStrings()});
-    HostScreenStrings s = WrapsAtOnceStrings();
+    HostScreenStrings s = XtermStrings();
+    s.ScrollForward = "\033D";
+    s.CursorDown = "\033[B";
+    shapes.push_back({"delayed wrap, region, a row down in three bytes", s});
+    s = WrapsAtOnceStrings();
     s.MarginsOff = "\033[?7l";
     s.MarginsOn = "\033[?7h";
     shapes.push_back({"wraps at once, region, margins turned off", s});
@@ -265,6 +271,9 @@ protected:
                     << (want.Reverse ? " reverse" : "");
             }
         }
+        // The terminal's modes as they were: the margins on, insert mode off.
+        EXPECT_TRUE(Model->AutoMargins) << "the automatic margins left off";
+        EXPECT_FALSE(Model->Inserting) << "insert mode left on";
         if (frame.CursorVisible && frame.CursorRow <= rows && frame.CursorColumn <= columns) {
             EXPECT_TRUE(Model->CursorVisible);
             EXPECT_EQ(Model->Row, frame.CursorRow - 1);
@@ -351,7 +360,18 @@ TEST_F(HostScreenTest, TheBottomRightCellIsDrawnWhereTheTerminalCanWriteIt) {
     // A reverse status row across all 80 columns (vuer-z100's status with a
     // long name), its last cell changed alone, then a normal cell there
     // after a reverse one; on a smaller terminal the corner is text.
-    for (const Shape& shape : Shapes()) {
+    // Also terminals that have only half of a pair: the margins turned off
+    // and insert mode entered with no way back are not used.
+    std::vector<Shape> shapes = Shapes();
+    HostScreenStrings half = WrapsAtOnceStrings();
+    half.MarginsOff = "\033[?7l";
+    half.EnterInsert = "\033[4h";
+    shapes.push_back({"wraps at once, region, rmam and smir alone", half});
+    half = WrapsAtOnceStrings();
+    half.MarginsOn = "\033[?7h";
+    half.ExitInsert = "\033[4l";
+    shapes.push_back({"wraps at once, region, smam and rmir alone", half});
+    for (const Shape& shape : shapes) {
         for (int size : {80, 60}) {
             SCOPED_TRACE(testing::Message() << shape.Name << ", " << size << " columns");
             int lines = size == 80 ? 25 : 20;
@@ -471,8 +491,15 @@ bool DesignatesSets(const HostScreenStrings& s) {
 TEST_F(HostScreenTest, EveryScreenDrawnWholeShowsLettersAsLetters) {
     // Another program left the line-drawing set in use (a program that
     // ended while drawing boxes, or one run while the viewer was stopped):
-    // the first frame and the one after a Forget show letters as letters.
-    for (const Shape& shape : Shapes()) {
+    // the first frame and the one after a Forget show letters as letters;
+    // also where only smacs designates a set (sgr0 and rmacs do not).
+    std::vector<Shape> shapes = Shapes();
+    HostScreenStrings alone = WrapsAtOnceStrings();
+    alone.ExitAttributes = "\033[0m";
+    alone.EnableCharacterSets = alone.ExitAlternateSet = nullptr;
+    alone.EnterAlternateSet = "\033(0";
+    shapes.push_back({"only smacs designates", alone});
+    for (const Shape& shape : shapes) {
         std::vector<std::string> leftovers;
         if (shape.Strings.EnterAlternateSet != nullptr)
             leftovers.push_back(shape.Strings.EnterAlternateSet);
@@ -560,7 +587,9 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
     // reverse cells, the cursor shown and hidden: the screen always ends
     // showing the frame, on terminals with and without the delayed wrap and
     // of other sizes, and on every shape of terminal, there with rows that
-    // reach the last column coming in as the bands move.
+    // reach the last column coming in as the bands move. What each walk
+    // sends in all is pinned (the figures of today, in the order of the
+    // cases): the plans chosen by cost choose the same.
     struct Case {
         int Lines, Columns;
         HostScreenStrings Strings;
@@ -576,8 +605,22 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
         cases.push_back({25, 80, shape.Strings, shape.Name, true});
         cases.push_back({20, 60, shape.Strings, shape.Name, true});
     }
-    for (const Case& c : cases) {
+    // Small terminals, where a row shows fewer than the 16 glyphs its key is
+    // made of and the bands that can scroll are few rows high.
+    for (const Shape& shape : Shapes()) {
+        cases.push_back({4, 12, shape.Strings, shape.Name, false});
+        cases.push_back({9, 14, shape.Strings, shape.Name, true});
+    }
+    const std::vector<size_t> expected = {
+        84530, 84880, 84495, 69843, 3340,  88952, 71714, 91054, 73527, 89420, 72308, 88902,
+        71178, 89456, 72300, 89308, 72025, 89547, 71944, 87964, 70317, 91228, 71470, 114981,
+        88378, 5054,  12935, 5126,  13229, 5756,  13964, 5289,  13286, 5981,  14118, 5708,
+        13802, 4853,  13146, 5345,  13326, 4829,  12956, 4809,  14266};
+    std::string totals;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(testing::Message() << c.Lines << "x" << c.Columns << " " << c.Name);
+        size_t total = 0;
         Restart(c.Strings, c.Lines, c.Columns);
         std::mt19937 random(13);
         HostFrame frame = Page(1);
@@ -623,11 +666,286 @@ TEST_F(HostScreenTest, RandomEditsAlwaysEndOnTheFrame) {
             frame.CursorRow = 1 + static_cast<int>(random() % 25);
             frame.CursorColumn = 1 + static_cast<int>(random() % 80);
             SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
-            Show(frame);
+            total += Show(frame);
             if (HasFatalFailure())
                 return;
         }
+        EXPECT_TRUE(n < expected.size() && total == expected[n]) << "sent " << total;
+        totals += std::to_string(total) + ", ";
     }
+    if (HasFailure())
+        ADD_FAILURE() << "today's figures: {" << totals << "}";
+}
+
+// A page of box drawing, every other cell in reverse: three bytes a glyph
+// and the attribute changed at each, more than a plan keeps and than the
+// screen's buffer holds.
+HostFrame BoxPage() {
+    HostFrame boxes = Page(2);
+    for (int r = 0; r < 24; ++r) {
+        for (int c = 0; c < 80; ++c)
+            boxes.Cells[r][c] = HostCell{Cp437Glyphs[0xB0 + (r + c) % 48], (r + c) % 2 == 0};
+    }
+    return boxes;
+}
+
+// The frames of a viewing session, each with what it does: the first page,
+// lines and pages forward and back, the status row alone, a prompt with the
+// cursor on it, words edited within a row (gaps of three unchanged cells and
+// of more), a row cut short, rows that reach the last column shifted right
+// and moved, the screen forgotten and drawn whole.
+struct SessionStep {
+    const char* What;
+    HostFrame Frame;
+    bool ForgetFirst;
+};
+
+std::vector<SessionStep> Session() {
+    std::vector<SessionStep> steps;
+    auto add = [&](const char* what, const HostFrame& frame, bool forget = false) {
+        steps.push_back({what, frame, forget});
+    };
+    add("first page", Page(1));
+    add("line down", Page(2));
+    add("line down", Page(3));
+    add("line up", Page(2));
+    add("a page less a line", Page(25));  // the last row comes first
+    add("page down", Page(26));
+    add("page up", Page(2));
+    add("status row", Page(2, "-- Looking at: notes.txt   2% --"));
+    HostFrame prompt = Page(2);
+    SetRow(prompt, 24, "Search for: wor", true);
+    prompt.CursorRow = 25;
+    prompt.CursorColumn = 16;
+    prompt.CursorVisible = true;
+    add("prompt", prompt);
+    HostFrame edited = Page(2);
+    for (int c : {10, 11, 12, 16, 17, 30, 31, 40, 44, 50})
+        edited.Cells[4][c] = HostCell{U'#', c == 31};
+    add("words edited", edited);
+    // The cursor one column past a terminal of 60 columns: hidden there.
+    HostFrame past = edited;
+    past.CursorRow = 5;
+    past.CursorColumn = 61;
+    past.CursorVisible = true;
+    add("the cursor at column 61", past);
+    HostFrame cut = edited;
+    SetRow(cut, 6, "cut");
+    SetRow(cut, 7, TextLine(7).substr(0, 15));
+    add("rows cut short", cut);
+    add("wide page", WidePage(1, 0));
+    add("shifted right", WidePage(1, 8));
+    add("wide line down", WidePage(2, 8));
+    add("wide line up", WidePage(1, 8));
+    add("wide, to the end", WidePage(77, 8));
+    add("wide, a line back", WidePage(76, 8));
+    add("box drawing", BoxPage());
+    // Drawn whole after a Forget, its status row in reverse to the last
+    // column, so that Leave has reverse video to end.
+    HostFrame whole = Page(5);
+    SetRow(whole, 24, "-- Looking at: notes.txt   5% --", true);
+    add("drawn whole", whole, true);
+    return steps;
+}
+
+TEST_F(HostScreenTest, EveryStepOfASessionCostsItsBytesOnEveryShapeAndSize) {
+    // The bytes each step sends, on each shape of terminal and at sizes
+    // smaller and larger than the frame, and what Leave sends at the end.
+    // Every step must also end showing its frame. The figures are what the
+    // screen sends today: a change that sends more costs a user on a slow
+    // line every time, and one that sends less is worth knowing too; either
+    // way a figure changed here is looked at, and then the table is brought
+    // up to date.
+    struct Size {
+        int Lines, Columns;
+    };
+    const Size sizes[] = {{25, 80}, {20, 60}, {30, 100}};
+    // Per shape (in the order of Shapes()) and size: each step's bytes, the
+    // last Leave's.
+    const std::vector<std::vector<size_t>> expected = {
+        // delayed wrap, region: 25x80, 20x60, 30x100
+        {984, 61,   41,   41, 915, 51,  929, 9,     105,  102, 19,
+         35,  2043, 1259, 98, 101, 722, 93,  15437, 1107, 25},
+        {827, 47, 36, 41, 836, 1, 815, 0, 0, 48, 0, 29, 1363, 907, 75, 71, 446, 65, 9632, 803, 14},
+        {984, 61,   41,   41, 915, 51,  929, 9,     102,  102, 19,
+         35,  1962, 1224, 95, 101, 719, 93,  15330, 1107, 24},
+        // delayed wrap, region, a row down in three bytes: 25x80, 20x60, 30x100
+        {1031, 62,   42,   41, 938, 52,  953, 9,     105,  102, 19,
+         40,   2057, 1267, 99, 101, 726, 93,  15437, 1154, 25},
+        {856, 48, 37, 41, 865, 2, 835, 0, 0, 48, 0, 34, 1369, 915, 76, 71, 450, 65, 9632, 828, 16},
+        {1031, 62,   42,   41, 938, 52,  953, 9,     102,  102, 19,
+         40,   1986, 1232, 96, 101, 723, 93,  15376, 1154, 25},
+        // wraps at once, region, margins turned off: 25x80, 20x60, 30x100
+        {987, 61,   41,   41,  915, 51,  929, 9,     109,  100, 13,
+         35,  2042, 1314, 108, 101, 728, 93,  14498, 1120, 18},
+        {840, 47, 36, 41, 836, 1, 840, 0, 0, 47, 0, 29, 1369, 964, 84, 71, 443, 65, 9052, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 95, 101, 715, 93,  14381, 1110, 17},
+        // wraps at once, region, a character inserted: 25x80, 20x60, 30x100
+        {987, 61,   41,   41, 915, 51,  929, 9,     102,  100, 13,
+         35,  2038, 1255, 96, 101, 716, 93,  14496, 1116, 12},
+        {836, 40, 36, 41, 828, 1, 805, 0, 0, 47, 0, 29, 1365, 898, 80, 71, 443, 65, 9055, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 91, 101, 711, 93,  14381, 1110, 17},
+        // wraps at once, region, characters inserted by count: 25x80, 20x60, 30x100
+        {987, 61,   41,   41,  915, 51,  929, 9,     111,  100, 13,
+         35,  2047, 1309, 105, 101, 725, 93,  14505, 1125, 12},
+        {845, 40, 36, 41, 836, 1, 837, 0, 0, 47, 0, 29, 1374, 952, 89, 71, 443, 65, 9064, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 95, 101, 715, 93,  14381, 1110, 17},
+        // wraps at once, region, insert mode: 25x80, 20x60, 30x100
+        {987, 61,   41,   41,  915, 51,  929, 9,     107,  100, 13,
+         35,  2043, 1285, 101, 101, 721, 93,  14501, 1121, 12},
+        {841, 40, 36, 41, 836, 1, 825, 0, 0, 47, 0, 29, 1370, 928, 85, 71, 443, 65, 9060, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 91, 101, 711, 93,  14381, 1110, 17},
+        // wraps at once, region, no way to the last cell: 25x80, 20x60, 30x100
+        {987, 61,   41,   41,  915, 51,  929, 9,     95,   100, 13,
+         35,  2047, 1303, 127, 108, 733, 100, 14503, 1109, 12},
+        {829, 49, 43, 41, 836, 1, 812, 0, 0, 47, 0, 29, 1358, 915, 77, 71, 443, 65, 9035, 806, 8},
+        {987, 61,   41,   41, 915, 51,  929, 9,     96,   100, 13,
+         35,  1951, 1219, 95, 101, 715, 93,  14381, 1110, 17},
+        // wraps at once, no region, lines inserted and deleted: 25x80, 20x60, 30x100
+        {975, 61,   55,   45,  918, 65,  940, 9,     101,  98, 7,
+         29,  2034, 1273, 112, 105, 738, 97,  16380, 1109, 8},
+        {829, 40, 36, 43, 836, 1, 815, 0, 0, 49, 0, 29, 1371, 934, 87, 73, 453, 67, 10242, 794, 2},
+        {975, 61,   55,   45,  918, 65,  940, 9,     90,   98, 7,
+         29,  1959, 1243, 107, 105, 733, 97,  16273, 1098, 13},
+        // delayed wrap, no region, one line inserted and deleted at a time: 25x80, 20x60, 30x100
+        {975, 61,   55,   45,  953, 65,  965, 6,     93,   98, 7,
+         29,  2036, 1292, 119, 105, 742, 97,  16380, 1098, 14},
+        {818, 47, 36, 41, 836, 1, 815, 0, 0, 49, 0, 29, 1367, 910, 76, 71, 449, 65, 10222, 794, 2},
+        {975, 61,   55,   45,  973, 65,  988, 9,     90,   98, 7,
+         29,  1966, 1283, 107, 105, 737, 97,  16273, 1098, 13},
+        // wraps at once, no region, no lines inserted or deleted: 25x80, 20x60, 30x100
+        {975, 86,   82,   965, 948,  97,   965,  9,     92,   104, 7,
+         29,  2036, 1347, 137, 1947, 1442, 1413, 16380, 1097, 8},
+        {820, 49,   43,  841, 831,  8,    812,  0,     0,   55, 0,
+         29,  1369, 944, 77,  1321, 1012, 1000, 10215, 797, 2},
+        {975, 983,  993,  965,  978,  1022, 994,  9,     93,   104, 7,
+         29,  1966, 1886, 1881, 1876, 1401, 1372, 16273, 1098, 13},
+    };
+    const std::vector<Shape> shapes = Shapes();
+    const std::vector<SessionStep> steps = Session();
+    std::string table;
+    size_t k = 0;
+    for (const Shape& shape : shapes) {
+        table += std::string("// ") + shape.Name + ": 25x80, 20x60, 30x100\n";
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.Name << ", " << size.Lines << "x" << size.Columns);
+            Restart(shape.Strings, size.Lines, size.Columns);
+            std::vector<size_t> sent;
+            for (const SessionStep& step : steps) {
+                SCOPED_TRACE(step.What);
+                if (step.ForgetFirst)
+                    Screen.Forget(size.Lines, size.Columns);
+                sent.push_back(Show(step.Frame));
+                if (HasFatalFailure())
+                    return;
+            }
+            Sent.clear();
+            Screen.Leave();
+            sent.push_back(Sent.size());
+            std::string row = "{";
+            for (size_t n : sent)
+                row += (row.size() > 1 ? ", " : "") + std::to_string(n);
+            table += row + "},\n";
+            EXPECT_TRUE(k < expected.size() && sent == expected[k]) << "sent " << row << "}";
+            ++k;
+        }
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "today's table:\n" << table;
+}
+
+TEST_F(HostScreenTest, BandsAtTheEdgesOfSmallTerminalsCostTheirBytes) {
+    // Walks on terminals of three and four lines, whose bands of rows
+    // often start at the top or end at the bottom, with some rows that
+    // share their first 19 glyphs: there a region of two rows, the key of a
+    // row wider than the terminal and rows alike but for their length
+    // decide which plan is cheapest. The screen always ends showing the
+    // frame, and what twelve walks send in all on each shape is pinned.
+    struct Size {
+        int Lines, Columns;
+    };
+    const Size sizes[] = {{3, 10}, {4, 12}};
+    const std::vector<size_t> expected = {25224, 25655, 31033, 27644, 31585, 30693, 25426,
+                                          27239, 24241, 25075, 34916, 35704, 40361, 37524,
+                                          41800, 40296, 35486, 36494, 34195, 36657};
+    const std::vector<Shape> shapes = Shapes();
+    std::string totals;
+    size_t n = 0;
+    for (const Size& size : sizes) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(testing::Message()
+                         << size.Lines << "x" << size.Columns << " " << shape.Name);
+            size_t total = 0;
+            for (int seed = 1; seed <= 12; ++seed) {
+                Restart(shape.Strings, size.Lines, size.Columns);
+                std::mt19937 random(seed);
+                HostFrame frame = Page(seed);
+                for (int step = 0; step < 150; ++step) {
+                    int kind = static_cast<int>(random() % 5);
+                    int top = static_cast<int>(random() % size.Lines);
+                    int bottom = static_cast<int>(random() % size.Lines);
+                    if (random() % 3 == 0)
+                        top = 0;
+                    if (random() % 3 == 0)
+                        bottom = size.Lines - 1 - static_cast<int>(random() % 2);
+                    if (top > bottom)
+                        std::swap(top, bottom);
+                    int by = 1 + static_cast<int>(random() % 3);
+                    auto line = [&](int k) {
+                        std::string text = TextLine(step * 7 + k);
+                        if (seed % 2 == 0)
+                            text = "    #include <vuer/" + text.substr(0, random() % text.size());
+                        return text;
+                    };
+                    if (kind <= 1) {  // a band moves up or down
+                        for (int k = 0; k < by; ++k) {
+                            if (kind == 0) {
+                                for (int r = top; r < bottom; ++r)
+                                    memcpy(frame.Cells[r], frame.Cells[r + 1],
+                                           sizeof frame.Cells[r]);
+                                SetRow(frame, bottom, line(k));
+                            } else {
+                                for (int r = bottom; r > top; --r)
+                                    memcpy(frame.Cells[r], frame.Cells[r - 1],
+                                           sizeof frame.Cells[r]);
+                                SetRow(frame, top, line(k));
+                            }
+                        }
+                    } else if (kind == 2) {  // part of a row
+                        int from = static_cast<int>(random() % 80),
+                            to = static_cast<int>(random() % 80);
+                        if (from > to)
+                            std::swap(from, to);
+                        for (int col = from; col <= to; ++col) {
+                            frame.Cells[top][col] = HostCell{
+                                static_cast<char32_t>(U'a' + random() % 26), random() % 3 == 0};
+                        }
+                    } else if (kind == 3) {  // a whole new page
+                        for (int r = 0; r < 25; ++r)
+                            SetRow(frame, r, line(r));
+                    } else {  // rows blanked
+                        for (int r = top; r <= bottom; ++r)
+                            SetRow(frame, r, "");
+                    }
+                    frame.CursorVisible = random() % 4 == 0;
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+                    total += Show(frame);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+            EXPECT_TRUE(n < expected.size() && total == expected[n]) << "sent " << total;
+            totals += std::to_string(total) + ", ";
+            ++n;
+        }
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "today's figures: {" << totals << "}";
 }
 
 TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
@@ -654,6 +972,120 @@ TEST_F(HostScreenTest, AForgottenScreenIsDrawnWholeAndLeaveGivesItBack) {
     Sent.clear();
     Screen.Bell();
     EXPECT_EQ(Sent, "\a");
+}
+
+TEST_F(HostScreenTest, LeaveGivesBackAScreenForgottenAndNotDrawnSince) {
+    // The cursor at the last row's start, the whole screen the region,
+    // normal video, as the screen was drawn; then someone else drew on it
+    // (reverse video, a region of their own where there is one, the cursor
+    // elsewhere) and the screen was forgotten: Leave makes no use of what
+    // it knew before. The bytes given to Leave come last.
+    for (const Shape& shape :
+         {Shape{"region", XtermStrings()}, Shape{"no region", NoRegionStrings()}}) {
+        SCOPED_TRACE(shape.Name);
+        Restart(shape.Strings);
+        HostFrame frame = Page(1);
+        frame.CursorRow = 25;
+        frame.CursorColumn = 1;
+        frame.CursorVisible = true;
+        Show(frame);
+        Model->Play(shape.Strings.ScrollRegion != nullptr ? "\033[7m\033[5;10r\033[3;3H"
+                                                          : "\033[7m\033[3;3H");
+        Screen.Forget(25, 80);
+        Sent.clear();
+        Screen.Leave("\033[?12l\r", 7);
+        Model->Play(Sent);
+        EXPECT_EQ(Model->Top, 0);
+        EXPECT_EQ(Model->Bottom, 24);
+        EXPECT_FALSE(Model->Reverse);
+        EXPECT_TRUE(Model->CursorVisible);
+        EXPECT_EQ(Model->Row, 24);
+        EXPECT_EQ(Model->Column, 0);
+        ASSERT_GE(Sent.size(), 7u);
+        EXPECT_EQ(Sent.substr(Sent.size() - 7), "\033[?12l\r") << testing::PrintToString(Sent);
+    }
+}
+
+TEST_F(HostScreenTest, BytesHeldBackGoOutFirstWhateverComesAfterThem) {
+    // A frame shown without sending waits for the next: a frame of more
+    // bytes than the buffer holds, or the bell.
+    Start();
+    Show(Page(1));
+    Sent.clear();
+    Screen.Show(Page(2), false);
+    EXPECT_EQ(Sent, "");
+    const HostFrame boxes = BoxPage();
+    Screen.Show(boxes);
+    Model->Play(Sent);
+    ExpectShows(boxes);
+    Sent.clear();
+    Screen.Show(Page(3), false);
+    EXPECT_EQ(Sent, "");
+    Screen.Bell();
+    Model->Play(Sent);
+    ExpectShows(Page(3));
+    EXPECT_EQ(Model->Bells, 1);
+    EXPECT_EQ(Sent.back(), '\a');
+}
+
+TEST_F(HostScreenTest, StringsFilledInAreNeverTakenForOthers) {
+    // The strings filled in are kept in a table by the string and its
+    // numbers: here every string of the terminal sits where it shares its
+    // place in that table with the others given the same numbers, on a
+    // terminal with no carriage return, so that a column address to column
+    // 1 follows one to column 65 on the same row, and the address of row 6
+    // one to column 6.
+    static char places[20][512];
+    HostScreenStrings s = XtermStrings();
+    s.CarriageReturn = nullptr;
+    const char** strings[] = {&s.CursorAddress, &s.CursorHome,   &s.ClearScreen,
+                              &s.ClearToEnd,    &s.ScrollRegion, &s.ScrollReverse,
+                              &s.ColumnAddress, &s.EnterReverse, &s.ExitAttributes};
+    int used = 0;
+    for (const char** string : strings) {
+        strcpy(places[used], *string);
+        *string = places[used++];
+    }
+    Restart(s);
+    HostFrame frame = Page(1);
+    SetRow(frame, 3, "");
+    SetRow(frame, 5, "");
+    Show(frame);
+    frame.Cells[3][10].Glyph = U'a';
+    frame.Cells[3][64].Glyph = U'b';
+    Show(frame);
+    EXPECT_NE(Sent.find("\033[65G"), std::string::npos) << testing::PrintToString(Sent);
+    frame.Cells[3][0].Glyph = U'c';
+    Show(frame);
+    EXPECT_NE(Sent.find("\033[1G"), std::string::npos) << testing::PrintToString(Sent);
+    frame.Cells[5][0].Glyph = U'd';
+    frame.Cells[5][5].Glyph = U'e';
+    Show(frame);
+    EXPECT_NE(Sent.find("\033[6;1H"), std::string::npos) << testing::PrintToString(Sent);
+    EXPECT_NE(Sent.find("\033[6G"), std::string::npos) << testing::PrintToString(Sent);
+    for (const SessionStep& step : Session()) {
+        SCOPED_TRACE(step.What);
+        if (step.ForgetFirst)
+            Screen.Forget(25, 80);
+        Show(step.Frame);
+    }
+}
+
+TEST_F(HostScreenTest, ATerminalOfNoLinesOrColumnsIsSentNothing) {
+    // A size not known yet: nothing is drawn, and with no lines nothing is
+    // given back either, but the bytes given to Leave.
+    Restart(XtermStrings(), 0, 80);
+    Sent.clear();
+    Screen.Show(Page(1));
+    Screen.Bell();
+    EXPECT_EQ(Sent, "\a");
+    Sent.clear();
+    Screen.Leave("end", 3);
+    EXPECT_EQ(Sent, "end");
+    Restart(XtermStrings(), 25, 0);
+    Sent.clear();
+    Screen.Show(Page(1));
+    EXPECT_EQ(Sent, "");
 }
 
 TEST_F(HostScreenTest, AnotherTerminalGetsItsOwnAddresses) {

@@ -49,12 +49,26 @@ TEST(Cp437, Utf8Encoding) {
         {U'é', "\xC3\xA9"},
         {U'☺', "\xE2\x98\xBA"},
         {U'\U0001F600', "\xF0\x9F\x98\x80"},
+        // The first and last of each length.
+        {U'\x7F', "\x7F"},
+        {U'\u0080', "\xC2\x80"},
+        {U'\u07FF', "\xDF\xBF"},
+        {U'\u0800', "\xE0\xA0\x80"},
+        {U'\uFFFF', "\xEF\xBF\xBF"},
+        {U'\U00010000', "\xF0\x90\x80\x80"},
+        {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+        // No characters: past Unicode, the surrogates (but not their
+        // neighbours).
         {static_cast<char32_t>(0x110000), "\xEF\xBF\xBD"},
+        {static_cast<char32_t>(0xD800), "\xEF\xBF\xBD"},
+        {static_cast<char32_t>(0xDFFF), "\xEF\xBF\xBD"},
+        {U'\uD7FF', "\xED\x9F\xBF"},
+        {U'\uE000', "\xEE\x80\x80"},
     };
     for (const Case& c : cases) {
         char out[4];
         size_t n = EncodeUtf8(c.Glyph, out);
-        EXPECT_EQ(std::string(out, n), c.Bytes);
+        EXPECT_EQ(std::string(out, n), c.Bytes) << std::hex << uint32_t(c.Glyph);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/host/terminal/HostFrame.h"
@@ -246,6 +247,11 @@ private:
             return j;
         }
         EXPECT_FALSE(privateMode || privateShape) << "private sequence ending in " << final;
+        // A count of 0 means one line or cell to some terminals and none to
+        // others: it is never sent.
+        if (strchr("LM@PST", final) != nullptr) {
+            EXPECT_FALSE(count > 0 && params[0] == 0) << "a count of 0 for " << final;
+        }
         Pending = final == 'm' ? Pending : false;
         switch (final) {
         case 'H':  // CUP
