@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -604,7 +606,8 @@ TEST_F(HostInputTest, TheReadingEndsWhereMemoryRunsOut) {
 }
 
 // A tree of system files made by a test, under which the file I/O looks for
-// /proc and /sys: each file by its path from the tree's top.
+// /proc and /sys: each file by its path from the tree's top; a path that
+// ends in a slash is a folder.
 class SystemTree {
 public:
     explicit SystemTree(const std::vector<std::pair<std::string, std::string>>& files) {
@@ -613,7 +616,9 @@ public:
                  slash = path.find('/', slash + 1)) {
                 mkdir((folder_.Path() + path.substr(0, slash)).c_str(), 0755);
             }
-            EXPECT_TRUE(WriteFile(folder_.Path() + path, text)) << path;
+            if (path.back() != '/') {
+                EXPECT_TRUE(WriteFile(folder_.Path() + path, text)) << path;
+            }
         }
         HostFilesUseSystemRoot(folder_.Path().c_str());
     }
@@ -624,6 +629,18 @@ private:
 };
 
 constexpr uint64_t MiB = uint64_t{1} << 20;
+
+// How many files the process has open.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (readdir(folder) != nullptr) {
+            ++count;
+        }
+        closedir(folder);
+    }
+    return count;
+}
 
 std::string Bytes(uint64_t mebibytes) {
     return std::to_string(mebibytes * MiB) + "\n";
@@ -643,10 +660,15 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
     ASSERT_GT(unbounded, 64 * MiB) << "the machine's own memory, at most 4 GiB";
     ASSERT_LE(unbounded, 4096 * MiB);
 
-    const std::string v2Mount = "24 1 0:22 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n";
-    const std::string v1Mount =
-        "21 1 0:19 / /sys/fs/cgroup/memory rw,nosuid shared:9 - cgroup cgroup rw,memory\n"
-        "22 1 0:20 / /sys/fs/cgroup/cpu rw,nosuid - cgroup cgroup rw,cpu\n";
+    // The mounts as the system lists them, the root file system first and
+    // other hierarchies beside the one that holds the memory controller.
+    const std::string rootMount = "1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    const std::string v2Line = "24 1 0:22 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n";
+    const std::string v1Lines =
+        "22 1 0:20 / /sys/fs/cgroup/cpu rw,nosuid - cgroup cgroup rw,cpu\n"
+        "21 1 0:19 / /sys/fs/cgroup/memory rw,nosuid shared:9 - cgroup cgroup rw,memory\n";
+    const std::string v2Mount = rootMount + v2Line;
+    const std::string v1Mount = rootMount + v1Lines;
     const std::string v1Unlimited = "9223372036854771712\n";
     struct Case {
         const char* What;
@@ -695,7 +717,7 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
          uint64_t(-1)},
         {"the first kind, with the memory controller",
          {{"/proc/self/cgroup", "5:cpu:/\n4:memory:/jobs/one\n0::/\n"},
-          {"/proc/self/mountinfo", v1Mount + v2Mount},
+          {"/proc/self/mountinfo", v1Mount + v2Line},
           {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", Bytes(200)},
           {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", Bytes(100)},
           {"/sys/fs/cgroup/memory/jobs/memory.limit_in_bytes", v1Unlimited},
@@ -713,11 +735,18 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
           {"/cg/one/memory.limit_in_bytes", Bytes(30)},
           {"/cg/one/memory.usage_in_bytes", Bytes(10)}},
          10 * MiB},
-        {"a mount of a part of the hierarchy, at a path with a blank",
+        {"a mount of a part of the hierarchy, at a path with a blank and a backslash",
          {{"/proc/self/cgroup", "0::/ship/box\n"},
-          {"/proc/self/mountinfo", "40 1 0:30 /ship /my\\040cgroups rw - cgroup2 cgroup2 rw\n"},
-          {"/my cgroups/box/memory.max", Bytes(12)},
-          {"/my cgroups/box/memory.current", Bytes(4)}},
+          {"/proc/self/mountinfo",
+           "40 1 0:30 /ship /my\\040cgroup\\134s rw - cgroup2 cgroup2 rw\n"},
+          {"/my cgroup\\s/box/memory.max", Bytes(12)},
+          {"/my cgroup\\s/box/memory.current", Bytes(4)}},
+         4 * MiB},
+        {"its cgroup the very root of the mount",
+         {{"/proc/self/cgroup", "0::/ship\n"},
+          {"/proc/self/mountinfo", "40 1 0:30 /ship /cg rw - cgroup2 cgroup2 rw\n"},
+          {"/cg/memory.max", Bytes(12)},
+          {"/cg/memory.current", Bytes(4)}},
          4 * MiB},
         {"a cgroup no mount reaches",
          {{"/proc/self/cgroup", "0::/elsewhere\n"},
@@ -725,13 +754,57 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
           {"/cg/memory.max", Bytes(12)},
           {"/cg/memory.current", Bytes(4)}},
          0},
+        {"nothing above the mount's top is its cgroup's",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(64)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)},
+          {"/sys/fs/memory.max", Bytes(2)},
+          {"/sys/fs/memory.current", Bytes(0)}},
+         24 * MiB},
+        {"files of those names on file systems that are no cgroup's",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", rootMount + "30 1 0:40 / /tmp rw - tmpfs tmpfs rw\n" + v2Line},
+          {"/box/memory.max", Bytes(2)},
+          {"/tmp/box/memory.max", Bytes(2)},
+          {"/tmp/box/memory.current", Bytes(0)},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(64)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)}},
+         24 * MiB},
+        {"limits that are no figure: a folder, too large a figure, a unit after it",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max/", ""},
+          {"/sys/fs/cgroup/box/memory.high", "99999999999999999999999\n"},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)},
+          {"/sys/fs/cgroup/memory.max", "64M\n"},
+          {"/sys/fs/cgroup/memory.current", Bytes(16)}},
+         0},
+        {"a hierarchy of the first kind that it is not in",
+         {{"/proc/self/cgroup", "0::/\n"},
+          {"/proc/self/mountinfo", v1Mount},
+          {"/sys/fs/cgroup/memory/memory.limit_in_bytes", Bytes(10)},
+          {"/sys/fs/cgroup/memory/memory.usage_in_bytes", Bytes(2)}},
+         0},
+        {"both kinds, the unified one mounted first",
+         {{"/proc/self/cgroup", "4:memory:/jobs/one\n0::/jobs/one\n"},
+          {"/proc/self/mountinfo",
+           rootMount + "25 1 0:23 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n" + v1Lines},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", Bytes(30)},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", Bytes(10)}},
+         10 * MiB},
     };
     for (const Case& c : cases) {
         SystemTree tree(c.Files);
         const uint64_t expected = c.Limit == 0              ? unbounded
                                   : c.Limit == uint64_t(-1) ? 0
                                                             : std::min(c.Limit, unbounded);
+        // Every file read is closed again, and an errno left over from an
+        // interrupted call before is no interrupted read of them.
+        const size_t open = OpenDescriptors();
+        errno = EINTR;
         EXPECT_EQ(HostFilesInputLimit(), expected) << c.What;
+        EXPECT_EQ(OpenDescriptors(), open) << c.What;
     }
 }
 
