@@ -803,6 +803,13 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
           {"/sys/fs/cgroup/box/memory.max", Bytes(10)},
           {"/sys/fs/cgroup/box/memory.current", Bytes(3)}},
          3 * MiB},
+        {"a high mark of 0: nothing held",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", "max\n"},
+          {"/sys/fs/cgroup/box/memory.high", "0\n"},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)}},
+         uint64_t(-1)},
         {"no limit anywhere",
          {{"/proc/self/cgroup", "0::/box\n"},
           {"/proc/self/mountinfo", v2Mount},
@@ -909,11 +916,14 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
                                   : c.Limit == uint64_t(-1) ? 0
                                                             : std::min(c.Limit, unbounded);
         // Every file read is closed again, and an errno left over from an
-        // interrupted call before is no interrupted read of them.
-        const size_t open = OpenDescriptors();
-        errno = EINTR;
-        EXPECT_EQ(HostFilesInputLimit(), expected) << c.What;
-        EXPECT_EQ(OpenDescriptors(), open) << c.What;
+        // earlier call is neither an interrupted read of them nor a figure
+        // too large.
+        for (const int left : {EINTR, ERANGE}) {
+            const size_t open = OpenDescriptors();
+            errno = left;
+            EXPECT_EQ(HostFilesInputLimit(), expected) << c.What << ", errno " << left;
+            EXPECT_EQ(OpenDescriptors(), open) << c.What;
+        }
     }
 }
 

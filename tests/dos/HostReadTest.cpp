@@ -29,6 +29,8 @@ namespace {
 int WatchedHandle = -1;
 std::string WatchedPath;
 std::deque<int> Answers;
+// Runs once, just before the next read of the watched file.
+void (*BeforeRead)() = nullptr;
 
 bool Watched(int fd) {
     if (fd == WatchedHandle) {
@@ -46,7 +48,15 @@ bool Watched(int fd) {
 }  // namespace
 
 extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t size) {
-    if (Answers.empty() || !Watched(fd)) {
+    if ((Answers.empty() && BeforeRead == nullptr) || !Watched(fd)) {
+        return __real_read(fd, buffer, size);
+    }
+    if (BeforeRead != nullptr) {
+        void (*before)() = BeforeRead;
+        BeforeRead = nullptr;
+        before();
+    }
+    if (Answers.empty()) {
         return __real_read(fd, buffer, size);
     }
     const int answer = Answers.front();
@@ -91,6 +101,38 @@ TEST(HostRead, AReadThatWouldWaitEndsTheBlockThere) {
         EXPECT_TRUE(Answers.empty());
     }
     WatchedHandle = -1;
+    CloseFile(file);
+    EXPECT_TRUE(folder.Remove());
+}
+
+// A file that is empty when its type is checked and written to before it is
+// read through (a log just made, say) is viewed from that one reading: its
+// length is what was read then, however it grows after.
+std::string Grown;
+void Grow() {
+    EXPECT_TRUE(WriteFile(Grown, "first"));
+}
+
+TEST(HostRead, AFileWrittenAsItOpensIsViewedFromOneReading) {
+    ScratchFolder folder("read");
+    Grown = folder.Path("log");
+    ASSERT_TRUE(WriteFile(Grown, ""));
+    WatchedPath = Grown;
+    BeforeRead = Grow;
+    FileRecord file{};
+    OpenFile(file, Grown.c_str());
+    WatchedPath.clear();
+    ASSERT_TRUE(file.IsOpen);
+    EXPECT_EQ(BeforeRead, nullptr);
+    ASSERT_TRUE(WriteFile(Grown, "first, and more"));
+    FilePosition length = 0;
+    FileLength(file, length);
+    EXPECT_EQ(length, 5u);
+    Rewind(file);
+    char text[64];
+    uint16_t count = 0;
+    ReadBlock(file, text, sizeof text, count);
+    EXPECT_EQ(std::string(text, count), "first");
     CloseFile(file);
     EXPECT_TRUE(folder.Remove());
 }
