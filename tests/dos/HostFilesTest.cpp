@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,6 +59,24 @@ protected:
     const std::string root_ = folder_.Path();
 };
 
+// The lines the file I/O tells the user.
+std::vector<std::string> Told;
+void Remember(const char* line) {
+    Told.push_back(line);
+}
+
+// How many files the process has open.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (readdir(folder) != nullptr) {
+            ++count;
+        }
+        closedir(folder);
+    }
+    return count;
+}
+
 std::string Read(FileRecord& file, uint16_t wanted) {
     std::string buffer(wanted, '\0');
     uint16_t count = 999;
@@ -78,9 +100,14 @@ TEST_F(HostFilesTest, ReadsARegularFile) {
     FilePosition length = 0;
     FileLength(file, length);
     EXPECT_EQ(length, 11u);
+    HostFileCounts() = HostFileCounters{};
     EXPECT_EQ(Read(file, 5), "hello");
     EXPECT_EQ(Read(file, 8192), " world");
+    // The end, however an errno left over from an interrupted call reads.
+    errno = EINTR;
     EXPECT_EQ(Read(file, 8192), "");
+    EXPECT_EQ(HostFileCounts().Reads, 3u);
+    EXPECT_EQ(HostFileCounts().BytesRead, 11u);
     Rewind(file);
     EXPECT_EQ(Read(file, 5), "hello");
     SetPos(file, 6);
@@ -110,12 +137,17 @@ TEST_F(HostFilesTest, OpensNothingButRegularFiles) {
         {Path("missing.txt"), false}, {"", false},
         {"/dev/null", false},         {Path("locked.txt"), root},
     };
+    // Refused for what they are: nothing is told about /proc.
+    Told.clear();
+    HostFilesSetTell(Remember);
     for (const Case& c : cases) {
         FileRecord file{};
         OpenFile(file, c.name.c_str());
         EXPECT_EQ(file.IsOpen, c.opens) << c.name;
         CloseFile(file);
     }
+    HostFilesSetTell(nullptr);
+    EXPECT_TRUE(Told.empty()) << Told.front();
 }
 
 TEST_F(HostFilesTest, PositionsBeyondFourGibibytes) {
@@ -166,9 +198,14 @@ TEST_F(HostFilesTest, NeverOpensWhatIsNotARegularFile) {
         ASSERT_GE(inotify_add_watch(watch, Path(node).c_str(), IN_OPEN), 0) << node;
     }
     for (const std::string& node : nodes) {
-        FileRecord file{};
-        OpenFile(file, Path(node).c_str());
-        EXPECT_FALSE(file.IsOpen) << node;
+        // By its name, and by a DOS form of it that is looked up.
+        std::string upper = node;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        for (const std::string& name : {Path(node), Path(upper)}) {
+            FileRecord file{};
+            OpenFile(file, name.c_str());
+            EXPECT_FALSE(file.IsOpen) << name;
+        }
     }
     FileRecord viaLink{};
     OpenFile(viaLink, Path("link-to-fifo").c_str());
@@ -258,9 +295,11 @@ TEST_F(HostFilesTest, WithoutProcNoFileOpens) {
             umount2("/proc", MNT_DETACH) != 0) {
             _exit(2);  // no namespace of its own here
         }
+        Told.clear();
+        HostFilesSetTell(Remember);
         FileRecord file{};
         OpenFile(file, Path("plain.txt").c_str());
-        _exit(file.IsOpen ? 1 : 0);
+        _exit(file.IsOpen ? 1 : Told.size() != 1 ? 3 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -268,13 +307,8 @@ TEST_F(HostFilesTest, WithoutProcNoFileOpens) {
     if (WEXITSTATUS(status) == 2) {
         VUER_SKIP_FOR_WANT_OF("no mount namespace of its own can be made here");
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a file opened without /proc";
-}
-
-// The lines the file I/O tells the user.
-std::vector<std::string> Told;
-void Remember(const char* line) {
-    Told.push_back(line);
+    EXPECT_NE(WEXITSTATUS(status), 1) << "a file opened without /proc";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the user was not told why, once";
 }
 
 // Without /proc the user is told why no file opens, once however many names
@@ -300,6 +334,59 @@ TEST_F(HostFilesTest, WithoutProcTheUserIsToldWhyNoFileOpensOnce) {
     EXPECT_TRUE(file.IsOpen);
     CloseFile(file);
     EXPECT_EQ(Told.size(), 1u) << "nothing told when files open";
+}
+
+// A /proc whose /proc/self/fd leads to other files than the ones checked
+// (here a tree of the test's, where each is a file of its own): the file
+// reached is not the one whose type was checked, so none opens, nothing is
+// left open, and the user is told why.
+TEST_F(HostFilesTest, AProcThatLeadsElsewhereOpensNothing) {
+    Write("plain.txt", "plain");
+    ASSERT_TRUE(folder_.MakeFolder("root") && folder_.MakeFolder("root/proc") &&
+                folder_.MakeFolder("root/proc/self") && folder_.MakeFolder("root/proc/self/fd"));
+    for (int handle = 0; handle < 256; ++handle) {
+        Write("root/proc/self/fd/" + std::to_string(handle), "another file");
+    }
+    Told.clear();
+    HostFilesSetTell(Remember);
+    HostFilesUseSystemRoot(Path("root").c_str());
+    const size_t open = OpenDescriptors();
+    FileRecord file{};
+    OpenFile(file, Path("plain.txt").c_str());
+    const bool opened = file.IsOpen;
+    CloseFile(file);
+    const size_t left = OpenDescriptors();
+    HostFilesUseSystemRoot(nullptr);
+    HostFilesSetTell(nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(left, open);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_NE(Told[0].find("/proc/self/fd"), std::string::npos) << Told[0];
+}
+
+// With standard input closed, the first file opened gets its handle (0):
+// it opens all the same, by its name or its DOS form, and nothing is left
+// open once it is closed, whatever errno an earlier failed open left.
+TEST_F(HostFilesTest, OpensWhereStandardInputIsClosed) {
+    Write("plain.txt", "plain");
+    for (const std::string& name : {Path("plain.txt"), Path("PLAIN.TXT")}) {
+        const int saved = dup(STDIN_FILENO);
+        ASSERT_GE(saved, 0);
+        close(STDIN_FILENO);
+        const size_t open = OpenDescriptors();
+        errno = ENOENT;
+        FileRecord file{};
+        OpenFile(file, name.c_str());
+        const bool opened = file.IsOpen;
+        const std::string text = opened ? Read(file, 100) : "";
+        CloseFile(file);
+        const size_t left = OpenDescriptors();
+        dup2(saved, STDIN_FILENO);
+        close(saved);
+        EXPECT_TRUE(opened) << name;
+        EXPECT_EQ(text, "plain") << name;
+        EXPECT_EQ(left, open) << name;
+    }
 }
 
 // A name opens as the listing shows it: a drive C:, backslashes, any letter
@@ -373,11 +460,13 @@ TEST_F(HostFilesTest, FilesThatReportNoSizeShowTheirBytes) {
         FileLength(file, length);
         EXPECT_GT(length, 0u) << name;
         Rewind(file);
+        HostFileCounts() = HostFileCounters{};
         std::string all;
         for (std::string block = Read(file, 8192); !block.empty(); block = Read(file, 8192)) {
             all += block;
         }
         EXPECT_EQ(all.size(), length) << name;
+        EXPECT_EQ(HostFileCounts().BytesRead, length) << name;
         if (std::string(name) == "/proc/cpuinfo") {
             std::ifstream direct(name);
             std::stringstream text;
@@ -389,9 +478,17 @@ TEST_F(HostFilesTest, FilesThatReportNoSizeShowTheirBytes) {
         SetPos(file, length + 10);
         EXPECT_EQ(Read(file, 8192), "") << name;
         CloseFile(file);
+        // Opened again, it reads from its start (its first line stays the
+        // same from one reading to the next).
+        OpenFile(file, name);
+        ASSERT_TRUE(file.IsOpen) << name;
+        const std::string firstLine = all.substr(0, all.find('\n') + 1);
+        EXPECT_EQ(Read(file, uint16_t(firstLine.size())), firstLine) << name;
+        CloseFile(file);
     }
 
-    // A file that is really empty stays empty.
+    // A file that is really empty stays empty, and it is read from the
+    // system: what is written to it later shows.
     Write("empty", "");
     FileRecord file{};
     OpenFile(file, Path("empty").c_str());
@@ -400,6 +497,11 @@ TEST_F(HostFilesTest, FilesThatReportNoSizeShowTheirBytes) {
     FileLength(file, length);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(Read(file, 8192), "");
+    Write("empty", "grown");
+    FileLength(file, length);
+    EXPECT_EQ(length, 5u);
+    Rewind(file);
+    EXPECT_EQ(Read(file, 8192), "grown");
     CloseFile(file);
 }
 
@@ -443,6 +545,15 @@ protected:
         }
         return steps;
     }
+    // Reads on for at most this many steps; true when the reading ended.
+    static bool ReadsThroughWithin(FileRecord& file, int steps) {
+        for (int step = 0; step < steps; ++step) {
+            if (!ReadOn(file)) {
+                return true;
+            }
+        }
+        return false;
+    }
     static FilePosition LengthOf(FileRecord& file) {
         FilePosition length = 0;
         FileLength(file, length);
@@ -467,6 +578,7 @@ TEST_F(HostInputTest, OpensOnlyWhenStandardInputIsNoTerminal) {
     ReplacedInput pipe(ReplacedInput::Kind::Pipe);
     ASSERT_TRUE(pipe.Replaced() && pipe.Write("piped"));
     pipe.CloseWriter();
+    ASSERT_TRUE(folder.Enter());  // where "-" is also a file's name
     OpenFile(first_, "-");
     ASSERT_TRUE(first_.IsOpen);
     ReadThrough(first_);
@@ -492,6 +604,7 @@ TEST_F(HostInputTest, ReadsAStepAtATimeAndKeepsTheBytes) {
     EXPECT_EQ(LengthOf(first_), 6u);
     ASSERT_TRUE(pipe.Write("beta\n"));
     pipe.CloseWriter();
+    errno = EINTR;  // left over from an earlier call: the end is the end
     EXPECT_FALSE(ReadOn(first_));
     EXPECT_FALSE(ReadOn(first_));
     EXPECT_EQ(LengthOf(first_), 11u);
@@ -523,6 +636,7 @@ TEST_F(HostInputTest, WhatCameBeforeTheReadingEndedIsTheFile) {
         EXPECT_TRUE(ReadOn(first_));
         if (closeFirst) {
             CloseFile(first_);
+            EXPECT_FALSE(first_.IsOpen);
         }
         OpenFile(second_, "-");
         ASSERT_TRUE(second_.IsOpen);
@@ -604,7 +718,8 @@ TEST_F(HostInputTest, TheReadingEndsWhereMemoryRunsOut) {
 }
 
 // A tree of system files made by a test, under which the file I/O looks for
-// /proc and /sys: each file by its path from the tree's top.
+// /proc and /sys: each file by its path from the tree's top; a path that
+// ends in a slash is a folder.
 class SystemTree {
 public:
     explicit SystemTree(const std::vector<std::pair<std::string, std::string>>& files) {
@@ -613,7 +728,9 @@ public:
                  slash = path.find('/', slash + 1)) {
                 mkdir((folder_.Path() + path.substr(0, slash)).c_str(), 0755);
             }
-            EXPECT_TRUE(WriteFile(folder_.Path() + path, text)) << path;
+            if (path.back() != '/') {
+                EXPECT_TRUE(WriteFile(folder_.Path() + path, text)) << path;
+            }
         }
         HostFilesUseSystemRoot(folder_.Path().c_str());
     }
@@ -643,10 +760,15 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
     ASSERT_GT(unbounded, 64 * MiB) << "the machine's own memory, at most 4 GiB";
     ASSERT_LE(unbounded, 4096 * MiB);
 
-    const std::string v2Mount = "24 1 0:22 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n";
-    const std::string v1Mount =
-        "21 1 0:19 / /sys/fs/cgroup/memory rw,nosuid shared:9 - cgroup cgroup rw,memory\n"
-        "22 1 0:20 / /sys/fs/cgroup/cpu rw,nosuid - cgroup cgroup rw,cpu\n";
+    // The mounts as the system lists them, the root file system first and
+    // other hierarchies beside the one that holds the memory controller.
+    const std::string rootMount = "1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    const std::string v2Line = "24 1 0:22 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n";
+    const std::string v1Lines =
+        "22 1 0:20 / /sys/fs/cgroup/cpu rw,nosuid - cgroup cgroup rw,cpu\n"
+        "21 1 0:19 / /sys/fs/cgroup/memory rw,nosuid shared:9 - cgroup cgroup rw,memory\n";
+    const std::string v2Mount = rootMount + v2Line;
+    const std::string v1Mount = rootMount + v1Lines;
     const std::string v1Unlimited = "9223372036854771712\n";
     struct Case {
         const char* What;
@@ -681,6 +803,13 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
           {"/sys/fs/cgroup/box/memory.max", Bytes(10)},
           {"/sys/fs/cgroup/box/memory.current", Bytes(3)}},
          3 * MiB},
+        {"a high mark of 0: nothing held",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", "max\n"},
+          {"/sys/fs/cgroup/box/memory.high", "0\n"},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)}},
+         uint64_t(-1)},
         {"no limit anywhere",
          {{"/proc/self/cgroup", "0::/box\n"},
           {"/proc/self/mountinfo", v2Mount},
@@ -695,7 +824,7 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
          uint64_t(-1)},
         {"the first kind, with the memory controller",
          {{"/proc/self/cgroup", "5:cpu:/\n4:memory:/jobs/one\n0::/\n"},
-          {"/proc/self/mountinfo", v1Mount + v2Mount},
+          {"/proc/self/mountinfo", v1Mount + v2Line},
           {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", Bytes(200)},
           {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", Bytes(100)},
           {"/sys/fs/cgroup/memory/jobs/memory.limit_in_bytes", v1Unlimited},
@@ -713,11 +842,18 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
           {"/cg/one/memory.limit_in_bytes", Bytes(30)},
           {"/cg/one/memory.usage_in_bytes", Bytes(10)}},
          10 * MiB},
-        {"a mount of a part of the hierarchy, at a path with a blank",
+        {"a mount of a part of the hierarchy, at a path with a blank and a backslash",
          {{"/proc/self/cgroup", "0::/ship/box\n"},
-          {"/proc/self/mountinfo", "40 1 0:30 /ship /my\\040cgroups rw - cgroup2 cgroup2 rw\n"},
-          {"/my cgroups/box/memory.max", Bytes(12)},
-          {"/my cgroups/box/memory.current", Bytes(4)}},
+          {"/proc/self/mountinfo",
+           "40 1 0:30 /ship /my\\040cgroup\\134s rw - cgroup2 cgroup2 rw\n"},
+          {"/my cgroup\\s/box/memory.max", Bytes(12)},
+          {"/my cgroup\\s/box/memory.current", Bytes(4)}},
+         4 * MiB},
+        {"its cgroup the very root of the mount",
+         {{"/proc/self/cgroup", "0::/ship\n"},
+          {"/proc/self/mountinfo", "40 1 0:30 /ship /cg rw - cgroup2 cgroup2 rw\n"},
+          {"/cg/memory.max", Bytes(12)},
+          {"/cg/memory.current", Bytes(4)}},
          4 * MiB},
         {"a cgroup no mount reaches",
          {{"/proc/self/cgroup", "0::/elsewhere\n"},
@@ -725,42 +861,154 @@ TEST(HostInputLimit, HalfOfWhatTheMemoryCgroupsLeave) {
           {"/cg/memory.max", Bytes(12)},
           {"/cg/memory.current", Bytes(4)}},
          0},
+        {"nothing above the mount's top is its cgroup's",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(64)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)},
+          {"/sys/fs/memory.max", Bytes(2)},
+          {"/sys/fs/memory.current", Bytes(0)}},
+         24 * MiB},
+        {"files of those names on file systems that are no cgroup's",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", rootMount + "30 1 0:40 / /tmp rw - tmpfs tmpfs rw\n" + v2Line},
+          {"/box/memory.max", Bytes(2)},
+          {"/tmp/box/memory.max", Bytes(2)},
+          {"/tmp/box/memory.current", Bytes(0)},
+          {"/sys/fs/cgroup/box/memory.max", Bytes(64)},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)}},
+         24 * MiB},
+        {"limits that are no figure: a folder, too large a figure, a unit after it",
+         {{"/proc/self/cgroup", "0::/box\n"},
+          {"/proc/self/mountinfo", v2Mount},
+          {"/sys/fs/cgroup/box/memory.max/", ""},
+          {"/sys/fs/cgroup/box/memory.high", "99999999999999999999999\n"},
+          {"/sys/fs/cgroup/box/memory.current", Bytes(16)},
+          {"/sys/fs/cgroup/memory.max", "64M\n"},
+          {"/sys/fs/cgroup/memory.current", Bytes(16)}},
+         0},
+        {"a hierarchy of the first kind that it is not in",
+         {{"/proc/self/cgroup", "0::/\n"},
+          {"/proc/self/mountinfo", v1Mount},
+          {"/sys/fs/cgroup/memory/memory.limit_in_bytes", Bytes(10)},
+          {"/sys/fs/cgroup/memory/memory.usage_in_bytes", Bytes(2)}},
+         0},
+        {"a mount of its own cgroup before the whole hierarchy's, with a limit above",
+         {{"/proc/self/cgroup", "4:memory:/jobs/one\n"},
+          {"/proc/self/mountinfo",
+           rootMount + "50 1 0:19 /jobs/one /jobbox rw - cgroup cgroup rw,memory\n" + v1Lines},
+          {"/jobbox/memory.limit_in_bytes", v1Unlimited},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", v1Unlimited},
+          {"/sys/fs/cgroup/memory/jobs/memory.limit_in_bytes", Bytes(40)},
+          {"/sys/fs/cgroup/memory/jobs/memory.usage_in_bytes", Bytes(8)}},
+         16 * MiB},
+        {"both kinds, the unified one mounted first",
+         {{"/proc/self/cgroup", "4:memory:/jobs/one\n0::/jobs/one\n"},
+          {"/proc/self/mountinfo",
+           rootMount + "25 1 0:23 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n" + v1Lines},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", Bytes(30)},
+          {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", Bytes(10)}},
+         10 * MiB},
     };
     for (const Case& c : cases) {
         SystemTree tree(c.Files);
         const uint64_t expected = c.Limit == 0              ? unbounded
                                   : c.Limit == uint64_t(-1) ? 0
                                                             : std::min(c.Limit, unbounded);
-        EXPECT_EQ(HostFilesInputLimit(), expected) << c.What;
+        // Every file read is closed again, and an errno left over from an
+        // earlier call is neither an interrupted read of them nor a figure
+        // too large.
+        for (const int left : {EINTR, ERANGE}) {
+            const size_t open = OpenDescriptors();
+            errno = left;
+            EXPECT_EQ(HostFilesInputLimit(), expected) << c.What << ", errno " << left;
+            EXPECT_EQ(OpenDescriptors(), open) << c.What;
+        }
     }
 }
 
 // Standard input that goes on past what its memory cgroup leaves is read up
-// to the limit, and what came is the file.
+// to the limit, and what came is the file: from a file that holds more, and
+// from a pipe that has given just that much and stays open, silent.
 TEST_F(HostInputTest, TheReadingStopsWellShortOfTheMemoryCgroupsLimit) {
     ScratchFolder folder("input");
     ASSERT_TRUE(folder.Write("big", std::string(5 * MiB, 'y')));
-    ReplacedInput file(folder.Path("big"));
-    ASSERT_TRUE(file.Replaced());
     SystemTree tree({{"/proc/self/cgroup", "0::/box\n"},
                      {"/proc/self/mountinfo", "1 0 0:1 / /sys/fs/cgroup rw - cgroup2 none rw\n"},
                      {"/sys/fs/cgroup/box/memory.max", Bytes(6)},
                      {"/sys/fs/cgroup/box/memory.current", Bytes(2)}});
-    OpenFile(first_, "-");
-    ASSERT_TRUE(first_.IsOpen);
-    ReadThrough(first_);
-    EXPECT_EQ(LengthOf(first_), 2 * MiB);
-    SetPos(first_, 2 * MiB - 1);
-    EXPECT_EQ(Read(first_, 10), "y");
+    for (const bool fromPipe : {false, true}) {
+        SCOPED_TRACE(fromPipe ? "a pipe" : "a file");
+        HostFilesForgetInput();
+        std::unique_ptr<ReplacedInput> input =
+            fromPipe ? std::make_unique<ReplacedInput>(ReplacedInput::Kind::Pipe)
+                     : std::make_unique<ReplacedInput>(folder.Path("big"));
+        ASSERT_TRUE(input->Replaced());
+        std::thread writer;
+        if (fromPipe) {
+            writer = std::thread([&] { input->Write(std::string(2 * MiB, 'y')); });
+        }
+        OpenFile(first_, "-");
+        ASSERT_TRUE(first_.IsOpen);
+        const bool ended = ReadsThroughWithin(first_, 1000);
+        if (writer.joinable()) {
+            writer.join();
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(LengthOf(first_), 2 * MiB);
+        SetPos(first_, 2 * MiB - 1);
+        EXPECT_EQ(Read(first_, 10), "y");
+        CloseFile(first_);
+    }
     EXPECT_TRUE(folder.Remove());
 }
 
+// A pipe that gives its bytes a few at a time, with pauses, over many steps
+// of the reading: the reading goes on until the pipe ends, and all of them
+// are the file.
+TEST_F(HostInputTest, ReadsOnUntilASlowPipeEnds) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced());
+    std::string all;
+    for (int piece = 0; piece < 40; ++piece) {
+        all += "piece " + std::to_string(piece) + "\n";
+    }
+    std::thread writer([&] {
+        for (size_t at = 0; at < all.size(); at += 9) {
+            pipe.Write(all.substr(at, 9));
+            usleep(1000);
+        }
+        pipe.CloseWriter();
+    });
+    OpenFile(first_, "-");
+    const bool opened = first_.IsOpen;
+    const bool ended = opened && ReadsThroughWithin(first_, 100000);
+    writer.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(LengthOf(first_), all.size());
+    Rewind(first_);
+    EXPECT_EQ(Read(first_, 1000), all);
+}
+
+// Each block is a block of its own, and a block freed is given back to the
+// C library: a large one (past the most at which it would take the block
+// from its heap, 32 MiB), which it maps alone, is unmapped at once.
 TEST(HostHeap, AllocatesAndFrees) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{201}}) {
         void* block = HeapAllocate(size);
+        void* other = HeapAllocate(size);
         ASSERT_NE(block, nullptr) << size;
+        EXPECT_NE(block, other) << size;
         HeapFree(block);
+        HeapFree(other);
     }
+    const size_t mapped = mallinfo2().hblkhd;
+    void* large = HeapAllocate(size_t{64} << 20);
+    ASSERT_NE(large, nullptr);
+    EXPECT_GT(mallinfo2().hblkhd, mapped);
+    HeapFree(large);
+    EXPECT_EQ(mallinfo2().hblkhd, mapped);
 }
 
 }  // namespace

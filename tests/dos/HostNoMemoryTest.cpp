@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <new>
 #include <string>
@@ -99,6 +101,22 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// How much memory the process has mapped, in KiB.
+uint64_t MappedKiB() {
+    FILE* status = fopen("/proc/self/status", "r");
+    char line[256];
+    uint64_t kib = 0;
+    while (status != nullptr && fgets(line, sizeof line, status) != nullptr) {
+        if (strncmp(line, "VmSize:", 7) == 0) {
+            kib = strtoull(line + 7, nullptr, 10);
+        }
+    }
+    if (status != nullptr) {
+        fclose(status);
+    }
+    return kib;
+}
+
 class HostNoMemory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,6 +166,10 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
 
 TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
     const std::string name = "c:" + root_ + "\\A-LONG~7.TEX";
+    // Standard input is a file as well, which never stands in for the one
+    // named.
+    ReplacedInput input(root_ + "/F1.TXT");
+    ASSERT_TRUE(input.Replaced());
     bool ranOut = true;
     for (long n = 0; ranOut; ++n) {
         FileRecord file{};
@@ -162,6 +184,29 @@ TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
         EXPECT_EQ(file.IsOpen, !ranOut) << n;
         CloseFile(file);
     }
+}
+
+// A file that reports no size, read into memory as it opens: when memory
+// runs out there, it opens with what could be kept, or is read from the
+// system, and no memory mapped for it is left behind.
+TEST_F(HostNoMemory, AFileThatReportsNoSizeOpensWithWhatCouldBeKept) {
+    const char* name = "/proc/self/status";
+    const uint64_t mapped = MappedKiB();
+    bool ranOut = true;
+    for (long n = 0; ranOut; ++n) {
+        for (int again = 0; again < 8; ++again) {
+            FileRecord file{};
+            ranOut = WithAllocations(n, [&] { OpenFile(file, name); });
+            if (file.IsOpen) {
+                char text[6] = {};
+                uint16_t count = 0;
+                ReadBlock(file, text, 5, count);
+                EXPECT_STREQ(text, "Name:") << n;
+            }
+            CloseFile(file);
+        }
+    }
+    EXPECT_LT(MappedKiB(), mapped + 4096) << "memory mapped for the bytes is left behind";
 }
 
 TEST_F(HostNoMemory, TheArgumentsAreTheWordsTakenBefore) {

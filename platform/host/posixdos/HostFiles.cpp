@@ -194,13 +194,10 @@ std::vector<CgroupFolders> MemoryCgroups() {
         while (!below.empty() && below.back() == '/') {
             below.pop_back();
         }
+        // Every mount that reaches it is taken: one of a part of the
+        // hierarchy shows fewer of the cgroups above it than another may.
         found.push_back(CgroupFolders{top + below, top, v1 ? V1Limits : V2Limits,
                                       v1 ? "memory.usage_in_bytes" : "memory.current"});
-        if (v1) {
-            haveV1 = false;
-        } else {
-            haveV2 = false;
-        }
     }
     return found;
 }
