@@ -1003,12 +1003,16 @@ TEST(HostHeap, AllocatesAndFrees) {
         HeapFree(block);
         HeapFree(other);
     }
+#if !defined(VUER_TEST_ASAN)
+    // AddressSanitizer's allocator stands in for the C library's, whose
+    // counts then stay 0.
     const size_t mapped = mallinfo2().hblkhd;
     void* large = HeapAllocate(size_t{64} << 20);
     ASSERT_NE(large, nullptr);
     EXPECT_GT(mallinfo2().hblkhd, mapped);
     HeapFree(large);
     EXPECT_EQ(mallinfo2().hblkhd, mapped);
+#endif
 }
 
 }  // namespace
