@@ -128,7 +128,17 @@ TEST_F(Utf8RenderTest, RowShowsCharactersOneColumnEach) {
          "ab\x8A"
          "cd",
          0, "ab", 3},
+        {"U+0080, the first character beyond ASCII, is a glyph",
+         "a\xC2\x80"
+         "b",
+         0,
+         "a\xC2\x80"
+         "b"},
         {"81 characters, the terminal keeps 80", e100, 0, e80},
+        {"past the cut a lone 8Ah ends nothing", std::string(81, 'a') + "\x8A" + "tail", 0,
+         std::string(80, 'a')},
+        {"a sequence broken off at the cut by 8Ah", std::string(80, 'a') + "\xE0\x8A" + "tail", 0,
+         std::string(80, 'a')},
         {"the shift counts characters", e100 + "END", 96, "ééééEND"},
         {"shift 8 over wide characters", "日本語のテキストです", 8, "です"},
         {"shift 8: a tab in the hidden part", "éé\tX", 8, "X"},
@@ -225,6 +235,8 @@ TEST_F(Utf8RenderTest, CharactersAcrossTheBlockEdge) {
         {"four bytes with 9Ah, split 3 + 1", "🚀", 2, "🚀!", "last line"},
         {"broken at the edge, its 8Ah ends the line", "\xF0\x90\x8A", 2, "p\x10", "!"},
         {"broken at the edge, its 8Ah inside", "\xF1\x8A\x80", 2, "q", std::string("\0!", 2)},
+        {"broken after the edge, its 8Ah the first block's last", "\xF1\x8A\x80", 1, "q",
+         std::string("\0!", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

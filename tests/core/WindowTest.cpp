@@ -8,6 +8,7 @@
 
 #include "CoreTest.h"
 #include "core/Render.h"
+#include "core/Utf8.h"
 #include "platform/host/posixdos/HostFiles.h"
 
 using WindowTest = CoreTest;
@@ -253,28 +254,34 @@ TEST_F(WindowTest, PagingOnPastACutEndsAfterItsNewLastLine) {
 
 // A place saved in a file's entry that the file, cut since, ends just before:
 // the file is shown from there, at its end, an empty page; the end is
-// refused and a page back shows the file's last page.
+// refused and a page back shows the file's last page, in either reading.
 TEST_F(WindowTest, SavedPlaceJustAfterACutIsTheEnd) {
-    MakeFile("a.txt", NumberedLines(100));
-    MakeFile("b.txt", "b\n");
-    StartOn({"a.txt", "b.txt"});
-    Run(DoNextScreen);
-    ASSERT_EQ(ScreenRow(1), "line 25");
-    TestTerminal::PushKeys("y");
-    Run(DoNextFile);
-    ASSERT_EQ(truncate("a.txt", off_t(NumberedLines(24).size())), 0);
-    TestTerminal::PushKeys("y");
-    Run(DoNextFile);
-    EXPECT_TRUE(Page.AtEnd);
-    EXPECT_EQ(Page.LinesShown, 1);
-    for (int row = 1; row <= 24; ++row)
-        EXPECT_EQ(ScreenRow(row), "") << row;
-    EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
-    Run(DoNextScreen);
-    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
-    Run(DoBackScreen);
-    EXPECT_EQ(ScreenRow(1), "line 1");
-    EXPECT_EQ(ScreenRow(24), "line 24");
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        MakeFile("a.txt", NumberedLines(100));
+        MakeFile("b.txt", "b\n");
+        StartOn({"a.txt", "b.txt"});
+        Run(DoNextScreen);
+        ASSERT_EQ(ScreenRow(1), "line 25");
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        ASSERT_EQ(truncate("a.txt", off_t(NumberedLines(24).size())), 0);
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Page.LinesShown, 1);
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(ScreenRow(row), "") << row;
+        EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+        Run(DoNextScreen);
+        EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+        Run(DoBackScreen);
+        EXPECT_EQ(ScreenRow(1), "line 1");
+        EXPECT_EQ(ScreenRow(24), "line 24");
+    }
 }
 
 // A file that grows while viewed shows what was measured when it opened:
