@@ -165,6 +165,13 @@ TEST_F(ScanTest, StoppedSearchBackLeavesEverythingAsItWas) {
              DoMoveRight(file, block, pos);
          },
          1, DoMoveLeft},
+        // The bottom of the page is sought again, over the long line on it.
+        {"a line on after a line back, over a page that holds it", 30,
+         [](FileRecord& file, BlockData& block, uint16_t& pos) {
+             DoNextScreen(file, block, pos);
+             DoBackLine(file, block, pos);
+         },
+         1, DoNextLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
