@@ -349,3 +349,60 @@ TEST_F(ScanTest, StoppedSearchWhenLeavingAFileKeepsALineStart) {
         EXPECT_EQ(Page.AtTop, c.AtTopAgain);
     }
 }
+
+// A line back whose new top line is the long line: the way back to its start
+// is read through, and a key that comes while the line itself is read stops
+// that. The page is then drawn again in front of the line and stopped at
+// once: an empty page, not at the end, the window at the line's start, and
+// the key left for the command loop. The next move reads the line.
+TEST_F(ScanTest, StoppedNewTopLineLeavesAnEmptyPageInFrontOfIt) {
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(24, "tail"));
+    StartOn({"gap"});
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    ASSERT_TRUE(Page.AtEnd);
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 30);  // unseen until the way back has been read
+    Run(DoBackLine);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_FALSE(Page.AtTop);
+    EXPECT_FALSE(Page.PosAfterTopLine);
+    EXPECT_EQ(Window.BlockNumber, 1u);
+    EXPECT_EQ(BufferPos, NumberedLines(30).size() + 1);
+    EXPECT_EQ(ScreenRow(25), StatusFor("gap", 1));
+    EXPECT_EQ(TestTerminal::CursorRow(), 1);
+    EXPECT_EQ(TestTerminal::CursorColumn(), 1);
+
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoNextScreen);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+
+    // The same from a short last page that shows the end: the empty page
+    // drawn in front of the line is no longer at the end.
+    TearDown();
+    SetUp();
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(24, "tail"));
+    StartOn({"gap"});
+    for (int i = 0; i < 8; ++i)
+        Run(DoNextLine);
+    Run(DoNextScreen);
+    Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    ASSERT_TRUE(Page.AtEnd);
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 30);
+    Run(DoBackLine);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_EQ(ScreenRow(1), "");
+}
