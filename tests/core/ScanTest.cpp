@@ -101,6 +101,16 @@ TEST_F(ScanTest, StoppedLineForwardEndsThePageBeforeIt) {
     EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
 
+    // A line on, stopped again: the short page stays as it is.
+    ReadKey();
+    TestTerminal::PushKey('x');
+    Run(DoNextLine);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(ScreenRow(6), "line 30");
+    EXPECT_EQ(ScreenRow(7), "");
+    EXPECT_EQ(Page.LinesShown, 6);
+
     // A line back from there: the line above the page's top.
     ReadKey();
     Run(DoBackLine);
