@@ -16,6 +16,7 @@
 #include "core/Render.h"
 #include "core/Scroll.h"
 #include "core/Status.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -287,6 +288,39 @@ TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
     EXPECT_EQ(ScreenRow(8), "tail 1");
     EXPECT_EQ(Page.LinesShown, 24);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
+
+    // A page of long lines, ten blocks of them: drawing it reads past the
+    // first check of the watch. The time before the first page (the
+    // start-up) and the time the help screen waits for its key are no part
+    // of the reading, so the page drawn then asks nothing of the keyboard.
+    std::string wide;
+    for (int i = 1; i <= 40; ++i)
+        wide += "row " + std::to_string(i) + std::string(3400, '.') + "\r\n";
+    auto clockRunsFor = [](int ms) {
+        for (int i = 0; i < ms / 50; ++i)
+            ClockMilliseconds();
+    };
+    TearDown();
+    SetUp();
+    MakeFile("wide", wide);
+    TestTerminal::SetClockStep(50);
+    clockRunsFor(1000);
+    TestTerminal::PushKey('x');  // typed ahead
+    StartOn({"wide"});
+    EXPECT_EQ(TestTerminal::InputStatusPolls(), 0);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(24).substr(0, 6), "row 24");
+    ReadKey();
+
+    TestTerminal::OnKeyWait([&] { clockRunsFor(1000); });
+    TestTerminal::PushKey('h');  // ends the help screen
+    TestTerminal::PushKey('x');
+    Run(DoHelp);
+    TestTerminal::OnKeyWait(nullptr);
+    EXPECT_EQ(TestTerminal::InputStatusPolls(), 0);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1).substr(0, 5), "row 1");
+    EXPECT_EQ(ScreenRow(24).substr(0, 6), "row 24");
 }
 
 // The figure of a scan is how far into the file its block stands.
@@ -415,4 +449,46 @@ TEST_F(ScanTest, StoppedNewTopLineLeavesAnEmptyPageInFrontOfIt) {
     EXPECT_EQ(Page.LinesShown, 0);
     EXPECT_FALSE(Page.AtEnd);
     EXPECT_EQ(ScreenRow(1), "");
+}
+
+// The page drawn again after the help screen, when a key stops the way back
+// to its top line: it is drawn from where the window stands, here just after
+// the top line, which ends the first block's neighbour exactly; that place is
+// not the top of the file, so a line back is a move, not refused.
+TEST_F(ScanTest, StoppedRedrawAfterHelpDrawsFromTheWindow) {
+    {
+        int fd = open("gap", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string rest = "\n" + NumberedLines(30, "tail");
+        ASSERT_EQ(ftruncate(fd, Gap - 1 + off_t(rest.size())), 0);
+        ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), Gap - 1), ssize_t(rest.size()));
+        close(fd);
+    }
+    StartOn({"gap"});
+    Run(DoNextLine);
+    Run(DoBackLine);  // the long line, the file's first, is the top line again
+    ASSERT_TRUE(Page.AtTop);
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    ASSERT_EQ(ScreenRow(2), "tail 1");
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('h');  // ends the help screen
+    TestTerminal::PushKey('x');
+    Run(DoHelp);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_EQ(ScreenRow(24), "tail 24");
+    EXPECT_EQ(Page.LinesShown, 24);
+    EXPECT_FALSE(Page.AtTop);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_FALSE(Page.PosAfterTopLine);
+    EXPECT_EQ(Window.BlockNumber, 513u);
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
+
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
 }
