@@ -284,6 +284,41 @@ TEST_F(WindowTest, SavedPlaceJustAfterACutIsTheEnd) {
     }
 }
 
+// A place saved in a file's entry that the file, cut since, no longer holds:
+// the file is shown again from its first line.
+TEST_F(WindowTest, SavedPlaceThatACutRemovedShowsTheFileFromItsTop) {
+    struct Case {
+        const char* Name;
+        void (*Move)(FileRecord&, BlockData&, uint16_t&);
+        size_t Cut;
+    } cases[] = {
+        {"its block gone", DoEndFile, 100},
+        {"its block cut short before it", DoNextScreen, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeFile("a.txt", NumberedLines(3000));
+        MakeFile("b.txt", "b\n");
+        StartOn({"a.txt", "b.txt"});
+        Run(c.Move);
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        ASSERT_EQ(truncate("a.txt", off_t(c.Cut)), 0);
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        EXPECT_EQ(Window.BlockNumber, 1u);
+        EXPECT_EQ(ScreenRow(1), "line 1");
+        EXPECT_EQ(ScreenRow(2), "line 2");
+        EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+        if (c.Move == DoEndFile) {
+            Run(DoBackLine);
+            EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+        }
+    }
+}
+
 // A file that grows while viewed shows what was measured when it opened:
 // the bytes added after its last block's measured end, in that block or in
 // new ones, are never shown, whether the last block is part full or full.
