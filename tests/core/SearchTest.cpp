@@ -113,6 +113,12 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the edge past carriage returns",
          edge + "\r\n" + std::string(34, 'b') + "\r\rne\re\rdle\r\n" + NumberedLines(40), "needle",
          std::string(34, 'b') + "needle", same},
+        {"across the block edge, all but the first letter",
+         edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
+         ""},
+        {"two letters across the block edge",
+         edge + "\r\n" + std::string(37, 'x') + "qz\r\n" + NumberedLines(40), "qz",
+         std::string(37, 'x') + "qz", same},
         {"no line end inside a match", LinesWith(100, {{40, "two"}, {41, "words"}}), "two words",
          "", ""},
         {"a tab is no blank", LinesWith(100, {{40, "two\twords"}}), "two words", "", ""},
@@ -179,14 +185,38 @@ TEST_F(SearchTest, RepeatingWalksThroughEveryMatch) {
 }
 
 TEST_F(SearchTest, FoundNearTheEndGivesTheLastPage) {
-    Open(LinesWith(100, {{90, "needle"}}));
-    Find("needle");
-    EXPECT_EQ(ScreenRow(1), "line 77");
-    EXPECT_EQ(ScreenRow(14), "needle");
+    // The found line is the top line while a page of lines follows from it.
+    const struct {
+        int Line;
+        int Top;
+    } near[] = {{76, 76}, {77, 77}, {78, 77}, {90, 77}};
+    for (const auto& n : near) {
+        SCOPED_TRACE(n.Line);
+        TearDown();
+        SetUp();
+        Open(LinesWith(100, {{n.Line, "needle"}}));
+        Find("needle");
+        EXPECT_EQ(ScreenRow(1), n.Top == n.Line ? "needle" : "line " + std::to_string(n.Top));
+        EXPECT_EQ(ScreenRow(n.Line - n.Top + 1), "needle");
+        EXPECT_EQ(Page.AtEnd, n.Top == 77);
+        EXPECT_EQ(Page.LinesShown, 24);
+    }
     EXPECT_EQ(ScreenRow(24), "line 100");
-    EXPECT_TRUE(Page.AtEnd);
     EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
     ExpectNotFound("needle");
+
+    // Back from a short last page: the page of the found line is the last
+    // page again, not the page that ends with the found line.
+    TearDown();
+    SetUp();
+    Open(NumberedLines(30));
+    Run(DoNextScreen);
+    ASSERT_EQ(Page.LinesShown, 6);
+    ASSERT_TRUE(Page.AtEnd);
+    Find("line 20", false);
+    EXPECT_EQ(ScreenRow(1), "line 7");
+    EXPECT_EQ(ScreenRow(14), "line 20");
+    EXPECT_EQ(ScreenRow(24), "line 30");
 
     // A file shorter than a page: the page is the whole file, from its top.
     TearDown();
@@ -259,6 +289,25 @@ TEST_F(SearchTest, ShiftShowsTheMatch) {
     EXPECT_EQ(Page.ShiftColumns, 8);
     ExpectNotFound("zzzq");
     EXPECT_EQ(Page.ShiftColumns, 8);
+    FindTyped("zq");  // shorter than the text before it
+    EXPECT_EQ(ScreenRow(25), "-- Not Found: zq --");
+
+    // A match that starts on the first column shown keeps the shift; one
+    // longer than the row shows from the stop before its start.
+    TearDown();
+    SetUp();
+    const std::string q79(79, 'q');
+    Open(LinesWith(100, {{30, std::string(100, '-') + "needle"},
+                         {40, std::string(32, '-') + "needle"},
+                         {60, std::string(17, '-') + q79}}));
+    Find("needle");
+    ASSERT_EQ(Page.ShiftColumns, 32);
+    Find("");
+    EXPECT_EQ(Page.ShiftColumns, 32);
+    EXPECT_EQ(ScreenRow(1), "needle");
+    Find(q79);
+    EXPECT_EQ(Page.ShiftColumns, 16);
+    EXPECT_EQ(ScreenRow(1), "-" + q79);
 }
 
 // Every match on the page found is in reverse video, and nothing else.
@@ -460,6 +509,8 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
         {"é typed finds é", "un café noir", false, "café", "un café noir", 0, "...####"},
         {"ASCII letters in either case", "Un CAFé", false, "caFé", "Un CAFé", 0, "...####"},
         {"é is no E", "CAFÉ", false, "café", "", 0, ""},
+        {"a character of three bytes", "╔═╗ box", false, "═╗", "╔═╗ box", 0, ".##"},
+        {"─ ends in a byte of 80h", "a─b", false, "─b", "a─b", 0, ".##"},
         {"ä shares a byte with é", "café", false, "cafä", "", 0, ""},
         {"the tail byte of é is no )", "caf\xC3\xA9", false, ")", "", 0, ""},
         {"a byte after é that no sequence holds", "café\xA9", false, ")", "café)", 0, "....#"},
