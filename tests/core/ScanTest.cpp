@@ -492,3 +492,31 @@ TEST_F(ScanTest, StoppedRedrawAfterHelpDrawsFromTheWindow) {
     EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
     EXPECT_EQ(ScreenRow(2), "tail 1");
 }
+
+// Leaving a file just after a line back has made the long line the top
+// line: the way back over it to the line's start is stopped, and the next
+// file's page is its own, drawn from its top, with the window after its
+// bottom, where a line on goes on.
+TEST_F(ScanTest, StoppedSearchWhenLeavingAfterALineBack) {
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(30, "tail"));
+    MakeFile("other", NumberedLines(100, "other"));
+    StartOn({"gap", "other"});
+    Run(DoNextScreen);
+    for (int i = 0; i < 7; ++i)
+        Run(DoNextLine);
+    Run(DoBackLine);
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    ASSERT_EQ(ScreenRow(2), "tail 1");
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('y');
+    TestTerminal::PushKey('x');
+    Run(DoNextFile);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "other 1");
+    EXPECT_FALSE(Page.PosAfterTopLine);
+    ReadKey();
+    Run(DoNextLine);
+    EXPECT_EQ(ScreenRow(1), "other 2");
+    EXPECT_EQ(ScreenRow(24), "other 25");
+}

@@ -113,6 +113,11 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the edge past carriage returns",
          edge + "\r\n" + std::string(34, 'b') + "\r\rne\re\rdle\r\n" + NumberedLines(40), "needle",
          std::string(34, 'b') + "needle", same},
+        // Found at column 185, so that the shift shows where it starts: 112,
+        // the least that shows it whole; the row is the line from there.
+        {"across the block edge, far out in the line",
+         std::string(8000, 'a') + "\r\n" + std::string(185, 'b') + "neeDLE\r\n" + NumberedLines(40),
+         "needle", std::string(73, 'b') + "neeDLE", same},
         {"across the block edge, all but the first letter",
          edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
          ""},
