@@ -361,6 +361,56 @@ TEST_F(SearchTest, MarksEveryMatchOnThePage) {
     EXPECT_EQ(TestTerminal::Marks(2), "##" + std::string(78, '.'));
 }
 
+// The marks of the found line's row and of the row after it, in either
+// reading: the hidden part counted as the renderer counts it, and no mark
+// for a text that a break or a row's start cuts in two.
+TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
+    struct Case {
+        const char* Name;
+        std::string Found, After;  // lines 40 and 41
+        std::string Typed;
+        std::string Marks1, Marks2;
+    } cases[] = {
+        {"a tab in the hidden part", "x\t" + std::string(100, '-') + "abc", "abc", "abc",
+         std::string(76, '.') + "###", ""},
+        {"a control character breaks a match", "abc",
+         "ab\x01"
+         "c",
+         "abc", "###", ""},
+        {"a match is no match across two rows", "abc xab", "cx", "abc", "###", ""},
+        {"a match across a row's cut is marked where it shows",
+         "abc " + std::string(75, '.') + "abc", "x", "abc", "###" + std::string(76, '.') + "#", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {false, true}) {
+            const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(LinesWith(100, {{40, c.Found}, {41, c.After}}));
+            Find(c.Typed);
+            ASSERT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << name;
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
+                << name;
+            EXPECT_EQ(TestTerminal::Marks(2), (c.Marks2 + std::string(80, '.')).substr(0, 80))
+                << name;
+
+            // The marking leaves the cursor and the window as the drawing of
+            // the page did: a line on adds the line after the page.
+            const int row = TestTerminal::CursorRow(), column = TestTerminal::CursorColumn();
+            Run(DoMoveRight);
+            Run(DoMoveLeft);
+            EXPECT_EQ(TestTerminal::CursorRow(), row) << name;
+            EXPECT_EQ(TestTerminal::CursorColumn(), column) << name;
+            Run(DoNextLine);
+            EXPECT_EQ(ScreenRow(24), Page.ShiftColumns == 0 ? "line 64" : "") << name;
+            EXPECT_EQ(ScreenRow(23), Page.ShiftColumns == 0 ? "line 63" : "") << name;
+            Run(DoBackLine);
+            EXPECT_EQ(ScreenRow(1).substr(0, 3), c.Found.substr(Page.ShiftColumns, 3)) << name;
+        }
+    }
+}
+
 TEST_F(SearchTest, EmptyAnswerBeforeAnyTextChangesNothing) {
     Open(NumberedLines(100));
     Run(DoNextScreen);
