@@ -154,6 +154,22 @@ TEST_F(ScanTest, StoppedFirstPageIsEmptyAndReadAgainOnTheNextMove) {
     EXPECT_TRUE(Page.AtTop);
     EXPECT_EQ(Page.LinesShown, 1);
     EXPECT_EQ(ScreenRow(25), StatusFor("nuls", 100));
+
+    // A page on, asked for instead, is the same page from the file's top.
+    TearDown();
+    SetUp();
+    MakeGapFile("nuls", "", "");
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x');
+    StartOn({"nuls"});
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoNextScreen);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
 }
 
 // A search back over the long line that a key stops changes nothing: the
