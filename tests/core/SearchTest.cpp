@@ -511,36 +511,43 @@ TEST_F(SearchTest, WalksAgreeWithAModelAcrossBlockEdges) {
         }
         for (int i = 0; i < 30; ++i)
             bytes += "#=\n";
-        std::string text;
-        for (uint32_t i = 1 + next(4); i > 0; --i)
-            text += typed[next(sizeof typed)];
-        if (text.find_first_not_of(' ') == std::string::npos)
-            text[0] = 'b';
-
-        std::string folded = text;
-        for (char& c : folded)
-            c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        std::vector<int> holding;  // the numbers of the lines that hold it
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(folded) != std::string::npos)
-                holding.push_back(int(i) + 1);
+        // Two texts, the second looked for after the first, from the state
+        // the first left.
+        std::string texts[2];
+        for (std::string& text : texts) {
+            for (uint32_t i = 1 + next(round < 6 ? 4 : 7); i > 0; --i)
+                text += typed[next(sizeof typed)];
+            if (text.find_first_not_of(' ') == std::string::npos)
+                text[0] = 'b';
+        }
 
         TearDown();
         SetUp();
         Open(bytes);
-        auto topNumber = [] { return std::atoi(ScreenRow(1).c_str() + 1); };
-        std::vector<int> forward, back;
-        for (Find(text); ScreenRow(25).find("Not Found") == std::string::npos; Find(""))
-            forward.push_back(topNumber());
-        Run(DoEndFile);
-        for (Find(text, false); ScreenRow(25).find("Not Found") == std::string::npos;
-             Find("", false))
-            back.insert(back.begin(), topNumber());
-        std::vector<int> expected = holding;
-        if (!expected.empty() && expected.front() == 1)
-            expected.erase(expected.begin());  // the top line, where the walk starts
-        EXPECT_EQ(forward, expected) << "round " << round << ", text \"" << text << "\"";
-        EXPECT_EQ(back, holding) << "round " << round << ", text \"" << text << "\"";
+        for (const std::string& text : texts) {
+            std::string folded = text;
+            for (char& c : folded)
+                c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            std::vector<int> holding;  // the numbers of the lines that hold it
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].find(folded) != std::string::npos)
+                    holding.push_back(int(i) + 1);
+
+            Run(DoBeginFile);
+            auto topNumber = [] { return std::atoi(ScreenRow(1).c_str() + 1); };
+            std::vector<int> forward, back;
+            for (Find(text); ScreenRow(25).find("Not Found") == std::string::npos; Find(""))
+                forward.push_back(topNumber());
+            Run(DoEndFile);
+            for (Find(text, false); ScreenRow(25).find("Not Found") == std::string::npos;
+                 Find("", false))
+                back.insert(back.begin(), topNumber());
+            std::vector<int> expected = holding;
+            if (!expected.empty() && expected.front() == 1)
+                expected.erase(expected.begin());  // the top line, where the walk starts
+            EXPECT_EQ(forward, expected) << "round " << round << ", text \"" << text << "\"";
+            EXPECT_EQ(back, holding) << "round " << round << ", text \"" << text << "\"";
+        }
     }
 }
 
