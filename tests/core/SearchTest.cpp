@@ -118,6 +118,18 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the block edge, far out in the line",
          std::string(8000, 'a') + "\r\n" + std::string(185, 'b') + "neeDLE\r\n" + NumberedLines(40),
          "needle", std::string(73, 'b') + "neeDLE", same},
+        // The line after the top one starts five bytes before the edge: the
+        // search's first byte is the first of the match.
+        {"across the edge from the search's first byte",
+         std::string(8185, 'a') + "\r\nneeDLEtail\r\n" + NumberedLines(40), "needle", "neeDLEtail",
+         same},
+        // "nee" ends block 1, block 2 is carriage returns but for its last
+        // byte, "d", and "le" starts block 3: the carried characters are
+        // carried on over a block that adds one.
+        {"across a block of carriage returns",
+         edge + "\r\n" + std::string(35, 'b') + "nee" + std::string(8191, '\r') + "dle\r\n" +
+             NumberedLines(40),
+         "needle", std::string(35, 'b') + "needle", same},
         {"across the block edge, all but the first letter",
          edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
          ""},
