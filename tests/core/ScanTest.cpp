@@ -170,6 +170,31 @@ TEST_F(ScanTest, StoppedFirstPageIsEmptyAndReadAgainOnTheNextMove) {
     EXPECT_EQ(Page.LinesShown, 1);
     Run(DoBackLine);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+
+    // The end, from such a page, when the last page starts a block: its top
+    // is no top of the file, and a line back shows the long line.
+    TearDown();
+    SetUp();
+    {
+        int fd = open("nuls", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string rest = "\n" + NumberedLines(24, "tail");
+        ASSERT_EQ(ftruncate(fd, Gap - 1 + off_t(rest.size())), 0);
+        ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), Gap - 1), ssize_t(rest.size()));
+        close(fd);
+    }
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x');
+    StartOn({"nuls"});
+    ASSERT_EQ(Page.LinesShown, 0);
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_FALSE(Page.AtTop);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
 }
 
 // A search back over the long line that a key stops changes nothing: the
