@@ -287,19 +287,28 @@ TEST_F(WindowTest, SavedPlaceJustAfterACutIsTheEnd) {
 // A place saved in a file's entry that the file, cut since, no longer holds:
 // the file is shown again from its first line.
 TEST_F(WindowTest, SavedPlaceThatACutRemovedShowsTheFileFromItsTop) {
+    // Block 1 of "h" lines, then "line" lines: the last page's top line is
+    // "line 7", at index 49 of block 2.
+    std::string head = NumberedLines(1200, "h");
+    head = head.substr(0, head.rfind("\r\n", 8190) + 2);
+    head += std::string(8190 - head.size(), '-') + "\r\n";
     struct Case {
         const char* Name;
+        std::string Bytes;
         void (*Move)(FileRecord&, BlockData&, uint16_t&);
         size_t Cut;
+        std::string Top;
     } cases[] = {
-        {"its block gone", DoEndFile, 100},
-        {"its block cut short before it", DoNextScreen, 150},
+        {"its block gone", NumberedLines(3000), DoEndFile, 100, "line 1"},
+        {"its block cut short before it", NumberedLines(3000), DoNextScreen, 150, "line 1"},
+        {"its block gone, the first one holding its index", head + NumberedLines(30), DoEndFile,
+         100, "h 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
-        MakeFile("a.txt", NumberedLines(3000));
+        MakeFile("a.txt", c.Bytes);
         MakeFile("b.txt", "b\n");
         StartOn({"a.txt", "b.txt"});
         Run(c.Move);
@@ -309,8 +318,7 @@ TEST_F(WindowTest, SavedPlaceThatACutRemovedShowsTheFileFromItsTop) {
         TestTerminal::PushKeys("y");
         Run(DoNextFile);
         EXPECT_EQ(Window.BlockNumber, 1u);
-        EXPECT_EQ(ScreenRow(1), "line 1");
-        EXPECT_EQ(ScreenRow(2), "line 2");
+        EXPECT_EQ(ScreenRow(1), c.Top);
         EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
         if (c.Move == DoEndFile) {
             Run(DoBackLine);
