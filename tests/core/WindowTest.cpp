@@ -86,6 +86,22 @@ TEST_F(WindowTest, EmptyFileShowsOneEmptyRowAtFullFigure) {
     Run(DoBackScreen);
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+
+    // The same after a file of four blocks: nothing of its measures stays.
+    TearDown();
+    SetUp();
+    MakeFile("long", NumberedLines(3000));
+    MakeFile("empty", "");
+    StartOn({"long", "empty"});
+    Run(DoEndFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(Window.LastBlock, 1u);
+    EXPECT_EQ(Window.BytesInLastBlock, 0);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
+    EXPECT_EQ(ScreenRow(1), "");
+    EXPECT_EQ(ScreenRow(25), StatusFor("empty", 100));
 }
 
 // A file whose first line fills block 1 exactly: its LF is the block's last
