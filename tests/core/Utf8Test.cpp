@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Utf8.h"
+#include "tests/support/GoldenText.h"
 
 namespace {
 
@@ -91,6 +93,35 @@ TEST(ZeroWidth, MarksAndFormatCharactersTakeNoColumn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZeroWidth(c.Code), c.Zero) << std::hex << c.Code;
+}
+
+// Every code point against the list of the characters of no width made from
+// the Unicode database (tests/support/ZeroWidthUnicode14.txt).
+TEST(ZeroWidth, AgreesWithTheUnicodeDatabaseEverywhere) {
+    std::vector<bool> zero(0x110000, false);
+    size_t ranges = 0;
+    for (const std::string& row : GoldenRows("ZeroWidthUnicode14.txt")) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        unsigned first = 0, last = 0;
+        ASSERT_EQ(sscanf(row.c_str(), "%x %x", &first, &last), 2) << row;
+        for (unsigned c = first; c <= last; ++c)
+            zero[c] = true;
+        ++ranges;
+    }
+    ASSERT_GT(ranges, 0u) << "the list is missing";
+    std::vector<uint32_t> wrong;
+    for (uint32_t c = 0; c < 0x110000; ++c) {
+        if (ZeroWidth(c) != zero[c])
+            wrong.push_back(c);
+    }
+    std::string first;
+    for (size_t i = 0; i < wrong.size() && i < 8; ++i) {
+        char piece[16];
+        snprintf(piece, sizeof piece, " U+%04X", wrong[i]);
+        first += piece;
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " code points disagree:" << first;
 }
 
 using Utf8RenderTest = CoreTest;
