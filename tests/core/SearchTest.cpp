@@ -390,6 +390,8 @@ TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
          "c",
          "abc", "###", ""},
         {"a match is no match across two rows", "abc xab", "cx", "abc", "###", ""},
+        {"nor across two rows when the first ends a round of the text", "abcxxa", "bcz", "abc",
+         "###", ""},
         {"a match across a row's cut is marked where it shows",
          "abc " + std::string(75, '.') + "abc", "x", "abc", "###" + std::string(76, '.') + "#", ""},
     };
