@@ -334,6 +334,7 @@ TEST_F(SearchTest, MarksEveryMatchOnThePage) {
                          {11, "aabcc \t abc"},
                          {12, cut},
                          {13, "ab\rc abd"},
+                         {33, "last row abc"},
                          {40, "abc beyond the page"}}));
     Find("abc");
     const struct Row {
@@ -350,8 +351,11 @@ TEST_F(SearchTest, MarksEveryMatchOnThePage) {
         std::string marks = TestTerminal::Marks(r.Number);
         EXPECT_EQ(marks, (r.Marks + std::string(80, '.')).substr(0, 80)) << "row " << r.Number;
     }
-    for (int row = 6; row <= 25; ++row)
-        EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.')) << "row " << row;
+    for (int row = 6; row <= 25; ++row) {
+        const std::string marks = row == 24 ? std::string(9, '.') + "###" : "";
+        EXPECT_EQ(TestTerminal::Marks(row), (marks + std::string(80, '.')).substr(0, 80))
+            << "row " << row;
+    }
     EXPECT_EQ(ScreenRow(4), "abc abd");
 
     // Overlapping matches mark every cell they cover; a match that begins in
