@@ -329,52 +329,60 @@ TEST_F(SearchTest, ShiftShowsTheMatch) {
 
 // Every match on the page found is in reverse video, and nothing else.
 TEST_F(SearchTest, MarksEveryMatchOnThePage) {
-    const std::string cut = std::string(77, '.') + "abcdef";  // cut after column 81
-    Open(LinesWith(100, {{10, "x abc y ABC abcabc"},
-                         {11, "aabcc \t abc"},
-                         {12, cut},
-                         {13, "ab\rc abd"},
-                         {33, "last row abc"},
-                         {40, "abc beyond the page"}}));
-    Find("abc");
-    const struct Row {
-        int Number;
-        std::string Marks;
-    } rows[] = {
-        {1, "..###...###.######"},
-        {2, ".###.....###"},
-        {3, std::string(77, '.') + "###"},
-        {4, "###"},
-        {5, ""},
-    };
-    for (const Row& r : rows) {
-        std::string marks = TestTerminal::Marks(r.Number);
-        EXPECT_EQ(marks, (r.Marks + std::string(80, '.')).substr(0, 80)) << "row " << r.Number;
-    }
-    for (int row = 6; row <= 25; ++row) {
-        const std::string marks = row == 24 ? std::string(9, '.') + "###" : "";
-        EXPECT_EQ(TestTerminal::Marks(row), (marks + std::string(80, '.')).substr(0, 80))
-            << "row " << row;
-    }
-    EXPECT_EQ(ScreenRow(4), "abc abd");
+    // The same in either reading: the lines are ASCII.
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        const std::string cut = std::string(77, '.') + "abcdef";  // cut after column 81
+        Open(LinesWith(100, {{10, "x abc y ABC abcabc"},
+                             {11, "aabcc \t abc"},
+                             {12, cut},
+                             {13, "ab\rc abd"},
+                             {33, "last row abc"},
+                             {40, "abc beyond the page"}}));
+        Find("abc");
+        const struct Row {
+            int Number;
+            std::string Marks;
+        } rows[] = {
+            {1, "..###...###.######"},
+            {2, ".###.....###"},
+            {3, std::string(77, '.') + "###"},
+            {4, "###"},
+            {5, ""},
+        };
+        for (const Row& r : rows) {
+            std::string marks = TestTerminal::Marks(r.Number);
+            EXPECT_EQ(marks, (r.Marks + std::string(80, '.')).substr(0, 80)) << "row " << r.Number;
+        }
+        for (int row = 6; row <= 25; ++row) {
+            const std::string marks = row == 24 ? std::string(9, '.') + "###" : "";
+            EXPECT_EQ(TestTerminal::Marks(row), (marks + std::string(80, '.')).substr(0, 80))
+                << "row " << row;
+        }
+        EXPECT_EQ(ScreenRow(4), "abc abd");
 
-    // Overlapping matches mark every cell they cover; a match that begins in
-    // the hidden columns is marked where it shows.
-    TearDown();
-    SetUp();
-    Open(LinesWith(
-        100,
-        {{10, "aaaa"}, {40, std::string(90, '-') + "aaa"}, {41, std::string(86, '-') + "aaaa"}}));
-    Find("aaa");
-    EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.'));
-    for (int i = 0; i < 11; ++i)
-        Run(DoMoveRight);
-    EXPECT_EQ(TestTerminal::Marks(1), std::string(80, '.')) << "the page was drawn again";
-    Find("");
-    EXPECT_EQ(Page.ShiftColumns, 88);
-    EXPECT_EQ(ScreenRow(1), "--aaa");
-    EXPECT_EQ(TestTerminal::Marks(1), "..###" + std::string(75, '.'));
-    EXPECT_EQ(TestTerminal::Marks(2), "##" + std::string(78, '.'));
+        // Overlapping matches mark every cell they cover; a match that begins in
+        // the hidden columns is marked where it shows.
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(LinesWith(100, {{10, "aaaa"},
+                             {40, std::string(90, '-') + "aaa"},
+                             {41, std::string(86, '-') + "aaaa"}}));
+        Find("aaa");
+        EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.'));
+        for (int i = 0; i < 11; ++i)
+            Run(DoMoveRight);
+        EXPECT_EQ(TestTerminal::Marks(1), std::string(80, '.')) << "the page was drawn again";
+        Find("");
+        EXPECT_EQ(Page.ShiftColumns, 88);
+        EXPECT_EQ(ScreenRow(1), "--aaa");
+        EXPECT_EQ(TestTerminal::Marks(1), "..###" + std::string(75, '.'));
+        EXPECT_EQ(TestTerminal::Marks(2), "##" + std::string(78, '.'));
+    }
 }
 
 // The marks of the found line's row and of the row after it, in either
