@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "CoreTest.h"
 #include "core/Browser.h"
@@ -145,5 +146,31 @@ TEST_F(BrowserTest, PausesAgainAfterEach24RowsMore) {
         EXPECT_EQ(Shown[24], "-- Press Any Key to Continue --");
         EXPECT_NE(Shown[23].find(name), std::string::npos) << Shown[23];
         ExpectPageBack();
+    }
+}
+
+// What a typed pattern is completed to: "*.*" after nothing, a drive or a
+// folder, while it fits the 79 characters of an answer; the bytes after the
+// answer's NUL, whatever a longer answer left there, are no part of it.
+TEST(CompletePattern, AddsAllNamesToAPlace) {
+    struct Case {
+        std::string Typed;
+        std::string Completed;
+    } cases[] = {
+        {"", "*.*"},
+        {"a:", "a:*.*"},
+        {"sub/", "sub/*.*"},
+        {"sub\\", "sub\\*.*"},
+        {"*.txt", "*.txt"},
+        {std::string(74, 'd') + "\\", std::string(74, 'd') + "\\*.*"},  // 75 + 3
+        {std::string(75, 'd') + "\\", std::string(75, 'd') + "\\"},
+    };
+    for (const Case& c : cases) {
+        char pattern[TextSize];
+        for (char& ch : pattern)
+            ch = 'Z';
+        memcpy(pattern, c.Typed.c_str(), c.Typed.size() + 1);
+        CompletePattern(pattern);
+        EXPECT_EQ(std::string(pattern, TextLength(pattern, TextSize)), c.Completed) << c.Typed;
     }
 }

@@ -166,6 +166,20 @@ TEST_F(FileListTest, FileEnteredAgainShowsTheSameTopLine) {
     Run(DoNextFile);
     EXPECT_TRUE(Page.AtTop);
     EXPECT_EQ(ScreenRow(1), "b.txt line 1");
+
+    // Left at its top after it was left further on, it comes back at its
+    // top, not where it was left before.
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    ASSERT_EQ(ScreenRow(1), "line 23");
+    Run(DoBeginFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "a.txt line 1");
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_EQ(Window.BlockNumber, 1u);
 }
 
 TEST_F(FileListTest, AcceptingTheViewedFileShowsTheSameScreen) {

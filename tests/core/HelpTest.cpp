@@ -59,3 +59,19 @@ TEST_F(HelpTest, AnyKeyOnlyEndsTheHelp) {
     EXPECT_EQ(ScreenRow(24), std::string(80, 'w'));
     EXPECT_EQ(ScreenRow(25), StatusFor("h.txt", 100));
 }
+
+// A short last page, reached by paging on, is drawn again after the help
+// screen as it was, still at the end.
+TEST_F(HelpTest, ShortLastPageComesBackWhole) {
+    MakeFile("h.txt", NumberedLines(30));
+    StartOn({"h.txt"});
+    Run(DoNextScreen);
+    ASSERT_EQ(Page.LinesShown, 6);
+    ASSERT_TRUE(Page.AtEnd);
+    HelpWithKey('x');
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(ScreenRow(6), "line 30");
+    EXPECT_EQ(Page.LinesShown, 6);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(ScreenRow(25), StatusFor("h.txt", 100));
+}

@@ -258,3 +258,48 @@ TEST_F(MovementTest, PagesAndLinesBackOverABlocksEdge) {
         EXPECT_EQ(ScreenRow(24), text(40));
     }
 }
+
+// A line back leaves the window just after the new top line; every move
+// from there starts from the page shown, and the line move after it goes on
+// from that page's bottom.
+TEST_F(MovementTest, MovesAfterALineBackStartFromThePageShown) {
+    struct Case {
+        const char* Name;
+        void (*Move)(FileRecord&, BlockData&, uint16_t&);
+        int Top;  // of the page the move gives
+        void (*Then)(FileRecord&, BlockData&, uint16_t&);
+        int TopThen;
+    } cases[] = {
+        {"a page back", DoBackScreen, 24, DoNextLine, 25},
+        {"to the top", DoBeginFile, 1, DoNextLine, 2},
+        {"to the end", DoEndFile, 77, DoBackLine, 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Open(100);
+        Run(DoNextScreen);
+        Run(DoNextScreen);
+        Run(DoBackLine);
+        ASSERT_TRUE(Page.PosAfterTopLine);
+        ExpectPage(48, 24);
+        Run(c.Move);
+        ExpectPage(c.Top, 24);
+        Run(c.Then);
+        ExpectPage(c.TopThen, 24);
+    }
+
+    // From the last page a line back takes the end off the screen, so the
+    // page moves on again.
+    TearDown();
+    SetUp();
+    Open(100);
+    Run(DoEndFile);
+    Run(DoBackLine);
+    ExpectPage(76, 24);
+    EXPECT_FALSE(Page.AtEnd);
+    Run(DoNextLine);
+    ExpectPage(77, 24);
+    EXPECT_TRUE(Page.AtEnd);
+}

@@ -2,6 +2,7 @@
 
 #include "CoreTest.h"
 #include "core/Prompt.h"
+#include "core/Utf8.h"
 
 using PromptTest = CoreTest;
 
@@ -87,4 +88,48 @@ TEST_F(PromptTest, PhraseTakesTheBlank) {
     char answer[TextSize];
     ReadPhrase("Search for: ", answer);
     EXPECT_EQ(std::string(answer), std::string(79, ' '));
+}
+
+// The UTF-8 reading's prompt takes the characters the keyboard types beyond
+// ASCII, the last byte of the code page too, and holds at 79 of them as it
+// does for ASCII.
+TEST_F(PromptTest, CharactersBeyondAsciiAreTakenUpTo79) {
+    Utf8Text = true;
+    std::string e85, e79;
+    for (int i = 0; i < 85; ++i)
+        e85 += "é";
+    for (int i = 0; i < 79; ++i)
+        e79 += "é";
+    struct Case {
+        const char* Name;
+        std::string Typed;
+        std::string Answer;  // the characters taken, as UTF-8
+    } cases[] = {
+        {"é and the no-break space", "é\u00A0x", "é\u00A0x"},
+        {"85 of them", e85, e79},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestTerminal::PushTyped(c.Typed);
+        TestTerminal::PushKey(13);
+        char answer[TextSize];
+        uint32_t characters[TextSize];
+        ReadCharacters(MakeText("Search for: "), answer, characters);
+        std::string taken;
+        for (size_t i = 0; i < TextLength(answer, TextSize); ++i) {
+            const uint32_t c32 = characters[i];
+            if (c32 < 0x80) {
+                taken += char(c32);
+            } else if (c32 < 0x800) {
+                taken += char(0xC0 | c32 >> 6);
+                taken += char(0x80 | (c32 & 0x3F));
+            } else {
+                taken += char(0xE0 | c32 >> 12);
+                taken += char(0x80 | (c32 >> 6 & 0x3F));
+                taken += char(0x80 | (c32 & 0x3F));
+            }
+        }
+        EXPECT_EQ(taken, c.Answer);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    }
 }

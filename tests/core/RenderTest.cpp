@@ -1,5 +1,7 @@
 // Page rendering: what a row shows of a line, and how a page is drawn.
 
+#include <algorithm>
+
 #include "CoreTest.h"
 #include "core/Render.h"
 
@@ -13,8 +15,15 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         std::string Line;
         uint16_t Shift;
         std::string Row;
+        std::string Next = "next";  // row 2
     } cases[] = {
         {"81 characters all sent; the terminal keeps 80", long81, 0, std::string(80, 'a')},
+        {"the 81st character read as shown: 8Ah ends the line",
+         std::string(80, 'a') + "\x8A" + "tail", 0, std::string(80, 'a'), "tail"},
+        {"a tab to the 81st column, then 8Ah: the line ends",
+         std::string(72, 'a') + "\t\x8A" + "tail", 0, std::string(72, 'a'), "tail"},
+        {"the 82nd character is cut off: 8Ah ends nothing", std::string(81, 'a') + "\x8A" + "tail",
+         0, std::string(80, 'a')},
         {"tab to the next stop", "AB\tC", 0, "AB      C"},
         {"leading tab", "\tX", 0, "        X"},
         {"a tab on a stop goes on to the next", "12345678\tX", 0, "12345678        X"},
@@ -24,7 +33,7 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         {"8Ah ends the line",
          "ab\x8A"
          "cd",
-         0, "ab"},
+         0, "ab", "cd"},
         {"shift 8: last two of ten letters", "abcdefghij", 8, "ij"},
         {"shift 8: a leading tab is hidden", "\tText", 8, "Text"},
         {"shift 8: eight characters give an empty row", "abcdefgh", 8, ""},
@@ -44,6 +53,7 @@ TEST_F(RenderTest, RowShowsTheVisiblePartOfALine) {
         while (Page.ShiftColumns < c.Shift)
             Run(DoMoveRight);
         EXPECT_EQ(ScreenRow(1), c.Row);
+        EXPECT_EQ(ScreenRow(2), c.Next.substr(std::min<size_t>(c.Shift, c.Next.size())));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/Render.h"
 #include "core/Scroll.h"
 #include "core/Status.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -101,6 +102,16 @@ TEST_F(ScanTest, StoppedLineForwardEndsThePageBeforeIt) {
     EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
 
+    // A line on, stopped again: the short page stays as it is.
+    ReadKey();
+    TestTerminal::PushKey('x');
+    Run(DoNextLine);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(ScreenRow(6), "line 30");
+    EXPECT_EQ(ScreenRow(7), "");
+    EXPECT_EQ(Page.LinesShown, 6);
+
     // A line back from there: the line above the page's top.
     ReadKey();
     Run(DoBackLine);
@@ -143,6 +154,47 @@ TEST_F(ScanTest, StoppedFirstPageIsEmptyAndReadAgainOnTheNextMove) {
     EXPECT_TRUE(Page.AtTop);
     EXPECT_EQ(Page.LinesShown, 1);
     EXPECT_EQ(ScreenRow(25), StatusFor("nuls", 100));
+
+    // A page on, asked for instead, is the same page from the file's top.
+    TearDown();
+    SetUp();
+    MakeGapFile("nuls", "", "");
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x');
+    StartOn({"nuls"});
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoNextScreen);
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+
+    // The end, from such a page, when the last page starts a block: its top
+    // is no top of the file, and a line back shows the long line.
+    TearDown();
+    SetUp();
+    {
+        int fd = open("nuls", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string rest = "\n" + NumberedLines(24, "tail");
+        ASSERT_EQ(ftruncate(fd, Gap - 1 + off_t(rest.size())), 0);
+        ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), Gap - 1), ssize_t(rest.size()));
+        close(fd);
+    }
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x');
+    StartOn({"nuls"});
+    ASSERT_EQ(Page.LinesShown, 0);
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_FALSE(Page.AtTop);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
 }
 
 // A search back over the long line that a key stops changes nothing: the
@@ -165,6 +217,13 @@ TEST_F(ScanTest, StoppedSearchBackLeavesEverythingAsItWas) {
              DoMoveRight(file, block, pos);
          },
          1, DoMoveLeft},
+        // The bottom of the page is sought again, over the long line on it.
+        {"a line on after a line back, over a page that holds it", 30,
+         [](FileRecord& file, BlockData& block, uint16_t& pos) {
+             DoNextScreen(file, block, pos);
+             DoBackLine(file, block, pos);
+         },
+         1, DoNextLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -270,6 +329,39 @@ TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
     EXPECT_EQ(ScreenRow(8), "tail 1");
     EXPECT_EQ(Page.LinesShown, 24);
     EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
+
+    // A page of long lines, ten blocks of them: drawing it reads past the
+    // first check of the watch. The time before the first page (the
+    // start-up) and the time the help screen waits for its key are no part
+    // of the reading, so the page drawn then asks nothing of the keyboard.
+    std::string wide;
+    for (int i = 1; i <= 40; ++i)
+        wide += "row " + std::to_string(i) + std::string(3400, '.') + "\r\n";
+    auto clockRunsFor = [](int ms) {
+        for (int i = 0; i < ms / 50; ++i)
+            ClockMilliseconds();
+    };
+    TearDown();
+    SetUp();
+    MakeFile("wide", wide);
+    TestTerminal::SetClockStep(50);
+    clockRunsFor(1000);
+    TestTerminal::PushKey('x');  // typed ahead
+    StartOn({"wide"});
+    EXPECT_EQ(TestTerminal::InputStatusPolls(), 0);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(24).substr(0, 6), "row 24");
+    ReadKey();
+
+    TestTerminal::OnKeyWait([&] { clockRunsFor(1000); });
+    TestTerminal::PushKey('h');  // ends the help screen
+    TestTerminal::PushKey('x');
+    Run(DoHelp);
+    TestTerminal::OnKeyWait(nullptr);
+    EXPECT_EQ(TestTerminal::InputStatusPolls(), 0);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1).substr(0, 5), "row 1");
+    EXPECT_EQ(ScreenRow(24).substr(0, 6), "row 24");
 }
 
 // The figure of a scan is how far into the file its block stands.
@@ -341,4 +433,131 @@ TEST_F(ScanTest, StoppedSearchWhenLeavingAFileKeepsALineStart) {
         EXPECT_EQ(ScreenRow(1), c.TopAgain);
         EXPECT_EQ(Page.AtTop, c.AtTopAgain);
     }
+}
+
+// A line back whose new top line is the long line: the way back to its start
+// is read through, and a key that comes while the line itself is read stops
+// that. The page is then drawn again in front of the line and stopped at
+// once: an empty page, not at the end, the window at the line's start, and
+// the key left for the command loop. The next move reads the line.
+TEST_F(ScanTest, StoppedNewTopLineLeavesAnEmptyPageInFrontOfIt) {
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(24, "tail"));
+    StartOn({"gap"});
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    ASSERT_TRUE(Page.AtEnd);
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 30);  // unseen until the way back has been read
+    Run(DoBackLine);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_FALSE(Page.AtTop);
+    EXPECT_FALSE(Page.PosAfterTopLine);
+    EXPECT_EQ(Window.BlockNumber, 1u);
+    EXPECT_EQ(BufferPos, NumberedLines(30).size() + 1);
+    EXPECT_EQ(ScreenRow(25), StatusFor("gap", 1));
+    EXPECT_EQ(TestTerminal::CursorRow(), 1);
+    EXPECT_EQ(TestTerminal::CursorColumn(), 1);
+
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoNextScreen);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+
+    // The same from a short last page that shows the end: the empty page
+    // drawn in front of the line is no longer at the end.
+    TearDown();
+    SetUp();
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(24, "tail"));
+    StartOn({"gap"});
+    for (int i = 0; i < 8; ++i)
+        Run(DoNextLine);
+    Run(DoNextScreen);
+    Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    ASSERT_TRUE(Page.AtEnd);
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 30);
+    Run(DoBackLine);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_EQ(ScreenRow(1), "");
+}
+
+// The page drawn again after the help screen, when a key stops the way back
+// to its top line: it is drawn from where the window stands, here just after
+// the top line, which ends the first block's neighbour exactly; that place is
+// not the top of the file, so a line back is a move, not refused.
+TEST_F(ScanTest, StoppedRedrawAfterHelpDrawsFromTheWindow) {
+    {
+        int fd = open("gap", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string rest = "\n" + NumberedLines(30, "tail");
+        ASSERT_EQ(ftruncate(fd, Gap - 1 + off_t(rest.size())), 0);
+        ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), Gap - 1), ssize_t(rest.size()));
+        close(fd);
+    }
+    StartOn({"gap"});
+    Run(DoNextLine);
+    Run(DoBackLine);  // the long line, the file's first, is the top line again
+    ASSERT_TRUE(Page.AtTop);
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    ASSERT_EQ(ScreenRow(2), "tail 1");
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('h');  // ends the help screen
+    TestTerminal::PushKey('x');
+    Run(DoHelp);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_EQ(ScreenRow(24), "tail 24");
+    EXPECT_EQ(Page.LinesShown, 24);
+    EXPECT_FALSE(Page.AtTop);
+    EXPECT_FALSE(Page.AtEnd);
+    EXPECT_FALSE(Page.PosAfterTopLine);
+    EXPECT_EQ(Window.BlockNumber, 513u);
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u);
+
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+}
+
+// Leaving a file just after a line back has made the long line the top
+// line: the way back over it to the line's start is stopped, and the next
+// file's page is its own, drawn from its top, with the window after its
+// bottom, where a line on goes on.
+TEST_F(ScanTest, StoppedSearchWhenLeavingAfterALineBack) {
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(30, "tail"));
+    MakeFile("other", NumberedLines(100, "other"));
+    StartOn({"gap", "other"});
+    Run(DoNextScreen);
+    for (int i = 0; i < 7; ++i)
+        Run(DoNextLine);
+    Run(DoBackLine);
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    ASSERT_EQ(ScreenRow(2), "tail 1");
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('y');
+    TestTerminal::PushKey('x');
+    Run(DoNextFile);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "other 1");
+    EXPECT_FALSE(Page.PosAfterTopLine);
+    ReadKey();
+    Run(DoNextLine);
+    EXPECT_EQ(ScreenRow(1), "other 2");
+    EXPECT_EQ(ScreenRow(24), "other 25");
 }

@@ -46,6 +46,14 @@ TEST_F(ScrollTest, KeyStopsTheScrollAndIsConsumed) {
     EXPECT_FALSE(Page.AtTop);
     EXPECT_EQ(ScreenRow(25), StatusFor("s.txt", 27));
     EXPECT_EQ(TestTerminal::Pauses().size(), 4u);
+    // While it scrolls, the status row says how to stop it.
+    const std::vector<std::string> texts = TestTerminal::StatusHistory();
+    auto prompt = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Select Scroll Speed") != std::string::npos;
+    });
+    ASSERT_NE(prompt, texts.end());
+    ASSERT_NE(prompt + 1, texts.end());
+    EXPECT_EQ(*(prompt + 1), "-- Press Any Key to Stop Scroll --");
 }
 
 TEST_F(ScrollTest, PauseIsProportionalToTheDigit) {

@@ -113,6 +113,29 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the edge past carriage returns",
          edge + "\r\n" + std::string(34, 'b') + "\r\rne\re\rdle\r\n" + NumberedLines(40), "needle",
          std::string(34, 'b') + "needle", same},
+        // Found at column 185, so that the shift shows where it starts: 112,
+        // the least that shows it whole; the row is the line from there.
+        {"across the block edge, far out in the line",
+         std::string(8000, 'a') + "\r\n" + std::string(185, 'b') + "neeDLE\r\n" + NumberedLines(40),
+         "needle", std::string(73, 'b') + "neeDLE", same},
+        // The line after the top one starts five bytes before the edge: the
+        // search's first byte is the first of the match.
+        {"across the edge from the search's first byte",
+         std::string(8185, 'a') + "\r\nneeDLEtail\r\n" + NumberedLines(40), "needle", "neeDLEtail",
+         same},
+        // "nee" ends block 1, block 2 is carriage returns but for its last
+        // byte, "d", and "le" starts block 3: the carried characters are
+        // carried on over a block that adds one.
+        {"across a block of carriage returns",
+         edge + "\r\n" + std::string(35, 'b') + "nee" + std::string(8191, '\r') + "dle\r\n" +
+             NumberedLines(40),
+         "needle", std::string(35, 'b') + "needle", same},
+        {"across the block edge, all but the first letter",
+         edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
+         ""},
+        {"two letters across the block edge",
+         edge + "\r\n" + std::string(37, 'x') + "qz\r\n" + NumberedLines(40), "qz",
+         std::string(37, 'x') + "qz", same},
         {"no line end inside a match", LinesWith(100, {{40, "two"}, {41, "words"}}), "two words",
          "", ""},
         {"a tab is no blank", LinesWith(100, {{40, "two\twords"}}), "two words", "", ""},
@@ -179,14 +202,38 @@ TEST_F(SearchTest, RepeatingWalksThroughEveryMatch) {
 }
 
 TEST_F(SearchTest, FoundNearTheEndGivesTheLastPage) {
-    Open(LinesWith(100, {{90, "needle"}}));
-    Find("needle");
-    EXPECT_EQ(ScreenRow(1), "line 77");
-    EXPECT_EQ(ScreenRow(14), "needle");
+    // The found line is the top line while a page of lines follows from it.
+    const struct {
+        int Line;
+        int Top;
+    } near[] = {{76, 76}, {77, 77}, {78, 77}, {90, 77}};
+    for (const auto& n : near) {
+        SCOPED_TRACE(n.Line);
+        TearDown();
+        SetUp();
+        Open(LinesWith(100, {{n.Line, "needle"}}));
+        Find("needle");
+        EXPECT_EQ(ScreenRow(1), n.Top == n.Line ? "needle" : "line " + std::to_string(n.Top));
+        EXPECT_EQ(ScreenRow(n.Line - n.Top + 1), "needle");
+        EXPECT_EQ(Page.AtEnd, n.Top == 77);
+        EXPECT_EQ(Page.LinesShown, 24);
+    }
     EXPECT_EQ(ScreenRow(24), "line 100");
-    EXPECT_TRUE(Page.AtEnd);
     EXPECT_EQ(ScreenRow(25), StatusFor("t.txt", 100));
     ExpectNotFound("needle");
+
+    // Back from a short last page: the page of the found line is the last
+    // page again, not the page that ends with the found line.
+    TearDown();
+    SetUp();
+    Open(NumberedLines(30));
+    Run(DoNextScreen);
+    ASSERT_EQ(Page.LinesShown, 6);
+    ASSERT_TRUE(Page.AtEnd);
+    Find("line 20", false);
+    EXPECT_EQ(ScreenRow(1), "line 7");
+    EXPECT_EQ(ScreenRow(14), "line 20");
+    EXPECT_EQ(ScreenRow(24), "line 30");
 
     // A file shorter than a page: the page is the whole file, from its top.
     TearDown();
@@ -259,52 +306,135 @@ TEST_F(SearchTest, ShiftShowsTheMatch) {
     EXPECT_EQ(Page.ShiftColumns, 8);
     ExpectNotFound("zzzq");
     EXPECT_EQ(Page.ShiftColumns, 8);
+    FindTyped("zq");  // shorter than the text before it
+    EXPECT_EQ(ScreenRow(25), "-- Not Found: zq --");
+
+    // A match that starts on the first column shown keeps the shift; one
+    // longer than the row shows from the stop before its start.
+    TearDown();
+    SetUp();
+    const std::string q79(79, 'q');
+    Open(LinesWith(100, {{30, std::string(100, '-') + "needle"},
+                         {40, std::string(32, '-') + "needle"},
+                         {60, std::string(17, '-') + q79}}));
+    Find("needle");
+    ASSERT_EQ(Page.ShiftColumns, 32);
+    Find("");
+    EXPECT_EQ(Page.ShiftColumns, 32);
+    EXPECT_EQ(ScreenRow(1), "needle");
+    Find(q79);
+    EXPECT_EQ(Page.ShiftColumns, 16);
+    EXPECT_EQ(ScreenRow(1), "-" + q79);
 }
 
 // Every match on the page found is in reverse video, and nothing else.
 TEST_F(SearchTest, MarksEveryMatchOnThePage) {
-    const std::string cut = std::string(77, '.') + "abcdef";  // cut after column 81
-    Open(LinesWith(100, {{10, "x abc y ABC abcabc"},
-                         {11, "aabcc \t abc"},
-                         {12, cut},
-                         {13, "ab\rc abd"},
-                         {40, "abc beyond the page"}}));
-    Find("abc");
-    const struct Row {
-        int Number;
-        std::string Marks;
-    } rows[] = {
-        {1, "..###...###.######"},
-        {2, ".###.....###"},
-        {3, std::string(77, '.') + "###"},
-        {4, "###"},
-        {5, ""},
-    };
-    for (const Row& r : rows) {
-        std::string marks = TestTerminal::Marks(r.Number);
-        EXPECT_EQ(marks, (r.Marks + std::string(80, '.')).substr(0, 80)) << "row " << r.Number;
-    }
-    for (int row = 6; row <= 25; ++row)
-        EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.')) << "row " << row;
-    EXPECT_EQ(ScreenRow(4), "abc abd");
+    // The same in either reading: the lines are ASCII.
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        const std::string cut = std::string(77, '.') + "abcdef";  // cut after column 81
+        Open(LinesWith(100, {{10, "x abc y ABC abcabc"},
+                             {11, "aabcc \t abc"},
+                             {12, cut},
+                             {13, "ab\rc abd"},
+                             {33, "last row abc"},
+                             {40, "abc beyond the page"}}));
+        Find("abc");
+        const struct Row {
+            int Number;
+            std::string Marks;
+        } rows[] = {
+            {1, "..###...###.######"},
+            {2, ".###.....###"},
+            {3, std::string(77, '.') + "###"},
+            {4, "###"},
+            {5, ""},
+        };
+        for (const Row& r : rows) {
+            std::string marks = TestTerminal::Marks(r.Number);
+            EXPECT_EQ(marks, (r.Marks + std::string(80, '.')).substr(0, 80)) << "row " << r.Number;
+        }
+        for (int row = 6; row <= 25; ++row) {
+            const std::string marks = row == 24 ? std::string(9, '.') + "###" : "";
+            EXPECT_EQ(TestTerminal::Marks(row), (marks + std::string(80, '.')).substr(0, 80))
+                << "row " << row;
+        }
+        EXPECT_EQ(ScreenRow(4), "abc abd");
 
-    // Overlapping matches mark every cell they cover; a match that begins in
-    // the hidden columns is marked where it shows.
-    TearDown();
-    SetUp();
-    Open(LinesWith(
-        100,
-        {{10, "aaaa"}, {40, std::string(90, '-') + "aaa"}, {41, std::string(86, '-') + "aaaa"}}));
-    Find("aaa");
-    EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.'));
-    for (int i = 0; i < 11; ++i)
-        Run(DoMoveRight);
-    EXPECT_EQ(TestTerminal::Marks(1), std::string(80, '.')) << "the page was drawn again";
-    Find("");
-    EXPECT_EQ(Page.ShiftColumns, 88);
-    EXPECT_EQ(ScreenRow(1), "--aaa");
-    EXPECT_EQ(TestTerminal::Marks(1), "..###" + std::string(75, '.'));
-    EXPECT_EQ(TestTerminal::Marks(2), "##" + std::string(78, '.'));
+        // Overlapping matches mark every cell they cover; a match that begins in
+        // the hidden columns is marked where it shows.
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(LinesWith(100, {{10, "aaaa"},
+                             {40, std::string(90, '-') + "aaa"},
+                             {41, std::string(86, '-') + "aaaa"}}));
+        Find("aaa");
+        EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.'));
+        for (int i = 0; i < 11; ++i)
+            Run(DoMoveRight);
+        EXPECT_EQ(TestTerminal::Marks(1), std::string(80, '.')) << "the page was drawn again";
+        Find("");
+        EXPECT_EQ(Page.ShiftColumns, 88);
+        EXPECT_EQ(ScreenRow(1), "--aaa");
+        EXPECT_EQ(TestTerminal::Marks(1), "..###" + std::string(75, '.'));
+        EXPECT_EQ(TestTerminal::Marks(2), "##" + std::string(78, '.'));
+    }
+}
+
+// The marks of the found line's row and of the row after it, in either
+// reading: the hidden part counted as the renderer counts it, and no mark
+// for a text that a break or a row's start cuts in two.
+TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
+    struct Case {
+        const char* Name;
+        std::string Found, After;  // lines 40 and 41
+        std::string Typed;
+        std::string Marks1, Marks2;
+    } cases[] = {
+        {"a tab in the hidden part", "x\t" + std::string(100, '-') + "abc", "abc", "abc",
+         std::string(76, '.') + "###", ""},
+        {"a control character breaks a match", "abc",
+         "ab\x01"
+         "c",
+         "abc", "###", ""},
+        {"a match is no match across two rows", "abc xab", "cx", "abc", "###", ""},
+        {"nor across two rows when the first ends a round of the text", "abcxxa", "bcz", "abc",
+         "###", ""},
+        {"a match across a row's cut is marked where it shows",
+         "abc " + std::string(75, '.') + "abc", "x", "abc", "###" + std::string(76, '.') + "#", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {false, true}) {
+            const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(LinesWith(100, {{40, c.Found}, {41, c.After}}));
+            Find(c.Typed);
+            ASSERT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << name;
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
+                << name;
+            EXPECT_EQ(TestTerminal::Marks(2), (c.Marks2 + std::string(80, '.')).substr(0, 80))
+                << name;
+
+            // The marking leaves the cursor and the window as the drawing of
+            // the page did: a line on adds the line after the page.
+            const int row = TestTerminal::CursorRow(), column = TestTerminal::CursorColumn();
+            Run(DoMoveRight);
+            Run(DoMoveLeft);
+            EXPECT_EQ(TestTerminal::CursorRow(), row) << name;
+            EXPECT_EQ(TestTerminal::CursorColumn(), column) << name;
+            Run(DoNextLine);
+            EXPECT_EQ(ScreenRow(24), Page.ShiftColumns == 0 ? "line 64" : "") << name;
+            EXPECT_EQ(ScreenRow(23), Page.ShiftColumns == 0 ? "line 63" : "") << name;
+            Run(DoBackLine);
+            EXPECT_EQ(ScreenRow(1).substr(0, 3), c.Found.substr(Page.ShiftColumns, 3)) << name;
+        }
+    }
 }
 
 TEST_F(SearchTest, EmptyAnswerBeforeAnyTextChangesNothing) {
@@ -407,36 +537,43 @@ TEST_F(SearchTest, WalksAgreeWithAModelAcrossBlockEdges) {
         }
         for (int i = 0; i < 30; ++i)
             bytes += "#=\n";
-        std::string text;
-        for (uint32_t i = 1 + next(4); i > 0; --i)
-            text += typed[next(sizeof typed)];
-        if (text.find_first_not_of(' ') == std::string::npos)
-            text[0] = 'b';
-
-        std::string folded = text;
-        for (char& c : folded)
-            c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        std::vector<int> holding;  // the numbers of the lines that hold it
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(folded) != std::string::npos)
-                holding.push_back(int(i) + 1);
+        // Two texts, the second looked for after the first, from the state
+        // the first left.
+        std::string texts[2];
+        for (std::string& text : texts) {
+            for (uint32_t i = 1 + next(round < 6 ? 4 : 7); i > 0; --i)
+                text += typed[next(sizeof typed)];
+            if (text.find_first_not_of(' ') == std::string::npos)
+                text[0] = 'b';
+        }
 
         TearDown();
         SetUp();
         Open(bytes);
-        auto topNumber = [] { return std::atoi(ScreenRow(1).c_str() + 1); };
-        std::vector<int> forward, back;
-        for (Find(text); ScreenRow(25).find("Not Found") == std::string::npos; Find(""))
-            forward.push_back(topNumber());
-        Run(DoEndFile);
-        for (Find(text, false); ScreenRow(25).find("Not Found") == std::string::npos;
-             Find("", false))
-            back.insert(back.begin(), topNumber());
-        std::vector<int> expected = holding;
-        if (!expected.empty() && expected.front() == 1)
-            expected.erase(expected.begin());  // the top line, where the walk starts
-        EXPECT_EQ(forward, expected) << "round " << round << ", text \"" << text << "\"";
-        EXPECT_EQ(back, holding) << "round " << round << ", text \"" << text << "\"";
+        for (const std::string& text : texts) {
+            std::string folded = text;
+            for (char& c : folded)
+                c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            std::vector<int> holding;  // the numbers of the lines that hold it
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].find(folded) != std::string::npos)
+                    holding.push_back(int(i) + 1);
+
+            Run(DoBeginFile);
+            auto topNumber = [] { return std::atoi(ScreenRow(1).c_str() + 1); };
+            std::vector<int> forward, back;
+            for (Find(text); ScreenRow(25).find("Not Found") == std::string::npos; Find(""))
+                forward.push_back(topNumber());
+            Run(DoEndFile);
+            for (Find(text, false); ScreenRow(25).find("Not Found") == std::string::npos;
+                 Find("", false))
+                back.insert(back.begin(), topNumber());
+            std::vector<int> expected = holding;
+            if (!expected.empty() && expected.front() == 1)
+                expected.erase(expected.begin());  // the top line, where the walk starts
+            EXPECT_EQ(forward, expected) << "round " << round << ", text \"" << text << "\"";
+            EXPECT_EQ(back, holding) << "round " << round << ", text \"" << text << "\"";
+        }
     }
 }
 
@@ -460,6 +597,8 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
         {"é typed finds é", "un café noir", false, "café", "un café noir", 0, "...####"},
         {"ASCII letters in either case", "Un CAFé", false, "caFé", "Un CAFé", 0, "...####"},
         {"é is no E", "CAFÉ", false, "café", "", 0, ""},
+        {"a character of three bytes", "╔═╗ box", false, "═╗", "╔═╗ box", 0, ".##"},
+        {"─ ends in a byte of 80h", "a─b", false, "─b", "a─b", 0, ".##"},
         {"ä shares a byte with é", "café", false, "cafä", "", 0, ""},
         {"the tail byte of é is no )", "caf\xC3\xA9", false, ")", "", 0, ""},
         {"a byte after é that no sequence holds", "café\xA9", false, ")", "café)", 0, "....#"},

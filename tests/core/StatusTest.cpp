@@ -1,5 +1,7 @@
 // The status row: framed messages and the status line's figure.
 
+#include <cstring>
+
 #include "CoreTest.h"
 #include "core/Status.h"
 
@@ -144,5 +146,35 @@ TEST_F(StatusTest, MoveErrorsBeep) {
         ReportMoveError(c.Code);
         EXPECT_EQ(TestTerminal::Text(25), c.Text);
         EXPECT_EQ(TestTerminal::Bells(), ++bells);
+    }
+}
+
+// A message is assembled by appending into 80 characters: what does not fit
+// is cut off, and nothing is written past the 80th. The guard bytes stand
+// right after the string (it has no padding), where a stray write would land.
+TEST_F(StatusTest, AppendedTextIsCutAt80AndWritesNothingPastIt) {
+    struct Guarded {
+        String80 Text;
+        char After[8];
+    };
+    static_assert(sizeof(String80) == 80, "a string of 80 characters, nothing else");
+    struct Case {
+        size_t First;   // characters appended to an empty string
+        size_t Second;  // then these
+        size_t Kept;
+    } cases[] = {
+        {79, 0, 79}, {79, 1, 80}, {80, 0, 80}, {79, 5, 80}, {80, 5, 80}, {40, 40, 80}, {3, 4, 7},
+    };
+    for (const Case& c : cases) {
+        Guarded g;
+        memset(&g, 'z', sizeof g);
+        g.Text = EmptyText();
+        std::string first(c.First, 'a'), second(c.Second, 'b');
+        Append(g.Text, first.c_str(), first.size());
+        Append(g.Text, second.c_str(), second.size() + 1);
+        std::string kept(g.Text.Chars, TextLength(g.Text.Chars, TextSize));
+        EXPECT_EQ(kept, (first + second).substr(0, c.Kept)) << c.First << " + " << c.Second;
+        EXPECT_EQ(std::string(g.After, sizeof g.After), std::string(8, 'z'))
+            << c.First << " + " << c.Second;
     }
 }

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Utf8.h"
+#include "tests/support/GoldenText.h"
 
 namespace {
 
@@ -93,6 +95,35 @@ TEST(ZeroWidth, MarksAndFormatCharactersTakeNoColumn) {
         EXPECT_EQ(ZeroWidth(c.Code), c.Zero) << std::hex << c.Code;
 }
 
+// Every code point against the list of the characters of no width made from
+// the Unicode database (tests/support/ZeroWidthUnicode14.txt).
+TEST(ZeroWidth, AgreesWithTheUnicodeDatabaseEverywhere) {
+    std::vector<bool> zero(0x110000, false);
+    size_t ranges = 0;
+    for (const std::string& row : GoldenRows("ZeroWidthUnicode14.txt")) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        unsigned first = 0, last = 0;
+        ASSERT_EQ(sscanf(row.c_str(), "%x %x", &first, &last), 2) << row;
+        for (unsigned c = first; c <= last; ++c)
+            zero[c] = true;
+        ++ranges;
+    }
+    ASSERT_GT(ranges, 0u) << "the list is missing";
+    std::vector<uint32_t> wrong;
+    for (uint32_t c = 0; c < 0x110000; ++c) {
+        if (ZeroWidth(c) != zero[c])
+            wrong.push_back(c);
+    }
+    std::string first;
+    for (size_t i = 0; i < wrong.size() && i < 8; ++i) {
+        char piece[16];
+        snprintf(piece, sizeof piece, " U+%04X", wrong[i]);
+        first += piece;
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " code points disagree:" << first;
+}
+
 using Utf8RenderTest = CoreTest;
 
 // One line, as row 1 shows it at a shift, read as UTF-8; the test terminal
@@ -128,7 +159,17 @@ TEST_F(Utf8RenderTest, RowShowsCharactersOneColumnEach) {
          "ab\x8A"
          "cd",
          0, "ab", 3},
+        {"U+0080, the first character beyond ASCII, is a glyph",
+         "a\xC2\x80"
+         "b",
+         0,
+         "a\xC2\x80"
+         "b"},
         {"81 characters, the terminal keeps 80", e100, 0, e80},
+        {"past the cut a lone 8Ah ends nothing", std::string(81, 'a') + "\x8A" + "tail", 0,
+         std::string(80, 'a')},
+        {"a sequence broken off at the cut by 8Ah", std::string(80, 'a') + "\xE0\x8A" + "tail", 0,
+         std::string(80, 'a')},
         {"the shift counts characters", e100 + "END", 96, "ééééEND"},
         {"shift 8 over wide characters", "日本語のテキストです", 8, "です"},
         {"shift 8: a tab in the hidden part", "éé\tX", 8, "X"},
@@ -225,6 +266,8 @@ TEST_F(Utf8RenderTest, CharactersAcrossTheBlockEdge) {
         {"four bytes with 9Ah, split 3 + 1", "🚀", 2, "🚀!", "last line"},
         {"broken at the edge, its 8Ah ends the line", "\xF0\x90\x8A", 2, "p\x10", "!"},
         {"broken at the edge, its 8Ah inside", "\xF1\x8A\x80", 2, "q", std::string("\0!", 2)},
+        {"broken after the edge, its 8Ah the first block's last", "\xF1\x8A\x80", 1, "q",
+         std::string("\0!", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

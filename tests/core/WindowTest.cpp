@@ -8,6 +8,7 @@
 
 #include "CoreTest.h"
 #include "core/Render.h"
+#include "core/Utf8.h"
 #include "platform/host/posixdos/HostFiles.h"
 
 using WindowTest = CoreTest;
@@ -85,6 +86,22 @@ TEST_F(WindowTest, EmptyFileShowsOneEmptyRowAtFullFigure) {
     Run(DoBackScreen);
     Run(DoEndFile);
     EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+
+    // The same after a file of four blocks: nothing of its measures stays.
+    TearDown();
+    SetUp();
+    MakeFile("long", NumberedLines(3000));
+    MakeFile("empty", "");
+    StartOn({"long", "empty"});
+    Run(DoEndFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(Window.LastBlock, 1u);
+    EXPECT_EQ(Window.BytesInLastBlock, 0);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
+    EXPECT_EQ(ScreenRow(1), "");
+    EXPECT_EQ(ScreenRow(25), StatusFor("empty", 100));
 }
 
 // A file whose first line fills block 1 exactly: its LF is the block's last
@@ -228,6 +245,104 @@ TEST_F(WindowTest, FileThatShrankEndsWhereItsBytesEnd) {
     EXPECT_EQ(ScreenRow(1), "line 1");
 }
 
+// Paging on over a block that the file no longer holds: what is in memory
+// is shown to its end, then the read of the next block finds the file ended
+// before it, and the reader stands after the end mark of the new last block,
+// so that a page back ends on the new last line.
+TEST_F(WindowTest, PagingOnPastACutEndsAfterItsNewLastLine) {
+    MakeFile("a.txt", NumberedLines(3000, "row"));  // block 1 ends in a line
+    StartOn({"a.txt"});
+    const size_t cut = NumberedLines(410, "row").size() + 5;  // row 411 cut to "row 4"
+    ASSERT_EQ(truncate("a.txt", off_t(cut)), 0);
+    for (int i = 0; i < 2000 && !Page.AtEnd; ++i)
+        Run(DoNextScreen);
+    ASSERT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Window.BlockNumber, 1u);
+    EXPECT_EQ(BufferPos, cut + 2);  // after the mark in the cell after the last byte
+    // Back over the page's rows, then a page: the page above the one that
+    // many lines above the new last line.
+    const int rows = Page.LinesShown;
+    EXPECT_NE(ScreenRow(rows), "") << "the page ends with the line the block's end cut";
+    Run(DoBackScreen);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "row " + std::to_string(411 - rows - 24 + row)) << row;
+}
+
+// A place saved in a file's entry that the file, cut since, ends just before:
+// the file is shown from there, at its end, an empty page; the end is
+// refused and a page back shows the file's last page, in either reading.
+TEST_F(WindowTest, SavedPlaceJustAfterACutIsTheEnd) {
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        MakeFile("a.txt", NumberedLines(100));
+        MakeFile("b.txt", "b\n");
+        StartOn({"a.txt", "b.txt"});
+        Run(DoNextScreen);
+        ASSERT_EQ(ScreenRow(1), "line 25");
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        ASSERT_EQ(truncate("a.txt", off_t(NumberedLines(24).size())), 0);
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Page.LinesShown, 1);
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(ScreenRow(row), "") << row;
+        EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+        Run(DoNextScreen);
+        EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+        Run(DoBackScreen);
+        EXPECT_EQ(ScreenRow(1), "line 1");
+        EXPECT_EQ(ScreenRow(24), "line 24");
+    }
+}
+
+// A place saved in a file's entry that the file, cut since, no longer holds:
+// the file is shown again from its first line.
+TEST_F(WindowTest, SavedPlaceThatACutRemovedShowsTheFileFromItsTop) {
+    // Block 1 of "h" lines, then "line" lines: the last page's top line is
+    // "line 7", at index 49 of block 2.
+    std::string head = NumberedLines(1200, "h");
+    head = head.substr(0, head.rfind("\r\n", 8190) + 2);
+    head += std::string(8190 - head.size(), '-') + "\r\n";
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        void (*Move)(FileRecord&, BlockData&, uint16_t&);
+        size_t Cut;
+        std::string Top;
+    } cases[] = {
+        {"its block gone", NumberedLines(3000), DoEndFile, 100, "line 1"},
+        {"its block cut short before it", NumberedLines(3000), DoNextScreen, 150, "line 1"},
+        {"its block gone, the first one holding its index", head + NumberedLines(30), DoEndFile,
+         100, "h 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeFile("a.txt", c.Bytes);
+        MakeFile("b.txt", "b\n");
+        StartOn({"a.txt", "b.txt"});
+        Run(c.Move);
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        ASSERT_EQ(truncate("a.txt", off_t(c.Cut)), 0);
+        TestTerminal::PushKeys("y");
+        Run(DoNextFile);
+        EXPECT_EQ(Window.BlockNumber, 1u);
+        EXPECT_EQ(ScreenRow(1), c.Top);
+        EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+        if (c.Move == DoEndFile) {
+            Run(DoBackLine);
+            EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+        }
+    }
+}
+
 // A file that grows while viewed shows what was measured when it opened:
 // the bytes added after its last block's measured end, in that block or in
 // new ones, are never shown, whether the last block is part full or full.
@@ -340,11 +455,12 @@ TEST_F(WindowTest, LastByteWithBit7IsJudgedAsTheRendererReadsIt) {
     EXPECT_EQ(TestTerminal::Bells(), bells + 1);
 }
 
-// 10,000 lines of 8 bytes cut to 20,000 bytes while the first page is shown:
-// the read that finds the file shorter gives the window the new length, so
-// that End shows a full last page and the figures are of what is left.
-// Whether the cut is met by End (a read past the new end) or by paging on
-// (a short read of the new last block), the result is the same.
+// 10,000 lines of 8 bytes cut while the first page is shown, inside a block
+// or at a block's edge: the read that finds the file shorter gives the window
+// the new length, so that End shows a full last page and the figures are of
+// what is left. Whether the cut is met by End (a read past the new end) or by
+// paging on (a short read of the new last block, or an empty read of the
+// block after it), the result is the same.
 TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
     std::string text;
     for (int i = 1; i <= 10000; ++i) {
@@ -357,35 +473,45 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
         snprintf(line, sizeof line, "%07d", n);
         return std::string(line);
     };
-    struct Case {
+    struct Move {
         const char* Name;
-        void (*Move)(FileRecord&, BlockData&, uint16_t&);
-    } cases[] = {{"End", DoEndFile}, {"paging on", DoNextScreen}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TearDown();
-        SetUp();
-        MakeFile("cut.txt", text);
-        StartOn({"cut.txt"});
-        ASSERT_EQ(Window.LastBlock, 10u);
-        ASSERT_EQ(truncate("cut.txt", 20000), 0);
-        for (int i = 0; i < 200 && !Page.AtEnd; ++i)
-            Run(c.Move);
-        ASSERT_TRUE(Page.AtEnd);
-        EXPECT_EQ(Window.FileBytes, 20000u);
-        EXPECT_EQ(Window.LastBlock, 3u);
-        EXPECT_EQ(Window.BytesInLastBlock, 20000 - 2 * 8192);
-        EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", 100));
-        if (c.Move == DoEndFile) {
-            EXPECT_EQ(Page.LinesShown, 24);
-            for (int row = 1; row <= 24; ++row)
-                EXPECT_EQ(ScreenRow(row), lineText(2476 + row)) << row;
+        void (*Command)(FileRecord&, BlockData&, uint16_t&);
+    } moves[] = {{"End", DoEndFile}, {"paging on", DoNextScreen}};
+    for (int cut : {20000, 16384}) {
+        for (const Move& c : moves) {
+            SCOPED_TRACE(std::string(c.Name) + ", cut at " + std::to_string(cut));
+            TearDown();
+            SetUp();
+            MakeFile("cut.txt", text);
+            StartOn({"cut.txt"});
+            ASSERT_EQ(Window.LastBlock, 10u);
+            ASSERT_EQ(truncate("cut.txt", cut), 0);
+            for (int i = 0; i < 200 && !Page.AtEnd; ++i)
+                Run(c.Command);
+            ASSERT_TRUE(Page.AtEnd);
+            const int lines = cut / 8;
+            EXPECT_EQ(Window.FileBytes, FilePosition(cut));
+            EXPECT_EQ(Window.LastBlock, BlockIndex((cut - 1) / 8192 + 1));
+            EXPECT_EQ(Window.BytesInLastBlock, (cut - 1) % 8192 + 1);
+            EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", 100));
+            if (c.Command == DoEndFile) {
+                EXPECT_EQ(Page.LinesShown, 24);
+                for (int row = 1; row <= 24; ++row)
+                    EXPECT_EQ(ScreenRow(row), lineText(lines - 24 + row)) << row;
+            }
+            // The end is refused, and a page back ends just above the page
+            // that was shown: the bottom line n leaves n * 8 bytes above the
+            // next byte read, a figure of the new length.
+            const int top = std::stoi(ScreenRow(1));
+            Run(DoNextScreen);
+            EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+            Run(DoBackScreen);
+            int bottom = std::stoi(ScreenRow(24));
+            if (cut % 8192 != 0 || c.Command == DoEndFile) {
+                EXPECT_EQ(bottom, top - 1);
+            }
+            EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", (bottom * 8 + 1) * 100 / cut));
+            EXPECT_GT((bottom * 8 + 1) * 100 / cut, 90);
         }
-        // A page back: the bottom line n leaves n * 8 bytes above the next
-        // byte read, a figure of the new length.
-        Run(DoBackScreen);
-        int bottom = std::stoi(ScreenRow(24));
-        EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", (bottom * 8 + 1) * 100 / 20000));
-        EXPECT_GT((bottom * 8 + 1) * 100 / 20000, 90);
     }
 }

@@ -288,14 +288,18 @@ TEST(IBMScrn, WriteMarkedGlyphStoresTheByteInReverseVideo) {
     Start();
     GotoXY(5, 3);
     WriteMarkedGlyph(U'é');
+    EXPECT_EQ(Cursor(), (Position{6, 3}));  // the hardware cursor follows
     WriteMarkedGlyph(U'日');
+    WriteMarkedGlyph(U'☺');
     WriteChar('x');
     EXPECT_EQ(CharAt(5, 3), 0x82);
     EXPECT_EQ(CharAt(6, 3), 0xFE);
+    EXPECT_EQ(CharAt(7, 3), 0x01);  // the code page's first glyph byte
     EXPECT_EQ(AttrAt(5, 3), 0x70);
     EXPECT_EQ(AttrAt(6, 3), 0x70);
-    EXPECT_EQ(AttrAt(7, 3), 0x07);
-    EXPECT_EQ(Cursor(), (Position{8, 3}));
+    EXPECT_EQ(AttrAt(7, 3), 0x70);
+    EXPECT_EQ(AttrAt(8, 3), 0x07);
+    EXPECT_EQ(Cursor(), (Position{9, 3}));
     GotoXY(80, 4);
     WriteMarkedGlyph(U'é');
     EXPECT_EQ(CharAt(80, 4), ' ');

@@ -60,6 +60,8 @@ TEST(IBMKYBD, TypedCharacterIsTheCodePagesForAHighByte) {
         uint32_t Character;
     } cases[] = {
         {"é", Char(0x82), U'é'},
+        {"Ç, the first high byte", Char(0x80), U'Ç'},
+        {"the no-break space, the last", Char(0xFF), U'\u00A0'},
         {"╔", Char(0xC9), U'╔'},
         {"a", Char('a'), 0},
         {"Down", Named(HostKeyName::Down), 0},

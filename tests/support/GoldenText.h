@@ -4,6 +4,7 @@
 //
 //   IBMHelpScreen.txt   rows 1 to 20 of the IBM PC help screen
 //   Z100HelpScreen.txt  rows 1 to 20 of the Z-100 help screen
+//   ZeroWidthUnicode14.txt  the characters of no width, from the Unicode database
 #pragma once
 
 #include <fstream>
