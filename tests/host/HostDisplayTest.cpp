@@ -1,0 +1,471 @@
+// The host terminal's life on a real pseudo-terminal: a small program (a
+// child process, its machine a frame of a few rows) takes the terminal,
+// draws, reads keys, rings, tells, and gives the terminal back; the test
+// reads every byte it sends, sets the terminal's size, sends it signals and
+// closes the terminal under it. The bytes are those of the terminal's own
+// description (xterm, and vt100 for a terminal without an alternate screen).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/host/terminal/HostTerminal.h"
+#include "tests/host/TerminalModel.h"
+
+namespace {
+
+// The child's machine: rows of text above its cursor, and the last key seen.
+struct Machine {
+    const char* Rows[3] = {"first row", "second row", nullptr};
+    char LastKey[16] = "";
+    struct termios AtStart = {};
+} Shows;
+
+void PaintMachine(HostFrame& frame) {
+    for (auto& row : frame.Cells) {
+        for (HostCell& cell : row)
+            cell = HostCell{U' ', false};
+    }
+    int row = 0;
+    for (const char* text : Shows.Rows) {
+        if (text == nullptr)
+            break;
+        for (int c = 0; text[c] != '\0'; ++c)
+            frame.Cells[row][c].Glyph = static_cast<unsigned char>(text[c]);
+        ++row;
+    }
+    if (Shows.LastKey[0] != '\0') {
+        for (int c = 0; Shows.LastKey[c] != '\0'; ++c)
+            frame.Cells[row][c].Glyph = static_cast<unsigned char>(Shows.LastKey[c]);
+        ++row;
+    }
+    frame.CursorRow = row + 1;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = true;
+}
+
+bool SettingsAsAtStart() {
+    struct termios now;
+    const struct termios& was = Shows.AtStart;
+    if (tcgetattr(STDIN_FILENO, &now) != 0)
+        return false;
+    return now.c_iflag == was.c_iflag && now.c_oflag == was.c_oflag && now.c_cflag == was.c_cflag &&
+           now.c_lflag == was.c_lflag && memcmp(now.c_cc, was.c_cc, sizeof now.c_cc) == 0;
+}
+
+// The child's program: q quits (exit 0, 3 when the settings did not come
+// back, 4 when the lines could not be left), b rings, t tells a line, p
+// pauses, any other character is shown as "key: c", any other key as its
+// number.
+[[noreturn]] void Viewer() {
+    HostTerminalAttach(PaintMachine, "vuer-test");
+    for (;;) {
+        HostKey key = HostTakeKey();
+        if (key.Name == HostKeyName::Char && (key.Char == 'q' || key.Char == 'Q')) {
+            bool left = HostTerminalEnd();
+            exit(!SettingsAsAtStart() ? 3 : left ? 0 : 4);
+        }
+        if (key.Name == HostKeyName::Char && key.Char == 'b') {
+            HostBell();
+        } else if (key.Name == HostKeyName::Char && key.Char == 't') {
+            HostTerminalTell("told while viewing");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'p') {
+            WaitMilliseconds(1200);
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "paused");
+        } else if (key.Name == HostKeyName::Char) {
+            const char32_t c = key.Char;
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, c < 0x20 ? "key: ^%c" : "key: %c",
+                     static_cast<char>(c < 0x20 ? c + 0x40 : c));
+        } else {
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "key #%d", static_cast<int>(key.Name));
+        }
+    }
+}
+
+// The lines of the start-up ("Cannot Open " and a name) shown before
+// viewing begins, then viewing.
+[[noreturn]] void StartLinesThenViewer() {
+    HostTerminalAttach(PaintMachine, "vuer-test");
+    Shows.Rows[0] = "Cannot Open nothing.txt";
+    Shows.Rows[1] = nullptr;
+    HostTerminalCheckBeforeViewing();
+    Shows.Rows[0] = "first row";
+    Shows.Rows[1] = "second row";
+    Viewer();
+}
+
+// Viewing with hang-ups ignored (as under nohup): the terminal that goes
+// away is seen in its input and output, not by a signal.
+[[noreturn]] void ViewerIgnoringHangUps() {
+    signal(SIGHUP, SIG_IGN);
+    Viewer();
+}
+
+// The terminal settings a shell leaves: those of a new pseudo-terminal.
+struct termios ShellSettings() {
+    int master, slave;
+    struct termios settings = {};
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        tcgetattr(slave, &settings);
+        close(slave);
+        close(master);
+    }
+    return settings;
+}
+
+// xterm's strings for entering and leaving full-screen mode.
+const std::string FullScreen = "\033[?1049h\033[22;0;0t\033[?1h\033=";
+const std::string KeypadNormal = "\033[?1l\033>";
+const std::string NormalScreen = "\033[?1049l\033[23;0;0t";
+
+// What an xterm of 25x80 shows on the given row (from 1), trailing blanks
+// trimmed, after the bytes: played on the model without the strings of
+// full-screen mode, since the model has one screen only.
+std::string RowShown(std::string bytes, int row) {
+    for (const std::string& mode : {FullScreen, KeypadNormal + NormalScreen}) {
+        for (size_t at; (at = bytes.find(mode)) != std::string::npos;)
+            bytes.erase(at, mode.size());
+    }
+    TerminalModel model(25, 80, true);
+    model.Play(bytes);
+    std::string text;
+    for (int c = 0; c < 80; ++c) {
+        const char32_t glyph = model.At(row - 1, c).Glyph;
+        text += glyph < 0x80 ? static_cast<char>(glyph) : '?';
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// One run of a child program on a pseudo-terminal of its own.
+class PtyRun {
+public:
+    PtyRun(int rows, int columns, void (*program)(), const char* type = "xterm") {
+        Shell = ShellSettings();
+        int errors[2];
+        EXPECT_EQ(pipe(errors), 0);
+        struct winsize size = {static_cast<unsigned short>(rows),
+                               static_cast<unsigned short>(columns), 0, 0};
+        Child = forkpty(&Master, nullptr, &Shell, &size);
+        if (Child == 0) {
+            dup2(errors[1], STDERR_FILENO);
+            close(errors[0]);
+            close(errors[1]);
+            setenv("TERM", type, 1);
+            unsetenv("LINES");
+            unsetenv("COLUMNS");
+            tcgetattr(STDIN_FILENO, &Shows.AtStart);
+            program();
+        }
+        close(errors[1]);
+        Errors = errors[0];
+        fcntl(Errors, F_SETFL, O_NONBLOCK);
+    }
+
+    ~PtyRun() {
+        if (Child > 0 && !Ended) {
+            kill(Child, SIGKILL);
+            waitpid(Child, nullptr, 0);
+        }
+        if (Master >= 0)
+            close(Master);
+        close(Errors);
+    }
+
+    // Reads what the program sends until text comes after from (the whole
+    // output when from is npos: after what was read so far), the terminal
+    // closes, or a long while passes (a program that hangs). True when it came.
+    bool ReadUntil(const std::string& text, size_t from = 0) {
+        for (int waited = 0; waited < 200; ++waited) {
+            if (Out.find(text, from) != std::string::npos)
+                return true;
+            if (!ReadSome(50))
+                return Out.find(text, from) != std::string::npos;
+        }
+        return false;
+    }
+
+    // Reads until the terminal (xterm, 25x80) shows text on the row.
+    bool ReadUntilRow(int row, const std::string& text) {
+        for (int waited = 0; waited < 200; ++waited) {
+            if (RowShown(Out, row) == text)
+                return true;
+            if (!ReadSome(50))
+                break;
+        }
+        return RowShown(Out, row) == text;
+    }
+
+    void Send(const std::string& keys) {
+        EXPECT_EQ(write(Master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    void Resize(int rows, int columns) {
+        struct winsize size = {static_cast<unsigned short>(rows),
+                               static_cast<unsigned short>(columns), 0, 0};
+        ioctl(Master, TIOCSWINSZ, &size);
+    }
+
+    // Reads to the end of the output, then how the program ended.
+    int Wait() {
+        while (ReadSome(10000)) {
+        }
+        int status = 0;
+        waitpid(Child, &status, 0);
+        Ended = true;
+        return status;
+    }
+
+    // The terminal goes away under the program; then how it ended.
+    int HangUp() {
+        close(Master);
+        Master = -1;
+        int status = 0;
+        waitpid(Child, &status, 0);
+        Ended = true;
+        return status;
+    }
+
+    std::string ErrorsSoFar() {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(Errors, buffer, sizeof buffer)) > 0)
+            Said.append(buffer, static_cast<size_t>(n));
+        return Said;
+    }
+
+    struct termios Settings() const {
+        struct termios now = {};
+        tcgetattr(Master, &now);
+        return now;
+    }
+
+    struct termios Shell;
+    int Master = -1;
+    pid_t Child = -1;
+    std::string Out;
+
+private:
+    // False at the end of the output (the terminal's last user gone).
+    bool ReadSome(int milliseconds) {
+        struct pollfd in = {Master, POLLIN, 0};
+        if (poll(&in, 1, milliseconds) <= 0)
+            return true;
+        char buffer[65536];
+        ssize_t n = read(Master, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        Out.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    int Errors = -1;
+    bool Ended = false;
+    std::string Said;
+};
+
+std::string RestoreOf(int lines) {
+    return "\033(B\033[m\033[1;" + std::to_string(lines) + "r\033[" + std::to_string(lines) +
+           ";1H\033[?12l\033[?25h" + KeypadNormal + NormalScreen;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+TEST(HostDisplay, TakesTheTerminalWithItsOwnModesAndGivesItBackAsItWas) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    EXPECT_EQ(run.Out.compare(0, FullScreen.size(), FullScreen), 0) << run.Out;
+    // Keys byte by byte as typed, none echoed, none a signal or flow
+    // control, Enter as 13; a line feed sent moves down only.
+    struct termios ours = run.Settings();
+    struct termios expected = run.Shell;
+    expected.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    expected.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK);
+    expected.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    EXPECT_EQ(ours.c_lflag, expected.c_lflag);
+    EXPECT_EQ(ours.c_iflag, expected.c_iflag);
+    EXPECT_EQ(ours.c_oflag, expected.c_oflag);
+    EXPECT_EQ(ours.c_cflag, expected.c_cflag);
+    EXPECT_EQ(ours.c_cc[VMIN], 1);
+    EXPECT_EQ(ours.c_cc[VTIME], 0);
+
+    // Keys, the keypad's in its application mode, the bell, a line told.
+    struct {
+        const char* Keys;
+        const char* Shows;
+    } typed[] = {
+        {"x", "key: x"},        {"\033OA", "key #6"},  // Up, from the terminal's description
+        {"\033[6~", "key #15"}, {"\r", "key #2"},      // Enter comes as 13
+        {"\003", "key: ^C"},                           // no signal from Ctrl-C
+        {"p", "paused"},        {"y", "key: y"},
+    };
+    for (const auto& t : typed) {
+        run.Send(t.Keys);
+        EXPECT_TRUE(run.ReadUntilRow(3, t.Shows)) << t.Shows << " / " << RowShown(run.Out, 3);
+    }
+    size_t from = run.Out.size();
+    run.Send("b");
+    EXPECT_TRUE(run.ReadUntil("\a", from));
+    run.Send("t");
+    run.Send("z");
+    EXPECT_TRUE(run.ReadUntilRow(3, "key: z"));
+    EXPECT_EQ(run.ErrorsSoFar(), "") << "nothing is told while the screen shows";
+
+    run.Send("q");
+    int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the settings did not come back";
+    // The normal screen back, then the rows above the cursor as lines.
+    EXPECT_TRUE(
+        EndsWith(run.Out, KeypadNormal + NormalScreen + "first row\r\nsecond row\r\nkey: z\r\n"))
+        << run.Out.substr(run.Out.size() > 200 ? run.Out.size() - 200 : 0);
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: told while viewing\n");
+}
+
+TEST(HostDisplay, TheStartLinesStayBeforeTheScreenAndARefusalKeepsThem) {
+    {
+        PtyRun run(25, 80, StartLinesThenViewer);
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        EXPECT_EQ(
+            run.Out.compare(0, 25 + FullScreen.size(), "Cannot Open nothing.txt\r\n" + FullScreen),
+            0)
+            << run.Out;
+        run.Send("q");
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(EndsWith(run.Out, NormalScreen + "first row\r\nsecond row\r\n"));
+    }
+    {
+        PtyRun run(25, 80, StartLinesThenViewer, "dumb");
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(run.Out, "Cannot Open nothing.txt\r\n");
+        EXPECT_EQ(run.ErrorsSoFar(),
+                  "vuer-test: the terminal type 'dumb' has no cursor addressing (cup)\n");
+    }
+}
+
+TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
+    PtyRun run(25, 80, Viewer, "vt100");
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Send("q");
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The cursor goes to the row below them, and nothing is written again.
+    EXPECT_TRUE(EndsWith(run.Out, KeypadNormal + "\033[3;1H")) << run.Out;
+}
+
+TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
+    PtyRun run(20, 30, Viewer);
+    ASSERT_TRUE(run.ReadUntil("the terminal has 30x20.")) << run.Out;
+    EXPECT_NE(run.Out.find("vuer-test: the screen needs"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Enlarge it, or press Q to"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("second row"), std::string::npos);
+    // While it shows, other keys ring and are dropped.
+    size_t from = run.Out.size();
+    run.Send("x");
+    EXPECT_TRUE(run.ReadUntil("\a", from));
+
+    struct {
+        int Rows, Columns;
+        const char* Shows;
+    } sizes[] = {
+        {25, 80, "second row"},
+        {24, 80, "the terminal has 80x24."},
+        {25, 79, "the terminal has 79x25."},
+        {1000, 1000, "second row"},
+        {25, 1001, "the terminal has 1001x25."},
+        {1001, 80, "at most 1000x1000 can be shown,"},
+        {30, 100, "second row"},
+    };
+    for (const auto& s : sizes) {
+        from = run.Out.size();
+        run.Resize(s.Rows, s.Columns);
+        EXPECT_TRUE(run.ReadUntil(s.Shows, from)) << s.Rows << "x" << s.Columns;
+    }
+    EXPECT_EQ(run.Out.find("key: x"), std::string::npos) << "the key was dropped";
+    // The bytes that give the terminal back follow its size.
+    kill(run.Child, SIGTERM);
+    int status = run.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(30))) << run.Out.substr(run.Out.size() - 100);
+}
+
+TEST(HostDisplay, QuitAtTheNoticeLeavesNothingBehind) {
+    PtyRun run(20, 30, Viewer);
+    ASSERT_TRUE(run.ReadUntil("the terminal has 30x20.")) << run.Out;
+    run.Send("Q");
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(EndsWith(run.Out, KeypadNormal + NormalScreen)) << run.Out;
+}
+
+TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    // A continue (after a stop by whoever): the modes come back, over what
+    // the shell put, and the whole screen is drawn again.
+    struct termios shell = run.Settings();
+    shell.c_lflag |= ECHO | ICANON;
+    tcsetattr(run.Master, TCSANOW, &shell);
+    size_t from = run.Out.size();
+    kill(run.Child, SIGCONT);
+    ASSERT_TRUE(run.ReadUntil("second row", from)) << run.Out.substr(from);
+    EXPECT_NE(run.Out.find(FullScreen, from), std::string::npos);
+    EXPECT_NE(run.Out.find("\033[H\033[2J", from), std::string::npos) << "drawn whole";
+    EXPECT_EQ(run.Settings().c_lflag & (ECHO | ICANON), 0u);
+    // A stop gives the terminal back first (a program on a terminal of its
+    // own, outside any job, is not stopped: the kernel drops the stop).
+    from = run.Out.size();
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.ReadUntil(RestoreOf(25), from)) << run.Out.substr(from);
+    kill(run.Child, SIGCONT);
+    EXPECT_TRUE(run.ReadUntil("second row", from + RestoreOf(25).size()));
+    // An ending signal gives it back and ends the program by that signal.
+    kill(run.Child, SIGHUP);
+    int status = run.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
+}
+
+TEST(HostDisplay, TheProgramEndsWhenItsTerminalGoesAway) {
+    PtyRun run(25, 80, ViewerIgnoringHangUps);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Send("t");
+    run.Send("x");
+    ASSERT_TRUE(run.ReadUntil("key: x"));
+    int status = run.HangUp();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(run.ErrorsSoFar(),
+              "vuer-test: told while viewing\nvuer-test: the terminal went away\n");
+}
+
+TEST(HostClock, MillisecondsOfTheMonotonicClock) {
+    auto now = [] {
+        struct timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000u +
+                                     static_cast<uint64_t>(t.tv_nsec) / 1000000u);
+    };
+    const uint32_t before = now();
+    const uint32_t clock = ClockMilliseconds();
+    const uint32_t after = now();
+    EXPECT_LE(before, clock);
+    EXPECT_LE(clock, after);
+}
