@@ -59,7 +59,7 @@ void PaintMachine(HostFrame& frame) {
 bool SettingsAsAtStart() {
     struct termios now;
     const struct termios& was = Shows.AtStart;
-    if (tcgetattr(STDIN_FILENO, &now) != 0)
+    if (tcgetattr(STDOUT_FILENO, &now) != 0)
         return false;
     return now.c_iflag == was.c_iflag && now.c_oflag == was.c_oflag && now.c_cflag == was.c_cflag &&
            now.c_lflag == was.c_lflag && memcmp(now.c_cc, was.c_cc, sizeof now.c_cc) == 0;
@@ -110,6 +110,15 @@ bool SettingsAsAtStart() {
 // away is seen in its input and output, not by a signal.
 [[noreturn]] void ViewerIgnoringHangUps() {
     signal(SIGHUP, SIG_IGN);
+    Viewer();
+}
+
+// Viewing a file that comes through standard input: the keys come from
+// the controlling terminal.
+[[noreturn]] void ViewerOfAPipe() {
+    int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, STDIN_FILENO);
+    close(nothing);
     Viewer();
 }
 
@@ -165,7 +174,7 @@ public:
             setenv("TERM", type, 1);
             unsetenv("LINES");
             unsetenv("COLUMNS");
-            tcgetattr(STDIN_FILENO, &Shows.AtStart);
+            tcgetattr(STDOUT_FILENO, &Shows.AtStart);
             program();
         }
         close(errors[1]);
@@ -285,10 +294,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-}  // namespace
-
-TEST(HostDisplay, TakesTheTerminalWithItsOwnModesAndGivesItBackAsItWas) {
-    PtyRun run(25, 80, Viewer);
+// The terminal taken with the program's own modes, keys read, a bell, a
+// line told, and the terminal given back.
+void SeeTheWholeLife(PtyRun& run) {
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     EXPECT_EQ(run.Out.compare(0, FullScreen.size(), FullScreen), 0) << run.Out;
     // Keys byte by byte as typed, none echoed, none a signal or flow
@@ -336,6 +344,18 @@ TEST(HostDisplay, TakesTheTerminalWithItsOwnModesAndGivesItBackAsItWas) {
         EndsWith(run.Out, KeypadNormal + NormalScreen + "first row\r\nsecond row\r\nkey: z\r\n"))
         << run.Out.substr(run.Out.size() > 200 ? run.Out.size() - 200 : 0);
     EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: told while viewing\n");
+}
+
+}  // namespace
+
+TEST(HostDisplay, TakesTheTerminalWithItsOwnModesAndGivesItBackAsItWas) {
+    PtyRun run(25, 80, Viewer);
+    SeeTheWholeLife(run);
+}
+
+TEST(HostDisplay, AFileThroughStandardInputLeavesTheKeysToTheTerminal) {
+    PtyRun run(25, 80, ViewerOfAPipe);
+    SeeTheWholeLife(run);
 }
 
 TEST(HostDisplay, TheStartLinesStayBeforeTheScreenAndARefusalKeepsThem) {
