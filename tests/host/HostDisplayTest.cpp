@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/host/terminal/HostTerminal.h"
@@ -139,22 +140,30 @@ const std::string FullScreen = "\033[?1049h\033[22;0;0t\033[?1h\033=";
 const std::string KeypadNormal = "\033[?1l\033>";
 const std::string NormalScreen = "\033[?1049l\033[23;0;0t";
 
-// What an xterm of 25x80 shows on the given row (from 1), trailing blanks
-// trimmed, after the bytes: played on the model without the strings of
-// full-screen mode, since the model has one screen only.
-std::string RowShown(std::string bytes, int row) {
+// What an xterm of the given size shows after the bytes, a row a string
+// with its trailing blanks trimmed: played on the model without the strings
+// of full-screen mode, since the model has one screen only.
+std::vector<std::string> ScreenShown(std::string bytes, int lines = 25, int columns = 80) {
     for (const std::string& mode : {FullScreen, KeypadNormal + NormalScreen}) {
         for (size_t at; (at = bytes.find(mode)) != std::string::npos;)
             bytes.erase(at, mode.size());
     }
-    TerminalModel model(25, 80, true);
+    TerminalModel model(lines, columns, true);
     model.Play(bytes);
-    std::string text;
-    for (int c = 0; c < 80; ++c) {
-        const char32_t glyph = model.At(row - 1, c).Glyph;
-        text += glyph < 0x80 ? static_cast<char>(glyph) : '?';
+    std::vector<std::string> rows;
+    for (int r = 0; r < lines; ++r) {
+        std::string text;
+        for (int c = 0; c < columns; ++c) {
+            const char32_t glyph = model.At(r, c).Glyph;
+            text += glyph < 0x80 ? static_cast<char>(glyph) : '?';
+        }
+        rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
     }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return rows;
+}
+
+std::string RowShown(const std::string& bytes, int row) {
+    return ScreenShown(bytes)[static_cast<size_t>(row - 1)];
 }
 
 // One run of a child program on a pseudo-terminal of its own.
@@ -214,6 +223,17 @@ public:
                 break;
         }
         return RowShown(Out, row) == text;
+    }
+
+    // Reads until the terminal, of the given size, shows the rows.
+    bool ReadUntilScreen(int lines, int columns, const std::vector<std::string>& rows) {
+        for (int waited = 0; waited < 200; ++waited) {
+            if (ScreenShown(Out, lines, columns) == rows)
+                return true;
+            if (!ReadSome(50))
+                break;
+        }
+        return ScreenShown(Out, lines, columns) == rows;
     }
 
     void Send(const std::string& keys) {
@@ -412,6 +432,7 @@ TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
         {1000, 1000, "second row"},
         {25, 1001, "the terminal has 1001x25."},
         {1001, 80, "at most 1000x1000 can be shown,"},
+        {1001, 81, "Make it smaller, or press Q to quit."},
         {30, 100, "second row"},
     };
     for (const auto& s : sizes) {
@@ -427,13 +448,54 @@ TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
     EXPECT_TRUE(EndsWith(run.Out, RestoreOf(30))) << run.Out.substr(run.Out.size() - 100);
 }
 
+TEST(HostDisplay, TheNoticeIsBrokenBetweenWordsToFitTheTerminal) {
+    struct Case {
+        int Rows, Columns;
+        std::vector<std::string> Shows;
+    } cases[] = {
+        {24,
+         80,
+         {"vuer-test: the screen needs 80x25,", "the terminal has 80x24.",
+          "Enlarge it, or press Q to quit."}},
+        {20,
+         30,
+         {"vuer-test: the screen needs", "80x25,", "the terminal has 30x20.",
+          "Enlarge it, or press Q to", "quit."}},
+        // A word longer than the row is cut where the row ends.
+        {30,
+         8,
+         {"vuer-tes", "t: the", "screen", "needs", "80x25,", "the", "terminal", "has", "8x30.",
+          "Enlarge", "it, or", "press Q", "to quit."}},
+        // At most as many rows as the screen has.
+        {30, 2, {"vu", "er", "-t", "es", "t:", "th", "e",  "sc", "re", "en", "ne", "ed", "s",
+                 "80", "x2", "5,", "th", "e",  "te", "rm", "in", "al", "ha", "s",  "2x"}},
+    };
+    for (const Case& c : cases) {
+        PtyRun run(c.Rows, c.Columns, Viewer);
+        std::vector<std::string> expected = c.Shows;
+        expected.resize(static_cast<size_t>(c.Rows));
+        EXPECT_TRUE(run.ReadUntilScreen(c.Rows, c.Columns, expected)) << c.Columns << "x" << c.Rows;
+        EXPECT_EQ(ScreenShown(run.Out, c.Rows, c.Columns), expected);
+    }
+}
+
 TEST(HostDisplay, QuitAtTheNoticeLeavesNothingBehind) {
-    PtyRun run(20, 30, Viewer);
-    ASSERT_TRUE(run.ReadUntil("the terminal has 30x20.")) << run.Out;
-    run.Send("Q");
-    int status = run.Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(EndsWith(run.Out, KeypadNormal + NormalScreen)) << run.Out;
+    // Without an alternate screen the notice is cleared off the only one.
+    struct {
+        const char* Type;
+        std::string End;
+    } cases[] = {
+        {"xterm", KeypadNormal + NormalScreen},
+        {"vt100", KeypadNormal + "\033[H\033[J"},
+    };
+    for (const auto& c : cases) {
+        PtyRun run(20, 30, Viewer, c.Type);
+        ASSERT_TRUE(run.ReadUntil("the terminal has 30x20.")) << run.Out;
+        run.Send("Q");
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(EndsWith(run.Out, c.End)) << c.Type << ": " << run.Out;
+    }
 }
 
 TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
