@@ -180,6 +180,13 @@ public:
             dup2(errors[1], STDERR_FILENO);
             close(errors[0]);
             close(errors[1]);
+            // As a shell starts a program: every signal at its default,
+            // none blocked, whatever the test itself was started with.
+            for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+                signal(signalNumber, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             setenv("TERM", type, 1);
             unsetenv("LINES");
             unsetenv("COLUMNS");
@@ -248,7 +255,15 @@ public:
 
     // Reads to the end of the output, then how the program ended.
     int Wait() {
-        while (ReadSome(10000)) {
+        size_t seen = Out.size();
+        bool open = true;
+        for (int quiet = 0; open && quiet < 200; seen = Out.size()) {
+            open = ReadSome(50);
+            quiet = Out.size() == seen ? quiet + 1 : 0;
+        }
+        if (open) {
+            ADD_FAILURE() << "the program did not end";
+            kill(Child, SIGKILL);
         }
         int status = 0;
         waitpid(Child, &status, 0);
