@@ -5,6 +5,7 @@
 // closes the terminal under it. The bytes are those of the terminal's own
 // description (xterm, and vt100 for a terminal without an alternate screen).
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -171,15 +172,17 @@ class PtyRun {
 public:
     PtyRun(int rows, int columns, void (*program)(), const char* type = "xterm") {
         Shell = ShellSettings();
-        int errors[2];
+        int errors[2], job[2];
         EXPECT_EQ(pipe(errors), 0);
+        EXPECT_EQ(pipe(job), 0);
         struct winsize size = {static_cast<unsigned short>(rows),
                                static_cast<unsigned short>(columns), 0, 0};
-        Child = forkpty(&Master, nullptr, &Shell, &size);
-        if (Child == 0) {
+        Leader = forkpty(&Master, nullptr, &Shell, &size);
+        if (Leader == 0) {
             dup2(errors[1], STDERR_FILENO);
             close(errors[0]);
             close(errors[1]);
+            close(job[0]);
             // As a shell starts a program: every signal at its default,
             // none blocked, whatever the test itself was started with.
             for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
@@ -191,20 +194,56 @@ public:
             unsetenv("LINES");
             unsetenv("COLUMNS");
             tcgetattr(STDOUT_FILENO, &Shows.AtStart);
-            program();
+            RunAsAJob(program, job[1]);
         }
         close(errors[1]);
+        close(job[1]);
         Errors = errors[0];
         fcntl(Errors, F_SETFL, O_NONBLOCK);
+        if (read(job[0], &Child, sizeof Child) != static_cast<ssize_t>(sizeof Child))
+            Child = Leader;
+        close(job[0]);
+    }
+
+    // The session's leader stands for a shell with job control: the program
+    // runs as a job in the foreground, in a group of its own, so that a stop
+    // stops it (the kernel drops one sent to a group without a parent in
+    // its session). The leader ends as the program ends.
+    [[noreturn]] static void RunAsAJob(void (*program)(), int tell) {
+        pid_t child = fork();
+        if (child == 0) {
+            close(tell);
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            program();
+        }
+        setpgid(child, child);
+        ssize_t told = write(tell, &child, sizeof child);
+        (void)told;
+        close(tell);
+        signal(SIGHUP, SIG_IGN);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status)) {
+            signal(WTERMSIG(status), SIG_DFL);
+            raise(WTERMSIG(status));
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
     }
 
     ~PtyRun() {
-        if (Child > 0 && !Ended) {
+        if (Leader > 0 && !Ended) {
             kill(Child, SIGKILL);
-            waitpid(Child, nullptr, 0);
+            kill(Leader, SIGKILL);
+            waitpid(Leader, nullptr, 0);
         }
         if (Master >= 0)
             close(Master);
+        if (Slave >= 0)
+            close(Slave);
         close(Errors);
     }
 
@@ -266,7 +305,7 @@ public:
             kill(Child, SIGKILL);
         }
         int status = 0;
-        waitpid(Child, &status, 0);
+        waitpid(Leader, &status, 0);
         Ended = true;
         return status;
     }
@@ -276,7 +315,7 @@ public:
         close(Master);
         Master = -1;
         int status = 0;
-        waitpid(Child, &status, 0);
+        waitpid(Leader, &status, 0);
         Ended = true;
         return status;
     }
@@ -289,6 +328,41 @@ public:
         return Said;
     }
 
+    // The terminal takes no more output (as a stalled link), or takes it
+    // again.
+    void Stall(bool stalled) {
+        if (Slave < 0)
+            Slave = open(ptsname(Master), O_RDWR | O_NOCTTY);
+        tcflow(Slave, stalled ? TCOOFF : TCOON);
+        if (!stalled) {
+            close(Slave);
+            Slave = -1;
+        }
+    }
+
+    // Waits until the program has taken the keys sent and is in the state
+    // (S: asleep; with the terminal stalled, it waits for room to write; T:
+    // stopped). True when it is.
+    bool InState(char wanted) {
+        for (int waited = 0; waited < 200; ++waited) {
+            int waiting = 0;
+            if (Slave >= 0)
+                ioctl(Slave, FIONREAD, &waiting);
+            char stat[512] = "";
+            const std::string path = "/proc/" + std::to_string(Child) + "/stat";
+            int file = open(path.c_str(), O_RDONLY);
+            ssize_t n = file >= 0 ? read(file, stat, sizeof stat - 1) : -1;
+            if (file >= 0)
+                close(file);
+            const char* state = n > 0 ? strrchr(stat, ')') : nullptr;
+            if (waiting == 0 && state != nullptr && state[1] == ' ' && state[2] == wanted)
+                return true;
+            struct timespec pause = {0, 20 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+        return false;
+    }
+
     struct termios Settings() const {
         struct termios now = {};
         tcgetattr(Master, &now);
@@ -297,7 +371,8 @@ public:
 
     struct termios Shell;
     int Master = -1;
-    pid_t Child = -1;
+    pid_t Leader = -1;  // the session's leader, whose end is the program's
+    pid_t Child = -1;   // the program
     std::string Out;
 
 private:
@@ -315,6 +390,7 @@ private:
     }
 
     int Errors = -1;
+    int Slave = -1;
     bool Ended = false;
     std::string Said;
 };
@@ -527,18 +603,79 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     EXPECT_NE(run.Out.find(FullScreen, from), std::string::npos);
     EXPECT_NE(run.Out.find("\033[H\033[2J", from), std::string::npos) << "drawn whole";
     EXPECT_EQ(run.Settings().c_lflag & (ECHO | ICANON), 0u);
-    // A stop gives the terminal back first (a program on a terminal of its
-    // own, outside any job, is not stopped: the kernel drops the stop).
+    // A stop gives the terminal back, settings and screen, and stops the
+    // program until it is continued; then the terminal is taken back.
     from = run.Out.size();
     kill(run.Child, SIGTSTP);
-    ASSERT_TRUE(run.ReadUntil(RestoreOf(25), from)) << run.Out.substr(from);
+    ASSERT_TRUE(run.InState('T'));
+    EXPECT_TRUE(run.ReadUntil(RestoreOf(25), from)) << run.Out.substr(from);
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u) << "the shell's settings are back";
+    from = run.Out.size();
     kill(run.Child, SIGCONT);
-    EXPECT_TRUE(run.ReadUntil("second row", from + RestoreOf(25).size()));
+    EXPECT_TRUE(run.ReadUntil("second row", from));
+    EXPECT_NE(run.Out.find(FullScreen, from), std::string::npos);
+    EXPECT_EQ(run.Settings().c_lflag & ICANON, 0u);
+    // Keys typed while stopped wait for the program.
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T'));
+    run.Send("k");
+    kill(run.Child, SIGCONT);
+    EXPECT_TRUE(run.ReadUntilRow(3, "key: k"));
     // An ending signal gives it back and ends the program by that signal.
     kill(run.Child, SIGHUP);
     int status = run.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
     EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
+}
+
+TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    // The frame waits for room, and is sent whole once there is.
+    run.Stall(true);
+    run.Send("x");
+    ASSERT_TRUE(run.InState('S'));
+    run.Stall(false);
+    EXPECT_TRUE(run.ReadUntilRow(3, "key: x"));
+    // A stop gives the terminal back at once, whatever the output does;
+    // the screen comes back whole when the terminal takes output again.
+    run.Stall(true);
+    run.Send("y");
+    ASSERT_TRUE(run.InState('S'));
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T'));
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u) << "the shell's settings are back";
+    kill(run.Child, SIGCONT);
+    size_t from = run.Out.size();
+    run.Stall(false);
+    EXPECT_TRUE(run.ReadUntil(FullScreen, from));
+    EXPECT_TRUE(run.ReadUntilRow(3, "key: y"));
+    EXPECT_EQ(run.Settings().c_lflag & ICANON, 0u);
+    // An ending signal ends it, stalled, with the settings given back.
+    run.Stall(true);
+    run.Send("z");
+    ASSERT_TRUE(run.InState('S'));
+    kill(run.Child, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 200 && waitpid(run.Leader, &status, WNOHANG) == 0; ++waited) {
+        struct timespec pause = {0, 20 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
+    run.Stall(false);
+    run.Wait();
+}
+
+TEST(HostDisplay, AStalledTerminalThatGoesAwayEndsTheProgram) {
+    PtyRun run(25, 80, ViewerIgnoringHangUps);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Stall(true);
+    run.Send("x");
+    ASSERT_TRUE(run.InState('S'));
+    int status = run.HangUp();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: the terminal went away\n");
 }
 
 TEST(HostDisplay, TheProgramEndsWhenItsTerminalGoesAway) {
