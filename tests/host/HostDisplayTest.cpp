@@ -296,7 +296,8 @@ public:
     int Wait() {
         size_t seen = Out.size();
         bool open = true;
-        for (int quiet = 0; open && quiet < 200; seen = Out.size()) {
+        for (int quiet = 0, reads = 0; open && quiet < 200 && reads < 2000;
+             seen = Out.size(), ++reads) {
             open = ReadSome(50);
             quiet = Out.size() == seen ? quiet + 1 : 0;
         }
