@@ -69,8 +69,8 @@ bool SettingsAsAtStart() {
 
 // The child's program: q quits (exit 0, 3 when the settings did not come
 // back, 4 when the lines could not be left), b rings, t tells a line, p
-// pauses, any other character is shown as "key: c", any other key as its
-// number.
+// pauses, l works long, w waits for a key without reading it, any other
+// character is shown as "key: c", any other key as its number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
     for (;;) {
@@ -86,6 +86,23 @@ bool SettingsAsAtStart() {
         } else if (key.Name == HostKeyName::Char && key.Char == 'p') {
             WaitMilliseconds(1200);
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "paused");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'l') {
+            // Long work that waits for no key, until the terminal has 30 rows.
+            struct winsize size = {};
+            while (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 30) {
+                HostTerminalActOnSignals();
+                struct timespec pause = {0, 5 * 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "worked");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
+            // Asks whether a key waits until one does.
+            while (!HostKeyWaiting()) {
+                struct timespec pause = {0, 5 * 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            key = HostTakeKey();
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "then: %c", static_cast<char>(key.Char));
         } else if (key.Name == HostKeyName::Char) {
             const char32_t c = key.Char;
             snprintf(Shows.LastKey, sizeof Shows.LastKey, c < 0x20 ? "key: ^%c" : "key: %c",
@@ -105,6 +122,14 @@ bool SettingsAsAtStart() {
     HostTerminalCheckBeforeViewing();
     Shows.Rows[0] = "first row";
     Shows.Rows[1] = "second row";
+    Viewer();
+}
+
+// A bell and a line told before the terminal is taken, then viewing.
+[[noreturn]] void RingAndTellThenViewer() {
+    HostTerminalAttach(PaintMachine, "vuer-test");
+    HostBell();
+    HostTerminalTell("told before viewing");
     Viewer();
 }
 
@@ -294,6 +319,7 @@ public:
 
     // Reads to the end of the output, then how the program ended.
     int Wait() {
+        CloseSlave();
         size_t seen = Out.size();
         bool open = true;
         for (int quiet = 0, reads = 0; open && quiet < 200 && reads < 2000;
@@ -313,6 +339,7 @@ public:
 
     // The terminal goes away under the program; then how it ended.
     int HangUp() {
+        CloseSlave();
         close(Master);
         Master = -1;
         int status = 0;
@@ -335,10 +362,16 @@ public:
         if (Slave < 0)
             Slave = open(ptsname(Master), O_RDWR | O_NOCTTY);
         tcflow(Slave, stalled ? TCOOFF : TCOON);
-        if (!stalled) {
+        if (!stalled)
+            CloseSlave();
+    }
+
+    // The test's own descriptor of the terminal goes, so that the end of the
+    // output is seen when the program's go.
+    void CloseSlave() {
+        if (Slave >= 0)
             close(Slave);
-            Slave = -1;
-        }
+        Slave = -1;
     }
 
     // Waits until the program has taken the keys sent and is in the state
@@ -347,8 +380,9 @@ public:
     bool InState(char wanted) {
         for (int waited = 0; waited < 200; ++waited) {
             int waiting = 0;
-            if (Slave >= 0)
-                ioctl(Slave, FIONREAD, &waiting);
+            if (Slave < 0)
+                Slave = open(ptsname(Master), O_RDWR | O_NOCTTY);
+            ioctl(Slave, FIONREAD, &waiting);
             char stat[512] = "";
             const std::string path = "/proc/" + std::to_string(Child) + "/stat";
             int file = open(path.c_str(), O_RDONLY);
@@ -491,6 +525,51 @@ TEST(HostDisplay, TheStartLinesStayBeforeTheScreenAndARefusalKeepsThem) {
         EXPECT_EQ(run.ErrorsSoFar(),
                   "vuer-test: the terminal type 'dumb' has no cursor addressing (cup)\n");
     }
+}
+
+TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    size_t from = run.Out.size();
+    run.Send("abc");
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: c"));
+    EXPECT_EQ(run.Out.find_first_of("ab", from), std::string::npos) << run.Out.substr(from);
+    // Asked whether a key waits, the program sees it come, then takes it.
+    run.Send("w");
+    ASSERT_TRUE(run.InState('S'));
+    run.Send("d");
+    EXPECT_TRUE(run.ReadUntilRow(3, "then: d"));
+    // Escape alone is a key once nothing follows it.
+    run.Send("\033");
+    EXPECT_TRUE(run.ReadUntilRow(3, "key #4"));
+}
+
+TEST(HostDisplay, ABellAndALineBeforeTheTerminalIsTaken) {
+    PtyRun run(25, 80, RingAndTellThenViewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    EXPECT_EQ(run.Out.compare(0, 1 + FullScreen.size(), "\a" + FullScreen), 0) << run.Out;
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: told before viewing\n") << "at once";
+    run.Send("q");
+    run.Wait();
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: told before viewing\n") << "once";
+}
+
+TEST(HostDisplay, SignalsActDuringLongWorkThatWaitsForNoKey) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Send("l");
+    ASSERT_TRUE(run.InState('S'));
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T')) << "stopped during the work";
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
+    size_t from = run.Out.size();
+    kill(run.Child, SIGCONT);
+    EXPECT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
+    from = run.Out.size();
+    run.Resize(26, 80);
+    EXPECT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
+    run.Resize(30, 80);
+    EXPECT_TRUE(run.ReadUntilRow(3, "worked"));
 }
 
 TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
