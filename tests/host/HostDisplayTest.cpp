@@ -14,10 +14,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ struct Machine {
     const char* Rows[3] = {"first row", "second row", nullptr};
     char LastKey[16] = "";
     struct termios AtStart = {};
+    int OutFlags = 0;
 } Shows;
 
 void PaintMachine(HostFrame& frame) {
@@ -68,7 +71,8 @@ bool SettingsAsAtStart() {
 }
 
 // The child's program: q quits (exit 0, 3 when the settings did not come
-// back, 4 when the lines could not be left), b rings, t tells a line, p
+// back, 4 when the lines could not be left, 5 when standard output's flags
+// did not), b rings, t tells a line, p
 // pauses, l works long, w waits for a key without reading it, any other
 // character is shown as "key: c", any other key as its number.
 [[noreturn]] void Viewer() {
@@ -77,7 +81,8 @@ bool SettingsAsAtStart() {
         HostKey key = HostTakeKey();
         if (key.Name == HostKeyName::Char && (key.Char == 'q' || key.Char == 'Q')) {
             bool left = HostTerminalEnd();
-            exit(!SettingsAsAtStart() ? 3 : left ? 0 : 4);
+            const bool flagsBack = fcntl(STDOUT_FILENO, F_GETFL) == Shows.OutFlags;
+            exit(!SettingsAsAtStart() ? 3 : !left ? 4 : !flagsBack ? 5 : 0);
         }
         if (key.Name == HostKeyName::Char && key.Char == 'b') {
             HostBell();
@@ -122,6 +127,15 @@ bool SettingsAsAtStart() {
     HostTerminalCheckBeforeViewing();
     Shows.Rows[0] = "first row";
     Shows.Rows[1] = "second row";
+    Viewer();
+}
+
+// Viewing where the terminal cannot be opened again (as after su): the
+// screen goes through standard output's own description.
+[[noreturn]] void ViewerThatCannotOpenItsTerminal() {
+    chmod(ttyname(STDOUT_FILENO), 0);
+    if (geteuid() == 0 && setuid(65534) != 0)
+        _exit(98);
     Viewer();
 }
 
@@ -202,8 +216,13 @@ public:
         EXPECT_EQ(pipe(job), 0);
         struct winsize size = {static_cast<unsigned short>(rows),
                                static_cast<unsigned short>(columns), 0, 0};
-        Leader = forkpty(&Master, nullptr, &Shell, &size);
+        // The test keeps a descriptor of the terminal of its own, to stall
+        // it and to see what the program has read.
+        EXPECT_EQ(openpty(&Master, &Slave, nullptr, &Shell, &size), 0);
+        Leader = fork();
         if (Leader == 0) {
+            close(Master);
+            login_tty(Slave);
             dup2(errors[1], STDERR_FILENO);
             close(errors[0]);
             close(errors[1]);
@@ -219,6 +238,7 @@ public:
             unsetenv("LINES");
             unsetenv("COLUMNS");
             tcgetattr(STDOUT_FILENO, &Shows.AtStart);
+            Shows.OutFlags = fcntl(STDOUT_FILENO, F_GETFL);
             RunAsAJob(program, job[1]);
         }
         close(errors[1]);
@@ -358,19 +378,15 @@ public:
 
     // The terminal takes no more output (as a stalled link), or takes it
     // again.
-    void Stall(bool stalled) {
-        if (Slave < 0)
-            Slave = open(ptsname(Master), O_RDWR | O_NOCTTY);
-        tcflow(Slave, stalled ? TCOOFF : TCOON);
-        if (!stalled)
-            CloseSlave();
-    }
+    void Stall(bool stalled) { tcflow(Slave, stalled ? TCOOFF : TCOON); }
 
     // The test's own descriptor of the terminal goes, so that the end of the
-    // output is seen when the program's go.
+    // output is seen when the program's go; the terminal takes output.
     void CloseSlave() {
-        if (Slave >= 0)
+        if (Slave >= 0) {
+            tcflow(Slave, TCOON);
             close(Slave);
+        }
         Slave = -1;
     }
 
@@ -380,9 +396,8 @@ public:
     bool InState(char wanted) {
         for (int waited = 0; waited < 200; ++waited) {
             int waiting = 0;
-            if (Slave < 0)
-                Slave = open(ptsname(Master), O_RDWR | O_NOCTTY);
-            ioctl(Slave, FIONREAD, &waiting);
+            if (Slave >= 0)
+                ioctl(Slave, FIONREAD, &waiting);
             char stat[512] = "";
             const std::string path = "/proc/" + std::to_string(Child) + "/stat";
             int file = open(path.c_str(), O_RDONLY);
@@ -496,6 +511,11 @@ void SeeTheWholeLife(PtyRun& run) {
 
 TEST(HostDisplay, TakesTheTerminalWithItsOwnModesAndGivesItBackAsItWas) {
     PtyRun run(25, 80, Viewer);
+    SeeTheWholeLife(run);
+}
+
+TEST(HostDisplay, ATerminalThatCannotBeOpenedAgainIsDrawnOnThroughStandardOutput) {
+    PtyRun run(25, 80, ViewerThatCannotOpenItsTerminal);
     SeeTheWholeLife(run);
 }
 
@@ -708,8 +728,10 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
 }
 
-TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
-    PtyRun run(25, 80, Viewer);
+namespace {
+
+void SeeAStalledTerminal(void (*program)()) {
+    PtyRun run(25, 80, program);
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     // The frame waits for room, and is sent whole once there is.
     run.Stall(true);
@@ -745,6 +767,13 @@ TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
     EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
     run.Stall(false);
     run.Wait();
+}
+
+}  // namespace
+
+TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
+    SeeAStalledTerminal(Viewer);
+    SeeAStalledTerminal(ViewerThatCannotOpenItsTerminal);
 }
 
 TEST(HostDisplay, AStalledTerminalThatGoesAwayEndsTheProgram) {
