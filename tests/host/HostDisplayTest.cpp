@@ -70,10 +70,18 @@ bool SettingsAsAtStart() {
            now.c_lflag == was.c_lflag && memcmp(now.c_cc, was.c_cc, sizeof now.c_cc) == 0;
 }
 
+// Recurses until the stack overflows.
+volatile bool Deeper = true;
+int Overflow(int depth) {
+    volatile char room[1024];
+    room[0] = static_cast<char>(depth);
+    return Deeper ? Overflow(depth + 1) + room[0] : room[0];
+}
+
 // The child's program: q quits (exit 0, 3 when the settings did not come
 // back, 4 when the lines could not be left, 5 when standard output's flags
 // did not), b rings, t tells a line, p
-// pauses, l works long, w waits for a key without reading it, any other
+// pauses, l works long, o overflows its stack, w waits for a key without reading it, any other
 // character is shown as "key: c", any other key as its number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
@@ -100,6 +108,8 @@ bool SettingsAsAtStart() {
                 nanosleep(&pause, nullptr);
             }
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "worked");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'o') {
+            Overflow(1);
         } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
             // Asks whether a key waits until one does.
             while (!HostKeyWaiting()) {
@@ -136,6 +146,13 @@ bool SettingsAsAtStart() {
     chmod(ttyname(STDOUT_FILENO), 0);
     if (geteuid() == 0 && setuid(65534) != 0)
         _exit(98);
+    Viewer();
+}
+
+// Viewing with SIGUSR2 and SIGSEGV ignored from the start.
+[[noreturn]] void ViewerIgnoringTwoSignals() {
+    signal(SIGUSR2, SIG_IGN);
+    signal(SIGSEGV, SIG_IGN);
     Viewer();
 }
 
@@ -687,6 +704,46 @@ TEST(HostDisplay, QuitAtTheNoticeLeavesNothingBehind) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(EndsWith(run.Out, c.End)) << c.Type << ": " << run.Out;
     }
+}
+
+TEST(HostDisplay, EndingSignalsAndFaultsGiveTheTerminalBackAndEndTheProgramByThem) {
+    struct Case {
+        void (*Program)();
+        int Signal;
+        const char* Keys;  // what makes the signal: nothing, it is sent
+    } cases[] = {
+        {Viewer, SIGINT, ""},
+        {Viewer, SIGQUIT, ""},
+        {Viewer, SIGPIPE, ""},
+        {Viewer, SIGRTMIN, ""},
+        {Viewer, SIGRTMAX, ""},
+        {Viewer, SIGSEGV, "o"},  // handled on a stack of its own
+        // A fault ends the program even where it was ignored on entry.
+        {ViewerIgnoringTwoSignals, SIGSEGV, ""},
+    };
+    for (const Case& c : cases) {
+        PtyRun run(25, 80, c.Program);
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        if (*c.Keys != '\0') {
+            run.Send(c.Keys);
+        } else {
+            kill(run.Child, c.Signal);
+        }
+        int status = run.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal)
+            << c.Signal << ": " << status;
+        EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << c.Signal;
+        EXPECT_NE(run.Settings().c_lflag & ICANON, 0u) << c.Signal;
+    }
+    // One ignored on entry stays ignored.
+    PtyRun run(25, 80, ViewerIgnoringTwoSignals);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    kill(run.Child, SIGUSR2);
+    run.Send("x");
+    EXPECT_TRUE(run.ReadUntilRow(3, "key: x"));
+    run.Send("q");
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
