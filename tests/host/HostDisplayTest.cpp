@@ -200,13 +200,17 @@ const std::string NormalScreen = "\033[?1049l\033[23;0;0t";
 // What an xterm of the given size shows after the bytes, a row a string
 // with its trailing blanks trimmed: played on the model without the strings
 // of full-screen mode, since the model has one screen only.
-std::vector<std::string> ScreenShown(std::string bytes, int lines = 25, int columns = 80) {
+void PlayOn(TerminalModel& model, std::string bytes) {
     for (const std::string& mode : {FullScreen, KeypadNormal + NormalScreen}) {
         for (size_t at; (at = bytes.find(mode)) != std::string::npos;)
             bytes.erase(at, mode.size());
     }
-    TerminalModel model(lines, columns, true);
     model.Play(bytes);
+}
+
+std::vector<std::string> ScreenShown(const std::string& bytes, int lines = 25, int columns = 80) {
+    TerminalModel model(lines, columns, true);
+    PlayOn(model, bytes);
     std::vector<std::string> rows;
     for (int r = 0; r < lines; ++r) {
         std::string text;
@@ -496,10 +500,14 @@ void SeeTheWholeLife(PtyRun& run) {
         const char* Keys;
         const char* Shows;
     } typed[] = {
-        {"x", "key: x"},        {"\033OA", "key #6"},  // Up, from the terminal's description
-        {"\033[6~", "key #15"}, {"\r", "key #2"},      // Enter comes as 13
-        {"\003", "key: ^C"},                           // no signal from Ctrl-C
-        {"p", "paused"},        {"y", "key: y"},
+        {"x", "key: x"},
+        {"\033OA", "key #6"},  // Up, from the terminal's description
+        {"\033[6~", "key #15"},
+        {"\033[A",
+         "key #6"},  // Up in the keypad's normal mode, which xterm's entry lacks {"\r", "key #2"},      // Enter comes as 13
+        {"\003", "key: ^C"},  // no signal from Ctrl-C
+        {"p", "paused"},
+        {"y", "key: y"},
     };
     for (const auto& t : typed) {
         run.Send(t.Keys);
@@ -641,6 +649,9 @@ TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
         {25, 1001, "the terminal has 1001x25."},
         {1001, 80, "at most 1000x1000 can be shown,"},
         {1001, 81, "Make it smaller, or press Q to quit."},
+        // A side of 0 is no size: the description's is taken, which the
+        // library made the size the terminal had when it was loaded.
+        {0, 80, "the terminal has 30x20."},
         {30, 100, "second row"},
     };
     for (const auto& s : sizes) {
@@ -684,6 +695,9 @@ TEST(HostDisplay, TheNoticeIsBrokenBetweenWordsToFitTheTerminal) {
         expected.resize(static_cast<size_t>(c.Rows));
         EXPECT_TRUE(run.ReadUntilScreen(c.Rows, c.Columns, expected)) << c.Columns << "x" << c.Rows;
         EXPECT_EQ(ScreenShown(run.Out, c.Rows, c.Columns), expected);
+        TerminalModel model(c.Rows, c.Columns, true);
+        PlayOn(model, run.Out);
+        EXPECT_FALSE(model.CursorVisible) << "the cursor is hidden";
     }
 }
 

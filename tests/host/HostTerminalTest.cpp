@@ -121,7 +121,12 @@ TEST(HostFrameLines, EdgesOfTheFrame) {
     EXPECT_EQ(all, std::string(24, '\n') + "bottom\n");
     frame.Cells[0][79].Glyph = U'x';  // column 80 is kept
     EXPECT_EQ(Lines(frame).substr(0, 81), std::string(79, ' ') + "x\n");
-    // A buffer too small for a line ends before that line.
+    const std::string every = Lines(frame);
+    frame.CursorRow = 40;  // far below: still every row, no more
+    EXPECT_EQ(Lines(frame), every);
+    // A buffer of just the size of the lines holds them all; one too small
+    // for a line ends before that line.
+    EXPECT_EQ(Lines(frame, every.size()), every);
     Put(frame, 1, 1, U"é");
     EXPECT_EQ(Lines(frame, 10), "");
 }
