@@ -30,6 +30,11 @@
 
 namespace {
 
+// Descriptors a program is given: the terminal its keys come from, the
+// standard output it leaves its rows on.
+int KeysTerminal = -1;
+int Output = -1;
+
 // The child's machine: rows of text above its cursor, and the last key seen.
 struct Machine {
     const char* Rows[3] = {"first row", "second row", nullptr};
@@ -164,6 +169,32 @@ int Overflow(int depth) {
     Viewer();
 }
 
+// Keys from a terminal of their own (standard input), the screen and the
+// messages on another (standard output and standard error).
+[[noreturn]] void ViewerWithKeysFromAnotherTerminal() {
+    dup2(KeysTerminal, STDIN_FILENO);
+    close(KeysTerminal);
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    Viewer();
+}
+
+// Viewing once a line has come (in the shell's modes), so that the test can
+// stall the terminal before the program takes it.
+[[noreturn]] void ViewerAfterALine() {
+    char line[16];
+    ssize_t got = read(STDIN_FILENO, line, sizeof line);
+    (void)got;
+    Viewer();
+}
+
+// Ends without viewing, as after the usage screen: the rows above the
+// cursor go to standard output (here a pipe, or a device that is full).
+[[noreturn]] void EndWithoutViewing() {
+    HostTerminalAttach(PaintMachine, "vuer-test");
+    dup2(Output, STDOUT_FILENO);
+    exit(HostTerminalEnd() ? 0 : 1);
+}
+
 // Viewing with hang-ups ignored (as under nohup): the terminal that goes
 // away is seen in its input and output, not by a signal.
 [[noreturn]] void ViewerIgnoringHangUps() {
@@ -245,9 +276,12 @@ public:
             close(Master);
             login_tty(Slave);
             dup2(errors[1], STDERR_FILENO);
-            close(errors[0]);
-            close(errors[1]);
-            close(job[0]);
+            // Nothing of the test's stays open in the program but what it
+            // is given (a terminal it keeps open would never go away).
+            for (int fd = 3; fd < 1024; ++fd) {
+                if (fd != job[1] && fd != KeysTerminal && fd != Output)
+                    close(fd);
+            }
             // As a shell starts a program: every signal at its default,
             // none blocked, whatever the test itself was started with.
             for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
@@ -481,6 +515,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 void SeeTheWholeLife(PtyRun& run) {
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     EXPECT_EQ(run.Out.compare(0, FullScreen.size(), FullScreen), 0) << run.Out;
+    EXPECT_EQ(run.Out.find(FullScreen, 1), std::string::npos) << "once";
     // Keys byte by byte as typed, none echoed, none a signal or flow
     // control, Enter as 13; a line feed sent moves down only.
     struct termios ours = run.Settings();
@@ -868,6 +903,79 @@ TEST(HostDisplay, TheProgramEndsWhenItsTerminalGoesAway) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(run.ErrorsSoFar(),
               "vuer-test: told while viewing\nvuer-test: the terminal went away\n");
+}
+
+TEST(HostDisplay, AStalledTerminalThatGoesAwayWhileGivenBackEndsTheProgramQuietly) {
+    PtyRun run(25, 80, ViewerIgnoringHangUps);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Stall(true);
+    run.Send("q");
+    ASSERT_TRUE(run.InState('S'));
+    int status = run.HangUp();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_EQ(run.ErrorsSoFar(), "") << "it was being given back: nothing went away";
+}
+
+TEST(HostDisplay, AStopWhileTheTerminalIsTakenStalledTakesItBackWhole) {
+    PtyRun run(25, 80, ViewerAfterALine);
+    run.Stall(true);
+    run.Send("\n");
+    ASSERT_TRUE(run.InState('S'));
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T'));
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
+    kill(run.Child, SIGCONT);
+    run.Stall(false);
+    ASSERT_TRUE(run.ReadUntilRow(2, "second row")) << run.Out;
+    EXPECT_NE(run.Out.find(FullScreen), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Settings().c_lflag & ICANON, 0u) << "the program's modes are back";
+}
+
+TEST(HostDisplay, KeysFromATerminalThatGoesAwayEndTheProgramOnTheScreenItGivesBack) {
+    int keys = -1;
+    ASSERT_EQ(openpty(&keys, &KeysTerminal, nullptr, nullptr, nullptr), 0);
+    PtyRun run(25, 80, ViewerWithKeysFromAnotherTerminal);
+    close(KeysTerminal);
+    KeysTerminal = -1;
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    EXPECT_EQ(write(keys, "x", 1), 1);
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
+    close(keys);
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    // Given back once, then the message on the shell's screen.
+    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25) + "vuer-test: the terminal went away\r\n"))
+        << run.Out.substr(run.Out.size() > 200 ? run.Out.size() - 200 : 0);
+}
+
+TEST(HostDisplay, WithoutViewingTheRowsAreLeftOnStandardOutputIfItTakesThem) {
+    struct {
+        bool Full;
+        int Status;
+        const char* Left;
+    } cases[] = {
+        {false, 0, "first row\nsecond row\n"},
+        {true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        int pipeEnds[2] = {-1, -1};
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        Output = c.Full ? open("/dev/full", O_WRONLY) : pipeEnds[1];
+        PtyRun run(25, 80, EndWithoutViewing);
+        close(pipeEnds[1]);
+        if (c.Full)
+            close(Output);
+        Output = -1;
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+        std::string left;
+        char buffer[256];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            left.append(buffer, static_cast<size_t>(n));
+        close(pipeEnds[0]);
+        EXPECT_EQ(left, c.Left);
+        EXPECT_EQ(run.Out, "") << "the terminal is left alone";
+    }
 }
 
 TEST(HostClock, MillisecondsOfTheMonotonicClock) {
