@@ -383,6 +383,7 @@ public:
     }
 
     void Send(const std::string& keys) {
+        KeysRead = BytesRead() + static_cast<long>(keys.size());
         EXPECT_EQ(write(Master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
@@ -445,27 +446,37 @@ public:
         Slave = -1;
     }
 
-    // Waits until the program has taken the keys sent and is in the state
+    // Waits until the program has read the keys sent and is in the state
     // (S: asleep; with the terminal stalled, it waits for room to write; T:
     // stopped). True when it is.
     bool InState(char wanted) {
         for (int waited = 0; waited < 200; ++waited) {
-            int waiting = 0;
-            if (Slave >= 0)
-                ioctl(Slave, FIONREAD, &waiting);
-            char stat[512] = "";
-            const std::string path = "/proc/" + std::to_string(Child) + "/stat";
-            int file = open(path.c_str(), O_RDONLY);
-            ssize_t n = file >= 0 ? read(file, stat, sizeof stat - 1) : -1;
-            if (file >= 0)
-                close(file);
-            const char* state = n > 0 ? strrchr(stat, ')') : nullptr;
-            if (waiting == 0 && state != nullptr && state[1] == ' ' && state[2] == wanted)
+            const std::string stat = ProcFile("stat");
+            const size_t end = stat.rfind(')');
+            if (BytesRead() >= KeysRead && end != std::string::npos && end + 2 < stat.size() &&
+                stat[end + 2] == wanted)
                 return true;
             struct timespec pause = {0, 20 * 1000000L};
             nanosleep(&pause, nullptr);
         }
         return false;
+    }
+
+    // The bytes the program has read so far (every read it made counts).
+    long BytesRead() {
+        const std::string io = ProcFile("io");
+        const size_t at = io.find("rchar: ");
+        return at == std::string::npos ? -1 : atol(io.c_str() + at + 7);
+    }
+
+    std::string ProcFile(const char* name) {
+        char text[1024] = "";
+        const std::string path = "/proc/" + std::to_string(Child) + "/" + name;
+        int file = open(path.c_str(), O_RDONLY);
+        ssize_t n = file >= 0 ? read(file, text, sizeof text - 1) : -1;
+        if (file >= 0)
+            close(file);
+        return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
     }
 
     struct termios Settings() const {
@@ -496,6 +507,7 @@ private:
 
     int Errors = -1;
     int Slave = -1;
+    long KeysRead = 0;  // the bytes read once the keys sent last are
     bool Ended = false;
     std::string Said;
 };
