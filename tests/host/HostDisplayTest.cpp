@@ -469,6 +469,20 @@ public:
         return at == std::string::npos ? -1 : atol(io.c_str() + at + 7);
     }
 
+    // The program's open descriptors, by what they are open on.
+    std::vector<std::string> Descriptors() {
+        std::vector<std::string> open;
+        const std::string folder = "/proc/" + std::to_string(Child) + "/fd/";
+        for (int fd = 0; fd < 64; ++fd) {
+            char target[256];
+            ssize_t n = readlink((folder + std::to_string(fd)).c_str(), target, sizeof target);
+            if (n > 0)
+                open.push_back(std::to_string(fd) + " " +
+                               std::string(target, static_cast<size_t>(n)));
+        }
+        return open;
+    }
+
     std::string ProcFile(const char* name) {
         char text[1024] = "";
         const std::string path = "/proc/" + std::to_string(Child) + "/" + name;
@@ -558,14 +572,14 @@ void SeeTheWholeLife(PtyRun& run) {
     };
     for (const auto& t : typed) {
         run.Send(t.Keys);
-        EXPECT_TRUE(run.ReadUntilRow(3, t.Shows)) << t.Shows << " / " << RowShown(run.Out, 3);
+        ASSERT_TRUE(run.ReadUntilRow(3, t.Shows)) << t.Shows << " / " << RowShown(run.Out, 3);
     }
     size_t from = run.Out.size();
     run.Send("b");
-    EXPECT_TRUE(run.ReadUntil("\a", from));
+    ASSERT_TRUE(run.ReadUntil("\a", from));
     run.Send("t");
     run.Send("z");
-    EXPECT_TRUE(run.ReadUntilRow(3, "key: z"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: z"));
     EXPECT_EQ(run.ErrorsSoFar(), "") << "nothing is told while the screen shows";
 
     run.Send("q");
@@ -600,6 +614,10 @@ TEST(HostDisplay, TheStartLinesStayBeforeTheScreenAndARefusalKeepsThem) {
     {
         PtyRun run(25, 80, StartLinesThenViewer);
         ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        // Checked once: the terminal is opened once for the screen.
+        const std::vector<std::string> open = run.Descriptors();
+        ASSERT_EQ(open.size(), 4u);  // standard input, output and error, and the screen's
+        EXPECT_EQ(open[3], "3 " + std::string(ptsname(run.Master)));
         EXPECT_EQ(
             run.Out.compare(0, 25 + FullScreen.size(), "Cannot Open nothing.txt\r\n" + FullScreen),
             0)
@@ -630,10 +648,10 @@ TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
     run.Send("w");
     ASSERT_TRUE(run.InState('S'));
     run.Send("d");
-    EXPECT_TRUE(run.ReadUntilRow(3, "then: d"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "then: d"));
     // Escape alone is a key once nothing follows it.
     run.Send("\033");
-    EXPECT_TRUE(run.ReadUntilRow(3, "key #4"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "key #4"));
 }
 
 TEST(HostDisplay, ABellAndALineBeforeTheTerminalIsTaken) {
@@ -656,12 +674,12 @@ TEST(HostDisplay, SignalsActDuringLongWorkThatWaitsForNoKey) {
     EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
     size_t from = run.Out.size();
     kill(run.Child, SIGCONT);
-    EXPECT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
+    ASSERT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
     from = run.Out.size();
     run.Resize(26, 80);
-    EXPECT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
+    ASSERT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
     run.Resize(30, 80);
-    EXPECT_TRUE(run.ReadUntilRow(3, "worked"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "worked"));
 }
 
 TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
@@ -683,7 +701,7 @@ TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
     // While it shows, other keys ring and are dropped.
     size_t from = run.Out.size();
     run.Send("x");
-    EXPECT_TRUE(run.ReadUntil("\a", from));
+    ASSERT_TRUE(run.ReadUntil("\a", from));
 
     struct {
         int Rows, Columns;
@@ -704,7 +722,7 @@ TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
     for (const auto& s : sizes) {
         from = run.Out.size();
         run.Resize(s.Rows, s.Columns);
-        EXPECT_TRUE(run.ReadUntil(s.Shows, from)) << s.Rows << "x" << s.Columns;
+        ASSERT_TRUE(run.ReadUntil(s.Shows, from)) << s.Rows << "x" << s.Columns;
     }
     EXPECT_EQ(run.Out.find("key: x"), std::string::npos) << "the key was dropped";
     // The bytes that give the terminal back follow its size.
@@ -740,11 +758,15 @@ TEST(HostDisplay, TheNoticeIsBrokenBetweenWordsToFitTheTerminal) {
         PtyRun run(c.Rows, c.Columns, Viewer);
         std::vector<std::string> expected = c.Shows;
         expected.resize(static_cast<size_t>(c.Rows));
-        EXPECT_TRUE(run.ReadUntilScreen(c.Rows, c.Columns, expected)) << c.Columns << "x" << c.Rows;
+        ASSERT_TRUE(run.ReadUntilScreen(c.Rows, c.Columns, expected)) << c.Columns << "x" << c.Rows;
         EXPECT_EQ(ScreenShown(run.Out, c.Rows, c.Columns), expected);
         TerminalModel model(c.Rows, c.Columns, true);
         PlayOn(model, run.Out);
         EXPECT_FALSE(model.CursorVisible) << "the cursor is hidden";
+        for (int r = 0; r < c.Rows; ++r) {
+            for (int col = 0; col < c.Columns; ++col)
+                EXPECT_FALSE(model.At(r, col).Reverse) << "in normal video: " << r << "," << col;
+        }
     }
 }
 
@@ -801,7 +823,7 @@ TEST(HostDisplay, EndingSignalsAndFaultsGiveTheTerminalBackAndEndTheProgramByThe
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     kill(run.Child, SIGUSR2);
     run.Send("x");
-    EXPECT_TRUE(run.ReadUntilRow(3, "key: x"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
     run.Send("q");
     int status = run.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -826,11 +848,11 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     from = run.Out.size();
     kill(run.Child, SIGTSTP);
     ASSERT_TRUE(run.InState('T'));
-    EXPECT_TRUE(run.ReadUntil(RestoreOf(25), from)) << run.Out.substr(from);
+    ASSERT_TRUE(run.ReadUntil(RestoreOf(25), from)) << run.Out.substr(from);
     EXPECT_NE(run.Settings().c_lflag & ICANON, 0u) << "the shell's settings are back";
     from = run.Out.size();
     kill(run.Child, SIGCONT);
-    EXPECT_TRUE(run.ReadUntil("second row", from));
+    ASSERT_TRUE(run.ReadUntil("second row", from));
     EXPECT_NE(run.Out.find(FullScreen, from), std::string::npos);
     EXPECT_EQ(run.Settings().c_lflag & ICANON, 0u);
     // Keys typed while stopped wait for the program.
@@ -838,7 +860,7 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     ASSERT_TRUE(run.InState('T'));
     run.Send("k");
     kill(run.Child, SIGCONT);
-    EXPECT_TRUE(run.ReadUntilRow(3, "key: k"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: k"));
     // An ending signal gives it back and ends the program by that signal.
     kill(run.Child, SIGHUP);
     int status = run.Wait();
@@ -856,7 +878,7 @@ void SeeAStalledTerminal(void (*program)()) {
     run.Send("x");
     ASSERT_TRUE(run.InState('S'));
     run.Stall(false);
-    EXPECT_TRUE(run.ReadUntilRow(3, "key: x"));
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
     // A stop gives the terminal back at once, whatever the output does;
     // the screen comes back whole when the terminal takes output again.
     run.Stall(true);
@@ -868,8 +890,8 @@ void SeeAStalledTerminal(void (*program)()) {
     kill(run.Child, SIGCONT);
     size_t from = run.Out.size();
     run.Stall(false);
-    EXPECT_TRUE(run.ReadUntil(FullScreen, from));
-    EXPECT_TRUE(run.ReadUntilRow(3, "key: y"));
+    ASSERT_TRUE(run.ReadUntil(FullScreen, from));
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: y"));
     EXPECT_EQ(run.Settings().c_lflag & ICANON, 0u);
     // An ending signal ends it, stalled, with the settings given back.
     run.Stall(true);
