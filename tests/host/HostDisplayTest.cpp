@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -29,6 +30,10 @@
 #include "tests/host/TerminalModel.h"
 
 namespace {
+
+// The program runs in the leader's group, outside any job, as under a
+// shell without job control: the kernel drops the stops sent to it.
+bool NotAJob = false;
 
 // Descriptors a program is given: the terminal its keys come from, the
 // standard output it leaves its rows on.
@@ -149,15 +154,20 @@ int Overflow(int depth) {
 // screen goes through standard output's own description.
 [[noreturn]] void ViewerThatCannotOpenItsTerminal() {
     chmod(ttyname(STDOUT_FILENO), 0);
+    // Flags of the shell's own, which the program must leave as they are.
+    fcntl(STDOUT_FILENO, F_SETFL, O_APPEND);
+    Shows.OutFlags = fcntl(STDOUT_FILENO, F_GETFL);
     if (geteuid() == 0 && setuid(65534) != 0)
         _exit(98);
     Viewer();
 }
 
-// Viewing with SIGUSR2 and SIGSEGV ignored from the start.
-[[noreturn]] void ViewerIgnoringTwoSignals() {
+// Viewing with SIGUSR2 and every fault ignored from the start.
+const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+[[noreturn]] void ViewerIgnoringSignals() {
     signal(SIGUSR2, SIG_IGN);
-    signal(SIGSEGV, SIG_IGN);
+    for (int fault : Faults)
+        signal(fault, SIG_IGN);
     Viewer();
 }
 
@@ -208,6 +218,13 @@ int Overflow(int depth) {
     int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, STDIN_FILENO);
     close(nothing);
+    Viewer();
+}
+
+// Viewing with standard input closed: the keys come from the controlling
+// terminal.
+[[noreturn]] void ViewerWithInputClosed() {
+    close(STDIN_FILENO);
     Viewer();
 }
 
@@ -313,13 +330,18 @@ public:
         pid_t child = fork();
         if (child == 0) {
             close(tell);
-            setpgid(0, 0);
-            signal(SIGTTOU, SIG_IGN);
-            tcsetpgrp(STDIN_FILENO, getpid());
-            signal(SIGTTOU, SIG_DFL);
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (!NotAJob) {
+                setpgid(0, 0);
+                signal(SIGTTOU, SIG_IGN);
+                tcsetpgrp(STDIN_FILENO, getpid());
+                signal(SIGTTOU, SIG_DFL);
+            }
             program();
         }
-        setpgid(child, child);
+        if (!NotAJob)
+            setpgid(child, child);
         ssize_t told = write(tell, &child, sizeof child);
         (void)told;
         close(tell);
@@ -591,6 +613,8 @@ void SeeTheWholeLife(PtyRun& run) {
         EndsWith(run.Out, KeypadNormal + NormalScreen + "first row\r\nsecond row\r\nkey: z\r\n"))
         << run.Out.substr(run.Out.size() > 200 ? run.Out.size() - 200 : 0);
     EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: told while viewing\n");
+    EXPECT_EQ(run.Out.find("\033[H\033[2J", run.Out.find("\033[H\033[2J") + 1), std::string::npos)
+        << "drawn whole once";
 }
 
 }  // namespace
@@ -607,6 +631,11 @@ TEST(HostDisplay, ATerminalThatCannotBeOpenedAgainIsDrawnOnThroughStandardOutput
 
 TEST(HostDisplay, AFileThroughStandardInputLeavesTheKeysToTheTerminal) {
     PtyRun run(25, 80, ViewerOfAPipe);
+    SeeTheWholeLife(run);
+}
+
+TEST(HostDisplay, WithStandardInputClosedTheKeysComeFromTheTerminal) {
+    PtyRun run(25, 80, ViewerWithInputClosed);
     SeeTheWholeLife(run);
 }
 
@@ -802,7 +831,13 @@ TEST(HostDisplay, EndingSignalsAndFaultsGiveTheTerminalBackAndEndTheProgramByThe
         {Viewer, SIGRTMAX, ""},
         {Viewer, SIGSEGV, "o"},  // handled on a stack of its own
         // A fault ends the program even where it was ignored on entry.
-        {ViewerIgnoringTwoSignals, SIGSEGV, ""},
+        {ViewerIgnoringSignals, SIGILL, ""},
+        {ViewerIgnoringSignals, SIGTRAP, ""},
+        {ViewerIgnoringSignals, SIGABRT, ""},
+        {ViewerIgnoringSignals, SIGBUS, ""},
+        {ViewerIgnoringSignals, SIGFPE, ""},
+        {ViewerIgnoringSignals, SIGSEGV, ""},
+        {ViewerIgnoringSignals, SIGSYS, ""},
     };
     for (const Case& c : cases) {
         PtyRun run(25, 80, c.Program);
@@ -819,7 +854,7 @@ TEST(HostDisplay, EndingSignalsAndFaultsGiveTheTerminalBackAndEndTheProgramByThe
         EXPECT_NE(run.Settings().c_lflag & ICANON, 0u) << c.Signal;
     }
     // One ignored on entry stays ignored.
-    PtyRun run(25, 80, ViewerIgnoringTwoSignals);
+    PtyRun run(25, 80, ViewerIgnoringSignals);
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     kill(run.Child, SIGUSR2);
     run.Send("x");
@@ -866,6 +901,24 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     int status = run.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
     EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
+    // Drawn whole at the start and once after each continue, no more.
+    int whole = 0;
+    for (size_t at = 0; (at = run.Out.find("\033[H\033[2J", at)) != std::string::npos; ++at)
+        ++whole;
+    EXPECT_EQ(whole, 4);
+}
+
+TEST(HostDisplay, AStopOutsideAJobGivesTheTerminalBackAndTakesItBack) {
+    NotAJob = true;
+    PtyRun run(25, 80, Viewer);
+    NotAJob = false;
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    size_t from = run.Out.size();
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.ReadUntil(RestoreOf(25), from)) << run.Out.substr(from);
+    ASSERT_TRUE(run.ReadUntil("second row", from + RestoreOf(25).size()));
+    run.Send("x");
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
 }
 
 namespace {
@@ -1009,6 +1062,8 @@ TEST(HostDisplay, WithoutViewingTheRowsAreLeftOnStandardOutputIfItTakesThem) {
         close(pipeEnds[0]);
         EXPECT_EQ(left, c.Left);
         EXPECT_EQ(run.Out, "") << "the terminal is left alone";
+        EXPECT_EQ(run.Settings().c_lflag, run.Shell.c_lflag);
+        EXPECT_EQ(run.Settings().c_iflag, run.Shell.c_iflag);
     }
 }
 
