@@ -121,8 +121,9 @@ int Overflow(int depth) {
         } else if (key.Name == HostKeyName::Char && key.Char == 'o') {
             Overflow(1);
         } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
-            // Asks whether a key waits until one does.
-            while (!HostKeyWaiting()) {
+            // Asks whether a key waits until one does; errno left by
+            // whatever came before says nothing about the waits.
+            for (errno = ENOENT; !HostKeyWaiting(); errno = ENOENT) {
                 struct timespec pause = {0, 5 * 1000000L};
                 nanosleep(&pause, nullptr);
             }
@@ -186,6 +187,11 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     close(KeysTerminal);
     dup2(STDOUT_FILENO, STDERR_FILENO);
     Viewer();
+}
+
+[[noreturn]] void ViewerWithKeysFromAnotherTerminalIgnoringHangUps() {
+    signal(SIGHUP, SIG_IGN);
+    ViewerWithKeysFromAnotherTerminal();
 }
 
 // Viewing once a line has come (in the shell's modes), so that the test can
@@ -1033,6 +1039,18 @@ TEST(HostDisplay, KeysFromATerminalThatGoesAwayEndTheProgramOnTheScreenItGivesBa
     // Given back once, then the message on the shell's screen.
     EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25) + "vuer-test: the terminal went away\r\n"))
         << run.Out.substr(run.Out.size() > 200 ? run.Out.size() - 200 : 0);
+}
+
+TEST(HostDisplay, TheScreensTerminalGoingAwayEndsTheProgramWaitingForKeysFromAnother) {
+    int keys = -1;
+    ASSERT_EQ(openpty(&keys, &KeysTerminal, nullptr, nullptr, nullptr), 0);
+    PtyRun run(25, 80, ViewerWithKeysFromAnotherTerminalIgnoringHangUps);
+    close(KeysTerminal);
+    KeysTerminal = -1;
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    int status = run.HangUp();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    close(keys);
 }
 
 TEST(HostDisplay, WithoutViewingTheRowsAreLeftOnStandardOutputIfItTakesThem) {
