@@ -443,9 +443,12 @@ public:
 
     // The terminal goes away under the program; then how it ended.
     int HangUp() {
-        CloseSlave();
+        // Gone as it is: a stalled terminal is not let go on first.
         close(Master);
         Master = -1;
+        if (Slave >= 0)
+            close(Slave);
+        Slave = -1;
         int status = 0;
         waitpid(Leader, &status, 0);
         Ended = true;
