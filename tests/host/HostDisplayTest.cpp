@@ -107,6 +107,7 @@ int Overflow(int depth) {
         } else if (key.Name == HostKeyName::Char && key.Char == 't') {
             HostTerminalTell("told while viewing");
         } else if (key.Name == HostKeyName::Char && key.Char == 'p') {
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "pausing");
             WaitMilliseconds(1200);
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "paused");
         } else if (key.Name == HostKeyName::Char && key.Char == 'l') {
@@ -592,17 +593,19 @@ void SeeTheWholeLife(PtyRun& run) {
         const char* Keys;
         const char* Shows;
     } typed[] = {
-        {"x", "key: x"},
-        {"\033OA", "key #6"},  // Up, from the terminal's description
-        {"\033[6~", "key #15"},
-        {"\033[A",
-         "key #6"},  // Up in the keypad's normal mode, which xterm's entry lacks {"\r", "key #2"},      // Enter comes as 13
-        {"\003", "key: ^C"},  // no signal from Ctrl-C
-        {"p", "paused"},
-        {"y", "key: y"},
+        {"x", "key: x"},         // a character
+        {"\033OA", "key #6"},    // Up, from the terminal's description
+        {"\033[A", "key #6"},    // Up in the keypad's normal mode, not in it
+        {"\033[6~", "key #15"},  // Page Down
+        {"\r", "key #2"},        // Enter comes as 13
+        {"\003", "key: ^C"},     // no signal from Ctrl-C
+        {"p", "pausing"},        // drawn before the pause
+        {"", "paused"},          // and after it
+        {"y", "key: y"},         // and the keys go on
     };
     for (const auto& t : typed) {
-        run.Send(t.Keys);
+        if (*t.Keys != '\0')
+            run.Send(t.Keys);
         ASSERT_TRUE(run.ReadUntilRow(3, t.Shows)) << t.Shows << " / " << RowShown(run.Out, 3);
     }
     size_t from = run.Out.size();
