@@ -349,10 +349,10 @@ public:
         }
         if (!NotAJob)
             setpgid(child, child);
+        signal(SIGHUP, SIG_IGN);  // before the test goes on, which may hang up at once
         ssize_t told = write(tell, &child, sizeof child);
         (void)told;
         close(tell);
-        signal(SIGHUP, SIG_IGN);
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
@@ -378,9 +378,9 @@ public:
 
     // Reads what the program sends until text comes after from (the whole
     // output when from is npos: after what was read so far), the terminal
-    // closes, or a long while passes (a program that hangs). True when it came.
+    // closes, or five seconds pass (a program that hangs). True when it came.
     bool ReadUntil(const std::string& text, size_t from = 0) {
-        for (int waited = 0; waited < 200; ++waited) {
+        for (int waited = 0; waited < 100; ++waited) {
             if (Out.find(text, from) != std::string::npos)
                 return true;
             if (!ReadSome(50))
@@ -391,7 +391,7 @@ public:
 
     // Reads until the terminal (xterm, 25x80) shows text on the row.
     bool ReadUntilRow(int row, const std::string& text) {
-        for (int waited = 0; waited < 200; ++waited) {
+        for (int waited = 0; waited < 100; ++waited) {
             if (RowShown(Out, row) == text)
                 return true;
             if (!ReadSome(50))
@@ -402,7 +402,7 @@ public:
 
     // Reads until the terminal, of the given size, shows the rows.
     bool ReadUntilScreen(int lines, int columns, const std::vector<std::string>& rows) {
-        for (int waited = 0; waited < 200; ++waited) {
+        for (int waited = 0; waited < 100; ++waited) {
             if (ScreenShown(Out, lines, columns) == rows)
                 return true;
             if (!ReadSome(50))
