@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -695,6 +696,13 @@ TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
     ASSERT_TRUE(run.ReadUntilRow(3, "key #4"));
 }
 
+TEST(HostDisplay, EachBellOfKeysTypedBeforeTheFirstFrameRings) {
+    PtyRun run(25, 80, ViewerAfterALine);
+    run.Send("\nbbx");  // the line lets the program go on; the rest are keys
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\a'), 2) << run.Out;
+}
+
 TEST(HostDisplay, ABellAndALineBeforeTheTerminalIsTaken) {
     PtyRun run(25, 80, RingAndTellThenViewer);
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
@@ -913,11 +921,14 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     int status = run.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
     EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
-    // Drawn whole at the start and once after each continue, no more.
-    int whole = 0;
-    for (size_t at = 0; (at = run.Out.find("\033[H\033[2J", at)) != std::string::npos; ++at)
-        ++whole;
-    EXPECT_EQ(whole, 4);
+    // Drawn whole at the start and once after each continue, and the modes
+    // sent as often: no more.
+    for (const std::string& sent : {std::string("\033[H\033[2J"), FullScreen}) {
+        int times = 0;
+        for (size_t at = 0; (at = run.Out.find(sent, at)) != std::string::npos; ++at)
+            ++times;
+        EXPECT_EQ(times, 4);
+    }
 }
 
 TEST(HostDisplay, AStopOutsideAJobGivesTheTerminalBackAndTakesItBack) {
