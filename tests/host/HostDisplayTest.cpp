@@ -236,12 +236,18 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     Viewer();
 }
 
-// The terminal settings a shell leaves: those of a new pseudo-terminal.
+// The terminal settings a shell leaves: those of a new pseudo-terminal, or
+// with reads that time out (stty min 0 time 2).
+bool ReadsTimeOut = false;
 struct termios ShellSettings() {
     int master, slave;
     struct termios settings = {};
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
         tcgetattr(slave, &settings);
+        if (ReadsTimeOut) {
+            settings.c_cc[VMIN] = 0;
+            settings.c_cc[VTIME] = 2;
+        }
         close(slave);
         close(master);
     }
@@ -596,8 +602,8 @@ void SeeTheWholeLife(PtyRun& run) {
     } typed[] = {
         {"x", "key: x"},         // a character
         {"\033OA", "key #6"},    // Up, from the terminal's description
-        {"\033[A", "key #6"},    // Up in the keypad's normal mode, not in it
         {"\033[6~", "key #15"},  // Page Down
+        {"\033[A", "key #6"},    // Up in the keypad's normal mode, not in it
         {"\r", "key #2"},        // Enter comes as 13
         {"\003", "key: ^C"},     // no signal from Ctrl-C
         {"p", "pausing"},        // drawn before the pause
@@ -639,6 +645,13 @@ TEST(HostDisplay, TakesTheTerminalWithItsOwnModesAndGivesItBackAsItWas) {
 
 TEST(HostDisplay, ATerminalThatCannotBeOpenedAgainIsDrawnOnThroughStandardOutput) {
     PtyRun run(25, 80, ViewerThatCannotOpenItsTerminal);
+    SeeTheWholeLife(run);
+}
+
+TEST(HostDisplay, AShellWhoseReadsTimeOutGetsItsSettingsBack) {
+    ReadsTimeOut = true;
+    PtyRun run(25, 80, Viewer);
+    ReadsTimeOut = false;
     SeeTheWholeLife(run);
 }
 
