@@ -787,6 +787,9 @@ TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
         ASSERT_TRUE(run.ReadUntil(s.Shows, from)) << s.Rows << "x" << s.Columns;
     }
     EXPECT_EQ(run.Out.find("key: x"), std::string::npos) << "the key was dropped";
+    // Back on the screen, keys reach the machine again.
+    run.Send("y");
+    ASSERT_TRUE(run.ReadUntil("key: y"));
     // The bytes that give the terminal back follow its size.
     kill(run.Child, SIGTERM);
     int status = run.Wait();
