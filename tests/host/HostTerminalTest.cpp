@@ -2,9 +2,13 @@
 // the lines left behind at the end, the size it takes on, and the refusal to
 // run without a terminal.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +16,7 @@
 #include "platform/Cp437.h"
 #include "platform/host/terminal/HostTerminal.h"
 #include "platform/host/terminal/HostTerminalParts.h"
+#include "platform/host/terminal/HostTerminfo.h"
 #include "platform/host/terminal/HostUtf8.h"
 
 TEST(Cp437, GlyphsAsThePcDisplayShowsThem) {
@@ -130,7 +135,12 @@ TEST(HostFrameLines, EdgesOfTheFrame) {
     EXPECT_EQ(all, std::string(24, '\n') + "bottom\n");
     frame.Cells[0][79].Glyph = U'x';  // column 80 is kept
     EXPECT_EQ(Lines(frame).substr(0, 81), std::string(79, ' ') + "x\n");
-    // A buffer too small for a line ends before that line.
+    const std::string every = Lines(frame);
+    frame.CursorRow = 40;  // far below: still every row, no more
+    EXPECT_EQ(Lines(frame), every);
+    // A buffer of just the size of the lines holds them all; one too small
+    // for a line ends before that line.
+    EXPECT_EQ(Lines(frame, every.size()), every);
     Put(frame, 1, 1, U"é");
     EXPECT_EQ(Lines(frame, 10), "");
 }
@@ -178,6 +188,9 @@ TEST(HostTerminal, SizesItTakesOnAndWhyNot) {
         {0, 0, 24, 4096, nullptr, "0x1000", false, "COLUMNS=0x1000 asks for more columns"},
         {0, 0, 5000, 80, "many", nullptr, false, "the terminal's description gives 5000 rows"},
         {0, 0, 5000, 80, nullptr, nullptr, false, "the terminal's description gives 5000 rows"},
+        {0, 0, 2000, 80, "2000x", nullptr, false, "the terminal's description gives 2000 rows"},
+        // A size with a side of 0 is no size reported.
+        {0, 80, 2000, 80, "2000", nullptr, false, "LINES=2000 asks for more rows"},
         // Values the library does not take as numbers are never used; their
         // bytes never reach a message unmade visible.
         {25, 80, 24, 80, "99999\x1b[2J", nullptr, true, ""},
@@ -186,6 +199,7 @@ TEST(HostTerminal, SizesItTakesOnAndWhyNot) {
     };
     for (const Case& c : cases) {
         char why[200] = "";
+        errno = ERANGE;  // left by whatever came before: not the reading's
         EXPECT_EQ(HostSizeUsable(c.Rows, c.Columns, c.DescribedRows, c.DescribedColumns, c.Lines,
                                  c.ColumnsVariable, why, sizeof why),
                   c.Usable)
@@ -213,6 +227,7 @@ TEST(HostVisibleText, BytesATerminalWouldActOnAreShownAsEscapes) {
         {"characters in UTF-8 stay", "caf\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80",
          "caf\xc3\xa9 \xe2\x98\xba \xf0\x9f\x98\x80"},
         {"no-break space stays", "a\xc2\xa0z", "a\xc2\xa0z"},
+        {"a second byte of 80h", "\xc3\x80 \xe2\x80\xa2", "\xc3\x80 \xe2\x80\xa2"},
         {"a Latin-1 byte", "caf\xe9", "caf\\xe9"},
         {"a cut character", "\xe2\x98", "\\xe2\\x98"},
         {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
@@ -252,10 +267,14 @@ TEST(HostVisibleText, WhatDoesNotFitEndsInDotsNeverInsideAnEscape) {
 TEST(HostTerminal, TheTerminalTypeIsShownVisibleWhenRefused) {
     const char* saved = getenv("TERM");
     const std::string before = saved != nullptr ? saved : "";
+    // A long type is cut after 92 bytes, so that the message stays short.
+    const std::string longType = std::string(200, 'x');
+    const std::string longShown = "'" + std::string(92, 'x') + "...' is not known";
     struct Case {
         const char* Type;
         const char* Says;
     } cases[] = {
+        {longType.c_str(), longShown.c_str()},
         {"zz\x1b]52;c;aGk=\x07\x1b[2J",
          "the terminal type 'zz\\e]52;c;aGk=\\a\\e[2J' is not known"},
         {"vt\x9bm", "'vt\\x9bm' is not known"},
@@ -266,6 +285,105 @@ TEST(HostTerminal, TheTerminalTypeIsShownVisibleWhenRefused) {
         EXPECT_FALSE(HostTerminalUsable(STDOUT_FILENO, why, sizeof why));
         EXPECT_NE(std::string(why).find(c.Says), std::string::npos) << why;
         EXPECT_TRUE(AllVisible(why)) << why;
+    }
+    if (saved != nullptr) {
+        setenv("TERM", before.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
+}
+
+namespace {
+
+// Runs check in a child process (limits lowered there stay there); true
+// when it returned true.
+bool InAChild(bool (*check)()) {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(check() ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The stack limits of the cases below, and what each gives.
+rlim_t Soft, Hard;
+bool Usable;
+rlim_t SoftAfter;
+char Why[200];
+
+bool StackAsExpected() {
+    struct rlimit limit = {Soft, Hard};
+    if (setrlimit(RLIMIT_STACK, &limit) != 0)
+        return false;
+    char why[200] = "";
+    bool usable = HostStackUsable(HostStackNeeded, why, sizeof why);
+    getrlimit(RLIMIT_STACK, &limit);
+    return usable == Usable && limit.rlim_cur == SoftAfter && std::string(why) == Why;
+}
+
+}  // namespace
+
+TEST(HostTerminal, TheStackLimitIsRaisedToWhatViewingNeedsWhereItCanBe) {
+    const rlim_t needed = HostStackNeeded;
+    struct Case {
+        rlim_t Soft, Hard;
+        bool Usable;
+        rlim_t SoftAfter;
+        const char* Says;
+    } cases[] = {
+        {RLIM_INFINITY, RLIM_INFINITY, true, RLIM_INFINITY, ""},
+        {needed * 4, RLIM_INFINITY, true, needed * 4, ""},
+        {needed, needed, true, needed, ""},
+        {64 * 1024, RLIM_INFINITY, true, needed, ""},
+        {64 * 1024, needed, true, needed, ""},
+        {64 * 1024, 64 * 1024, false, 64 * 1024,
+         "the stack limit (ulimit -s) is 64 KiB; viewing needs 256 KiB"},
+        {64 * 1024, needed - 1, false, 64 * 1024,
+         "the stack limit (ulimit -s) is 64 KiB; viewing needs 256 KiB"},
+    };
+    for (const Case& c : cases) {
+        Soft = c.Soft;
+        Hard = c.Hard;
+        Usable = c.Usable;
+        SoftAfter = c.SoftAfter;
+        snprintf(Why, sizeof Why, "%s", c.Says);
+        EXPECT_TRUE(InAChild(StackAsExpected)) << c.Soft << " " << c.Hard;
+    }
+}
+
+TEST(HostTerminal, TheTerminalsItCanShowOn) {
+    const char* saved = getenv("TERM");
+    const std::string before = saved != nullptr ? saved : "";
+    struct Case {
+        const char* Type;  // nullptr: TERM unset
+        unsigned short Rows, Columns;
+        bool Usable;
+        const char* Says;
+    } cases[] = {
+        {nullptr, 25, 80, false, "TERM is not set, so the terminal's type is unknown"},
+        {"", 25, 80, false, "TERM is not set, so the terminal's type is unknown"},
+        {"dumb", 25, 80, false, "the terminal type 'dumb' has no cursor addressing (cup)"},
+        {"xterm", 25, 80, true, ""},
+        {"xterm", 25, 1001, false, "the terminal has 1001 columns, more than the 1000"},
+    };
+    for (const Case& c : cases) {
+        int master, slave;
+        struct winsize size = {c.Rows, c.Columns, 0, 0};
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        if (c.Type != nullptr) {
+            setenv("TERM", c.Type, 1);
+        } else {
+            unsetenv("TERM");
+        }
+        char why[256] = "";
+        const bool usable = HostTerminalUsable(slave, why, sizeof why);
+        EXPECT_EQ(usable, c.Usable) << (c.Type ? c.Type : "(unset)") << " " << why;
+        EXPECT_NE(std::string(why).find(c.Says), std::string::npos) << why;
+        if (usable)
+            TerminfoUnload();
+        close(slave);
+        close(master);
     }
     if (saved != nullptr) {
         setenv("TERM", before.c_str(), 1);
