@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <new>
@@ -25,6 +26,16 @@ bool Armed = false;
 long AllocationsLeft = 0;
 bool Failed = false;
 
+// The bytes of the blocks allocated and not given back yet.
+size_t LiveBytes = 0;
+
+void Release(void* block) {
+    if (block != nullptr) {
+        LiveBytes -= malloc_usable_size(block);
+        free(block);
+    }
+}
+
 void* Allocate(size_t size) {
     if (Armed) {
         if (AllocationsLeft == 0) {
@@ -37,6 +48,7 @@ void* Allocate(size_t size) {
     if (block == nullptr) {
         throw std::bad_alloc();
     }
+    LiveBytes += malloc_usable_size(block);
     return block;
 }
 
@@ -77,22 +89,22 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void operator delete(void* block, const std::nothrow_t&) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete(void* block) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete[](void* block) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete(void* block, size_t) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete[](void* block, size_t) noexcept {
-    free(block);
+    Release(block);
 }
 
 namespace {
@@ -144,6 +156,19 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
             EXPECT_EQ(names, all) << n;
         }
     }
+}
+
+// A search that has come to its end holds no memory: the listing of a large
+// folder is not kept while the program goes on.
+TEST_F(HostNoMemory, AnEndedSearchHoldsNoMemory) {
+    ASSERT_TRUE(folder_.MakeFolder("small"));
+    Make("small/ONE.TXT");
+    const std::string large = root_ + "\\*.*";
+    const std::string small = root_ + "\\small\\*.*";
+    ASSERT_EQ(Rest(DosFindFirst(large.c_str(), 0x16)).size(), 27u);
+    const size_t before = LiveBytes;
+    ASSERT_EQ(Rest(DosFindFirst(small.c_str(), 0x16)), Names({".", "..", "ONE.TXT"}));
+    EXPECT_EQ(LiveBytes, before);
 }
 
 TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
