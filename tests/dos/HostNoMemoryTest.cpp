@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <malloc.h>
 #include <stdlib.h>
 
@@ -111,6 +112,20 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// The number of descriptors the process has open.
+int OpenDescriptors() {
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (readdir(fds) != nullptr) {
+        ++count;
+    }
+    closedir(fds);
+    return count;
+}
+
 class HostNoMemory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,6 +160,8 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
     const std::string pattern = root_ + "\\*.*";
     const Names all = Rest(DosFindFirst(pattern.c_str(), 0x16));
     ASSERT_EQ(all.size(), 26u);
+    // No folder is left open, wherever memory ran out.
+    const int open = OpenDescriptors();
     bool ranOut = true;
     for (long n = 0; ranOut; ++n) {
         bool found = false;
@@ -155,11 +172,12 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
         if (!ranOut) {
             EXPECT_EQ(names, all) << n;
         }
+        EXPECT_EQ(OpenDescriptors(), open) << n;
     }
 }
 
-// A search that has come to its end holds no memory: the listing of a large
-// folder is not kept while the program goes on.
+// A search that has come to its end holds no memory and no folder open: the
+// listing of a large folder is not kept while the program goes on.
 TEST_F(HostNoMemory, AnEndedSearchHoldsNoMemory) {
     ASSERT_TRUE(folder_.MakeFolder("small"));
     Make("small/ONE.TXT");
@@ -167,8 +185,10 @@ TEST_F(HostNoMemory, AnEndedSearchHoldsNoMemory) {
     const std::string small = root_ + "\\small\\*.*";
     ASSERT_EQ(Rest(DosFindFirst(large.c_str(), 0x16)).size(), 27u);
     const size_t before = LiveBytes;
+    const int open = OpenDescriptors();
     ASSERT_EQ(Rest(DosFindFirst(small.c_str(), 0x16)), Names({".", "..", "ONE.TXT"}));
     EXPECT_EQ(LiveBytes, before);
+    EXPECT_EQ(OpenDescriptors(), open);
 }
 
 TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
