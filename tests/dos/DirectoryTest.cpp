@@ -295,14 +295,22 @@ TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
     }
     EXPECT_EQ(plain, Names({"A1.TXT", "AB.TXT", "Data.Bin", "NOEXT", "README.TXT", "notes.txt"}));
 
-    // The search goes on only in the area that holds it.
+    // The search goes on only in the area that holds it, and a new search
+    // in another area ends it there.
     uint8_t other[DosDtaSize] = {};
     ASSERT_TRUE(DosFindFirst(Path("*.*").c_str(), 0x16));
     DosSetDta(other);
     EXPECT_FALSE(DosFindNext());
     DosSetDta(area);
     EXPECT_TRUE(DosFindNext());
+    DosSetDta(other);
+    ASSERT_TRUE(DosFindFirst(Path("*.*").c_str(), 0x16));
+    DosSetDta(area);
+    EXPECT_FALSE(DosFindNext());
+    DosSetDta(other);
+    EXPECT_TRUE(DosFindNext());
     DosSetDta(nullptr);
+    EXPECT_FALSE(DosFindNext());
     EXPECT_FALSE(DosFindFirst(Path("*.*").c_str(), 0x16));
 }
 

@@ -407,14 +407,23 @@ TEST_F(HostNamesFolder, ResolvesDosPaths) {
     }
 
     // Relative paths start in the current folder; C: alone is that folder.
+    // A letter and a colon are a drive, whatever Linux names hold them;
+    // another character and a colon begin a name.
+    Make("A:NOTE");
+    Make("1:NOTE");
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(root_.c_str()), 0);
-    std::string relative, drive, empty;
+    std::string relative, drive, empty, driveA, digit;
     const bool foundRelative = ResolveDosPath("C:MIXED\\AVERYL~1.TEX", relative);
     const bool foundDrive = ResolveDosPath("C:", drive);
     const bool foundEmpty = ResolveDosPath("", empty);
+    const bool foundDriveA = ResolveDosPath("A:NOTE", driveA);
+    const bool foundDigit = ResolveDosPath("1:NOTE", digit);
     ASSERT_EQ(chdir(saved), 0);
+    EXPECT_FALSE(foundDriveA) << driveA;
+    EXPECT_TRUE(foundDigit);
+    EXPECT_EQ(digit, "1:NOTE");
     EXPECT_TRUE(foundRelative);
     EXPECT_EQ(relative, "mixed/averylongname.text");
     EXPECT_TRUE(foundDrive && foundEmpty);

@@ -176,8 +176,9 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
     }
 }
 
-// A search that has come to its end holds no memory and no folder open: the
-// listing of a large folder is not kept while the program goes on.
+// A search that has come to its end, or found nothing, holds no memory and
+// no folder open: the listing of a large folder is not kept while the
+// program goes on.
 TEST_F(HostNoMemory, AnEndedSearchHoldsNoMemory) {
     ASSERT_TRUE(folder_.MakeFolder("small"));
     Make("small/ONE.TXT");
@@ -189,6 +190,15 @@ TEST_F(HostNoMemory, AnEndedSearchHoldsNoMemory) {
     ASSERT_EQ(Rest(DosFindFirst(small.c_str(), 0x16)), Names({".", "..", "ONE.TXT"}));
     EXPECT_EQ(LiveBytes, before);
     EXPECT_EQ(OpenDescriptors(), open);
+    // Nor does one that found nothing in the large folder: what it holds
+    // after is far less than the listing it held while it went on (a string
+    // may keep the room it once took).
+    ASSERT_TRUE(DosFindFirst(large.c_str(), 0x16));
+    const size_t listing = LiveBytes - before;
+    const std::string none = root_ + "\\NOTHING.*";
+    EXPECT_FALSE(DosFindFirst(none.c_str(), 0x16));
+    EXPECT_LT(static_cast<long>(LiveBytes) - static_cast<long>(before),
+              static_cast<long>(listing / 2));
 }
 
 TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {
