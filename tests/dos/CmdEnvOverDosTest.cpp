@@ -11,6 +11,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -183,24 +185,71 @@ std::string Lookup(const char* name) {
     return std::string(value.data(), strnlen(value.data(), value.size()));
 }
 
+// An environment block of the largest size a DOS environment has, laid out
+// to end where readable memory ends: a page the process cannot read lies
+// right behind it, so a search that reads one character too far stops the
+// test.
+class EdgeOfMemory {
+public:
+    static constexpr size_t Largest = 32768;
+    EdgeOfMemory() {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        size_ = Largest + page;
+        void* map =
+            mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map != MAP_FAILED) {
+            map_ = static_cast<char*>(map);
+            mprotect(map_ + Largest, page, PROT_NONE);
+        }
+    }
+    ~EdgeOfMemory() {
+        if (map_ != nullptr) {
+            munmap(map_, size_);
+        }
+    }
+    // Lays the text out as the whole block and starts CmdEnv on it.
+    bool Hold(const std::string& text) {
+        if (map_ == nullptr || text.size() != Largest) {
+            return false;
+        }
+        memcpy(map_, text.data(), Largest);
+        EnvironmentBlock = map_;
+        GivesWords = false;
+        CommandTail = Tail("");
+        CmdEnvStartUp();
+        return true;
+    }
+
+private:
+    char* map_ = nullptr;
+    size_t size_ = 0;
+};
+
 // The search of the environment reads no further than the 32,768 characters
-// a DOS environment holds, even in a block that lacks its end there.
+// a DOS environment holds, in a block that lacks its end there, wherever in
+// an entry the end of those characters falls.
 TEST(CmdEnvOverDos, SearchesNoFurtherThanTheLargestEnvironment) {
-    constexpr size_t Largest = 32768;
-    std::string block("A=1", 4);
-    const std::string head = "LONG=";
-    const size_t valueLength = Largest - block.size() - head.size();
-    block += head + std::string(valueLength, 'v');
-    // Past the bound: more of the value, then an entry that lies beyond it.
-    block += std::string("vvvv\0B=2\0\0", 10);
-    ASSERT_GT(block.size(), Largest);
-    EnvironmentBlock = block.data();
-    GivesWords = false;
-    CommandTail = Tail("");
-    CmdEnvStartUp();
+    constexpr size_t Largest = EdgeOfMemory::Largest;
+    EdgeOfMemory memory;
+    const std::string first("A=1", 4);
+    // In a value: the value is cut there.
+    const std::string head = first + "LONG=";
+    ASSERT_TRUE(memory.Hold(head + std::string(Largest - head.size(), 'v')));
     EXPECT_EQ(Lookup("A"), "1");
-    EXPECT_EQ(Lookup("LONG"), std::string(valueLength, 'v'));
+    EXPECT_EQ(Lookup("LONG"), std::string(Largest - head.size(), 'v'));
     EXPECT_EQ(Lookup("B"), "");
+    // Just after an entry's NUL, where the empty entry would be.
+    const std::string pad = first + "PAD=";
+    ASSERT_TRUE(memory.Hold(pad + std::string(Largest - pad.size() - 1, 'p') + '\0'));
+    EXPECT_EQ(Lookup("B"), "");
+    EXPECT_EQ(Lookup("PAD"), std::string(Largest - pad.size() - 1, 'p'));
+    // In a name, before its equals sign.
+    const std::string name = "XYZ";
+    const std::string filler =
+        "F=" + std::string(Largest - first.size() - 2 - 1 - name.size(), 'f');
+    ASSERT_TRUE(memory.Hold(first + filler + '\0' + name));
+    EXPECT_EQ(Lookup("XYZ"), "");
+    EXPECT_EQ(Lookup("A"), "1");
 
     // Without an environment, or without a name, nothing is found.
     EXPECT_EQ(Lookup(nullptr), "");

@@ -215,14 +215,10 @@ std::string Lookup(const std::string& name, size_t valueSize = 80) {
 TEST(CmdEnv, FindsEnvironmentVariables) {
     const std::string name40(40, 'N');
     const ChosenEnvironment environment({
-        "COMSPEC=C:\\COMMAND.COM",
-        "PATH=C:\\BIN;C:\\DOS",
-        "lower=small",
-        "EMPTY=",
-        "NOEQUALS",
-        name40 + "=forty",
-        "PADDING=" + std::string(300, 'p'),
-        "AFTER=far along",
+        "COMSPEC=C:\\COMMAND.COM", "PATH=C:\\BIN;C:\\DOS", "lower=small", "EMPTY=", "NOEQUALS",
+        name40 + "=forty", "PADDING=" + std::string(300, 'p'), "AFTER=far along",
+        "PATH=C:\\SECOND",  // the first of two entries alike is the one found
+        "=C:=C:\\DOS",      // an entry with no name, which no name finds
     });
     struct Case {
         std::string name;
