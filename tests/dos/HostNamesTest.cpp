@@ -267,7 +267,7 @@ void RecordAttention() {
 }
 
 // A long read attends to the program's other work while it reads the
-// folder's names and while it sorts them.
+// folder's names, while it sorts them and while it names them.
 TEST_F(HostNamesFolder, ALongReadAttendsWhileReadingAndWhileSorting) {
     for (int i = 0; i < 1000; ++i) {
         Make("entry-" + std::to_string((i * 7919) % 1000));
@@ -279,12 +279,18 @@ TEST_F(HostNamesFolder, ALongReadAttendsWhileReadingAndWhileSorting) {
     HostDosSetAttend(RecordAttention);
     FolderListing listing;
     const bool read = listing.Read(root_);
+    const std::vector<bool> reading = OpenWhenAttended;
+    // Naming them all, as the DOS name of the last entry asks.
+    OpenWhenAttended.clear();
+    const std::string last = read ? listing.Dos(listing.Count() - 1) : "";
     HostDosSetAttend(nullptr);
     ASSERT_TRUE(read);
-    EXPECT_GE(std::count(OpenWhenAttended.begin(), OpenWhenAttended.end(), true), 1)
+    EXPECT_NE(last.find('~'), std::string::npos) << last;
+    EXPECT_GE(std::count(reading.begin(), reading.end(), true), 1)
         << "attended while reading the names";
-    EXPECT_GE(std::count(OpenWhenAttended.begin(), OpenWhenAttended.end(), false), 1)
+    EXPECT_GE(std::count(reading.begin(), reading.end(), false), 1)
         << "attended while sorting them";
+    EXPECT_GE(OpenWhenAttended.size(), 1u) << "attended while naming them";
 }
 
 // Names DOS keeps no character of are told apart by their numbers, pass over
