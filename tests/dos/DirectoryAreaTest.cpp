@@ -63,7 +63,9 @@ TEST(DirectoryArea, TakesTheNameFromTheNameFieldAlone) {
         // A field filled to its last byte, with no NUL in it: the 13
         // characters and nothing after them.
         {"ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
-        // The name ends after its first character below 20h or above 7Eh.
+        // The name ends after its first character below 20h or above 7Eh;
+        // the blank and the tilde are not such characters.
+        {std::string("A B~1.TXT\0", 10), "A B~1.TXT"},
         {std::string("CAF\x90.TXT\0", 9), "CAF\x90"},
         {std::string("AB\x01"
                      "CD\0",
