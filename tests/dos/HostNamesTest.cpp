@@ -402,6 +402,7 @@ TEST_F(HostNamesFolder, ResolvesDosPaths) {
         {"D:" + root_ + "/mixed/B.C", ""},
         {root_ + "/mixed/nothing.txt", ""},
         {root_ + "/nowhere/B.C", ""},
+        {root_ + "/mixed/B.C/inner", ""},  // a file holds no names
     };
     for (const Case& c : cases) {
         std::string resolved;
