@@ -215,14 +215,10 @@ std::string Lookup(const std::string& name, size_t valueSize = 80) {
 TEST(CmdEnv, FindsEnvironmentVariables) {
     const std::string name40(40, 'N');
     const ChosenEnvironment environment({
-        "COMSPEC=C:\\COMMAND.COM",
-        "PATH=C:\\BIN;C:\\DOS",
-        "lower=small",
-        "EMPTY=",
-        "NOEQUALS",
-        name40 + "=forty",
-        "PADDING=" + std::string(300, 'p'),
-        "AFTER=far along",
+        "COMSPEC=C:\\COMMAND.COM", "PATH=C:\\BIN;C:\\DOS", "lower=small", "EMPTY=", "NOEQUALS",
+        name40 + "=forty", "PADDING=" + std::string(300, 'p'), "AFTER=far along",
+        "PATH=C:\\SECOND",  // the first of two entries alike is the one found
+        "=C:=C:\\DOS",      // an entry with no name, which no name finds
     });
     struct Case {
         std::string name;
@@ -245,6 +241,41 @@ TEST(CmdEnv, FindsEnvironmentVariables) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Lookup(c.name), c.expected) << c.name;
+    }
+}
+
+// The host's environment block: the process's NAME=VALUE entries in order,
+// each with its NUL, then the empty entry that ends the block. Entries that
+// are empty or have no equals sign are left out; the block takes whole
+// entries only, and ends at the first that would take it past 32,768
+// characters with its end.
+TEST(CmdEnv, HostBuildsTheEnvironmentBlockOfWholeEntries) {
+    // One entry and the ending NUL that fill the block exactly, or one more.
+    const std::string filling = "F=" + std::string(32768 - 2 - 2, 'f');
+    const std::string over = filling + "f";
+    struct Case {
+        std::vector<std::string> entries;
+        std::string block;
+    };
+    const Case cases[] = {
+        {{"A=1", "", "NOEQUALS", "B="}, std::string("A=1\0B=\0\0", 8)},
+        {{filling}, filling + std::string("\0\0", 2)},
+        {{over, "C=3"}, std::string("\0", 1)},
+        {{"A=1", over, "C=3"}, std::string("A=1\0\0", 5)},
+        {{}, std::string("\0", 1)},
+    };
+    for (const Case& c : cases) {
+        const ChosenEnvironment environment(c.entries);
+        const char* block = DosEnvironment();
+        ASSERT_NE(block, nullptr);
+        // The block up to its empty entry.
+        size_t length = 0;
+        while (block[length] != '\0' || (length > 0 && block[length - 1] != '\0')) {
+            ++length;
+        }
+        EXPECT_EQ(std::string(block, length + 1), c.block)
+            << c.entries.size() << " entries, the first "
+            << (c.entries.empty() ? "" : c.entries[0].substr(0, 8));
     }
 }
 

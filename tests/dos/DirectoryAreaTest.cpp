@@ -36,12 +36,18 @@ void DosSetDta(uint8_t* area) {
     TransferArea = area;
 }
 
+// As DOS does, find first keeps the search's drive (1 for A:) in the area's
+// first byte, and find next goes on only where that byte names one.
 bool DosFindFirst(const char* /*pattern*/, uint16_t /*attributes*/) {
+    if (TransferArea == nullptr) {
+        return false;
+    }
+    TransferArea[0] = 3;
     return FillNameField();
 }
 
 bool DosFindNext() {
-    return FillNameField();
+    return TransferArea != nullptr && TransferArea[0] != 0 && FillNameField();
 }
 
 namespace {
@@ -57,6 +63,14 @@ TEST(DirectoryArea, TakesTheNameFromTheNameFieldAlone) {
         // A field filled to its last byte, with no NUL in it: the 13
         // characters and nothing after them.
         {"ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
+        // The name ends after its first character below 20h or above 7Eh;
+        // the blank and the tilde are not such characters.
+        {std::string("A B~1.TXT\0", 10), "A B~1.TXT"},
+        {std::string("CAF\x90.TXT\0", 9), "CAF\x90"},
+        {std::string("AB\x01"
+                     "CD\0",
+                     6),
+         "AB\x01"},
     };
     for (const Case& c : cases) {
         DirectoryStartUp();
@@ -68,6 +82,20 @@ TEST(DirectoryArea, TakesTheNameFromTheNameFieldAlone) {
         ASSERT_TRUE(FindNext(nullptr, name)) << c.name;
         EXPECT_STREQ(name, c.name);
     }
+    DosSetDta(nullptr);
+}
+
+// After start-up no search is in progress, whatever the last one left in the
+// area.
+TEST(DirectoryArea, StartUpLeavesNoSearchToGoOn) {
+    DirectoryStartUp();
+    NextField = std::string("A.TXT\0", 6);
+    char name[DirectoryNameSize] = "unchanged";
+    ASSERT_TRUE(FindFirst("*.*", name));
+    DirectoryStartUp();
+    strcpy(name, "unchanged");
+    EXPECT_FALSE(FindNext(nullptr, name));
+    EXPECT_STREQ(name, "unchanged");
     DosSetDta(nullptr);
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string.h>
@@ -154,6 +157,24 @@ TEST_F(DirectoryTest, SearchesTheCurrentDirectoryWithoutAPath) {
 
 // The Linux root is the drive's root, which holds no "." and no "..", by
 // whichever path it is reached.
+// A pattern DOS refuses, a drive alone or wildcards in the path, finds
+// nothing, even where a Linux name is the very text of it.
+TEST_F(DirectoryTest, RefusesWhatDosRefusesWhateverLinuxNamesHold) {
+    MakeFolder("linux");
+    MakeFolder("linux/s*");
+    MakeFile("linux/s*/in.txt");
+    MakeFile("linux/c:");
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(Path("linux").c_str()), 0);
+    const Names drive = FindAll("C:");
+    const Names wild = FindAll("s*/*.*");
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_EQ(drive, Names());
+    EXPECT_EQ(wild, Names());
+    EXPECT_EQ(FindAll(Path("linux/s*/*.*")), Names());
+}
+
 TEST_F(DirectoryTest, TheRootHasNoDotEntries) {
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
@@ -252,7 +273,10 @@ TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
         {"Data.Bin", 0x00, 70000, "Data.Bin"},
         {"..", 0x10, 0, ".."},
     };
+    // An area the caller never cleared: the bytes the search does not use
+    // hold what they held.
     uint8_t area[DosDtaSize];
+    memset(area, 0xA5, sizeof area);
     DosSetDta(area);
     for (const Case& c : cases) {
         ASSERT_TRUE(DosFindFirst(Path(c.name).c_str(), 0x16)) << c.name;
@@ -271,32 +295,123 @@ TEST_F(DirectoryTest, HostFillsTheTransferAreaAsDosDoes) {
     }
     EXPECT_EQ(plain, Names({"A1.TXT", "AB.TXT", "Data.Bin", "NOEXT", "README.TXT", "notes.txt"}));
 
-    // The search goes on only in the area that holds it.
+    // The search goes on only in the area that holds it, and a new search
+    // in another area ends it there.
     uint8_t other[DosDtaSize] = {};
     ASSERT_TRUE(DosFindFirst(Path("*.*").c_str(), 0x16));
     DosSetDta(other);
     EXPECT_FALSE(DosFindNext());
     DosSetDta(area);
     EXPECT_TRUE(DosFindNext());
+    DosSetDta(other);
+    ASSERT_TRUE(DosFindFirst(Path("*.*").c_str(), 0x16));
+    DosSetDta(area);
+    EXPECT_FALSE(DosFindNext());
+    DosSetDta(other);
+    EXPECT_TRUE(DosFindNext());
     DosSetDta(nullptr);
+    EXPECT_FALSE(DosFindNext());
     EXPECT_FALSE(DosFindFirst(Path("*.*").c_str(), 0x16));
 }
 
-TEST(HostDos, BuildsTheCommandTailFromWholeWords) {
-    std::string a = "first.txt", b(60, 'b'), c(60, 'c');
-    char* words[] = {a.data(), b.data(), c.data()};
-    HostDosSetArguments(3, words);
-    const uint8_t* tail = DosCommandTail();
-    const std::string expected = " " + a + " " + b;  // the third would pass 126
-    ASSERT_EQ(tail[0], expected.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail + 1), tail[0]), expected);
-    EXPECT_EQ(tail[1 + tail[0]], 0x0D);
+// The DOS packing of a time and a date of last write.
+uint16_t DosTime(int hour, int minute, int second) {
+    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+uint16_t DosDate(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
 
-    uint16_t count = 0;
-    const char* const* given = nullptr;
-    ASSERT_TRUE(DosCommandWords(count, given));
-    ASSERT_EQ(count, 3);
-    EXPECT_STREQ(given[2], c.c_str());
+// The entry's time of last write in local time, here UTC, with the years
+// DOS cannot hold brought to 1980 and 2107; a link that leads nowhere is
+// described as the link itself.
+TEST(HostDos, PacksTheTimeOfLastWrite) {
+    const char* savedZone = getenv("TZ");
+    const std::string zone = savedZone != nullptr ? savedZone : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+
+    ScratchFolder folder("dosdate");
+    struct Case {
+        const char* name;
+        time_t when;  // seconds since 1970 in UTC
+        uint8_t attribute;
+        uint16_t time;
+        uint16_t date;
+    };
+    const Case cases[] = {
+        {"JUNE.TXT", 961076731, 0x00, DosTime(13, 45, 31), DosDate(2000, 6, 15)},
+        {"OLD.TXT", 162864000, 0x00, DosTime(0, 0, 0), DosDate(1980, 3, 1)},
+        {"LATE.TXT", 4449513598, 0x00, DosTime(23, 59, 58), DosDate(2107, 12, 31)},
+        {".gone", 981173106, 0x02, DosTime(4, 5, 6), DosDate(2001, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.Path(c.name);
+        if (c.name[0] == '.') {
+            ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+        } else {
+            ASSERT_TRUE(folder.Write(c.name, "text"));
+        }
+        const struct timespec times[2] = {{c.when, 0}, {c.when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+    uint8_t area[DosDtaSize];
+    DosSetDta(area);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(DosFindFirst(folder.Path(c.name).c_str(), 0x16)) << c.name;
+        EXPECT_EQ(area[21], c.attribute) << c.name;
+        EXPECT_EQ(Word(area + 22), c.time) << c.name;
+        EXPECT_EQ(Word(area + 24), c.date) << c.name;
+    }
+    DosSetDta(nullptr);
+
+    if (savedZone != nullptr) {
+        setenv("TZ", zone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_TRUE(folder.Remove());
+}
+
+TEST(HostDos, BuildsTheCommandTailFromWholeWords) {
+    // Each word behind a blank, as many whole words as fit in 126
+    // characters, up to the first that does not; the carriage return
+    // follows them.
+    const std::string a = "first.txt";
+    struct Case {
+        std::vector<std::string> words;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{a, std::string(60, 'b'), std::string(60, 'c')}, " " + a + " " + std::string(60, 'b')},
+        {{std::string(125, 'x')}, " " + std::string(125, 'x')},
+        {{std::string(126, 'x'), "y"}, ""},
+        {{a, std::string(126 - 2 - a.size(), 'z')},
+         " " + a + " " + std::string(126 - 2 - a.size(), 'z')},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> text = c.words;
+        std::vector<char*> words;
+        for (std::string& word : text) {
+            words.push_back(word.data());
+        }
+        HostDosSetArguments(static_cast<int>(words.size()), words.data());
+        const uint8_t* tail = DosCommandTail();
+        ASSERT_EQ(tail[0], c.expected.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail + 1), tail[0]), c.expected);
+        EXPECT_EQ(tail[1 + tail[0]], 0x0D);
+
+        // The words themselves are all given, whatever the tail holds.
+        uint16_t count = 0;
+        const char* const* given = nullptr;
+        ASSERT_TRUE(DosCommandWords(count, given));
+        ASSERT_EQ(count, c.words.size());
+        for (size_t i = 0; i < c.words.size(); ++i) {
+            EXPECT_EQ(given[i], c.words[i]);
+        }
+    }
     HostDosSetArguments(0, nullptr);
 }
 

@@ -1,14 +1,18 @@
 // The DOS names of a host folder: which names DOS holds as they are, the
 // names made for the others and their numbers, DOS pattern matching, and
 // DOS paths leading to host paths.
+#include "platform/host/posixdos/HostDos.h"
 #include "platform/host/posixdos/HostNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,7 @@ TEST(HostNames, MatchesPatternsAsDosDoes) {
         const char* name;
         bool matches;
     };
+    const std::string longExtension = "A." + std::string(300, 'X');
     const Case cases[] = {
         // "*" fills the rest of its part; what follows it in the part is ignored.
         {"*.*", "NOEXT", true},
@@ -108,6 +113,10 @@ TEST(HostNames, MatchesPatternsAsDosDoes) {
         {"..", "..", true},
         {".*", ".", false},
         {"a.b.c", "A.B", false},
+        {"*.*", "README.TXT", true},
+        {"*.*.*", "README.TXT", false},
+        {"README.TXT.BAK", "README.TXT", false},
+        {longExtension.c_str(), "A.XXX", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DosNameMatches(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
@@ -158,6 +167,130 @@ TEST_F(HostNamesFolder, NumbersMadeNamesUniquelyAndKeepsThemForTheRun) {
 
     // The same folder by another path shares its names.
     EXPECT_EQ(DosNames("."), DosNames());
+}
+
+// A made name passes over every name it could be taken for: a name of the
+// folder's own in any case, and a name made for another group of names
+// whose number has cut its stem to the same characters. Each folder numbers
+// its names for itself, and a reset forgets them all, as a new run does.
+TEST_F(HostNamesFolder, MadeNamesPassOverEveryNameTheyCouldBeTakenFor) {
+    Folder("own");
+    Make("own/longna~1.txt");
+    Make("own/long name.txt");
+    EXPECT_EQ(DosNames("own"), Names({"LONGNA~2.TXT", "longna~1.txt"}));
+
+    // Ten names made from ABCDE, then ten from ABCDEF, whose tenth number
+    // leaves the same five characters.
+    Folder("groups");
+    for (int i = 0; i < 10; ++i) {
+        Make("groups/abcde.tex" + std::to_string(i));
+        Make("groups/abcdefg" + std::to_string(i) + ".text");
+    }
+    const Names groups = DosNames("groups");
+    ASSERT_EQ(groups.size(), 20u);
+    EXPECT_EQ(groups[9], "ABCDE~10.TEX");
+    EXPECT_EQ(groups[10], "ABCDEF~1.TEX");
+    EXPECT_EQ(groups[19], "ABCDE~11.TEX");
+    EXPECT_EQ(std::set<std::string>(groups.begin(), groups.end()).size(), groups.size());
+
+    Folder("one");
+    Folder("two");
+    Make("one/long name one.txt");
+    Make("two/long name two.txt");
+    EXPECT_EQ(DosNames("one"), Names({"LONGNA~1.TXT"}));
+    EXPECT_EQ(DosNames("two"), Names({"LONGNA~1.TXT"}));
+
+    // A removed name's number is not given again in the run; after a reset
+    // it is.
+    ASSERT_EQ(unlink(Path("one/long name one.txt").c_str()), 0);
+    Make("one/long name three.txt");
+    EXPECT_EQ(DosNames("one"), Names({"LONGNA~2.TXT"}));
+    HostNamesReset();
+    EXPECT_EQ(DosNames("one"), Names({"LONGNA~1.TXT"}));
+}
+
+// Whether an entry is a folder: by its type, or for a link by what it leads
+// to, looked up in the folder read (not the current one).
+TEST_F(HostNamesFolder, TellsFoldersBehindLinks) {
+    Folder("dir");
+    Make("file");
+    ASSERT_EQ(symlink("dir", Path("tofolder").c_str()), 0);
+    ASSERT_EQ(symlink("file", Path("tofile").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", Path("broken").c_str()), 0);
+    FolderListing listing;
+    ASSERT_TRUE(listing.Read(root_));
+    std::vector<std::pair<std::string, bool>> kinds;
+    for (size_t i = 0; i < listing.Count(); ++i) {
+        kinds.emplace_back(listing.Real(i), listing.IsFolder(i));
+    }
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {".", true},     {"..", true},      {"broken", false},  {"dir", true},
+        {"file", false}, {"tofile", false}, {"tofolder", true},
+    };
+    EXPECT_EQ(kinds, expected);
+
+    // What is no folder gives no listing, and no entries.
+    for (const std::string& path : {Path("file"), Path("nowhere"), Path("broken")}) {
+        std::vector<FolderEntry> entries = {{"stale", "STALE"}};
+        EXPECT_FALSE(ListFolder(path, entries)) << path;
+        EXPECT_TRUE(entries.empty()) << path;
+    }
+}
+
+// Whether a descriptor of the process is open on the folder.
+bool FolderOpen(const std::string& folder) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return false;
+    }
+    bool open = false;
+    while (const dirent* entry = readdir(fds)) {
+        char target[4096];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = readlink(link.c_str(), target, sizeof target);
+        open = open || (length > 0 && std::string(target, length) == folder);
+    }
+    closedir(fds);
+    return open;
+}
+
+// What a long read attends to, and whether its folder was open each time.
+std::string Watched;
+std::vector<bool> OpenWhenAttended;
+
+void RecordAttention() {
+    OpenWhenAttended.push_back(FolderOpen(Watched));
+    // Past the few milliseconds that the next attention waits for, so that
+    // it comes at its next chance.
+    const struct timespec pause = {0, 6000000};
+    nanosleep(&pause, nullptr);
+}
+
+// A long read attends to the program's other work while it reads the
+// folder's names, while it sorts them and while it names them.
+TEST_F(HostNamesFolder, ALongReadAttendsWhileReadingAndWhileSorting) {
+    for (int i = 0; i < 1000; ++i) {
+        Make("entry-" + std::to_string((i * 7919) % 1000));
+    }
+    Watched = root_;
+    OpenWhenAttended.clear();
+    const struct timespec pause = {0, 6000000};
+    nanosleep(&pause, nullptr);
+    HostDosSetAttend(RecordAttention);
+    FolderListing listing;
+    const bool read = listing.Read(root_);
+    const std::vector<bool> reading = OpenWhenAttended;
+    // Naming them all, as the DOS name of the last entry asks.
+    OpenWhenAttended.clear();
+    const std::string last = read ? listing.Dos(listing.Count() - 1) : "";
+    HostDosSetAttend(nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_NE(last.find('~'), std::string::npos) << last;
+    EXPECT_GE(std::count(reading.begin(), reading.end(), true), 1)
+        << "attended while reading the names";
+    EXPECT_GE(std::count(reading.begin(), reading.end(), false), 1)
+        << "attended while sorting them";
+    EXPECT_GE(OpenWhenAttended.size(), 1u) << "attended while naming them";
 }
 
 // Names DOS keeps no character of are told apart by their numbers, pass over
@@ -269,6 +402,7 @@ TEST_F(HostNamesFolder, ResolvesDosPaths) {
         {"D:" + root_ + "/mixed/B.C", ""},
         {root_ + "/mixed/nothing.txt", ""},
         {root_ + "/nowhere/B.C", ""},
+        {root_ + "/mixed/B.C/inner", ""},  // a file holds no names
     };
     for (const Case& c : cases) {
         std::string resolved;
@@ -280,14 +414,23 @@ TEST_F(HostNamesFolder, ResolvesDosPaths) {
     }
 
     // Relative paths start in the current folder; C: alone is that folder.
+    // A letter and a colon are a drive, whatever Linux names hold them;
+    // another character and a colon begin a name.
+    Make("A:NOTE");
+    Make("1:NOTE");
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(root_.c_str()), 0);
-    std::string relative, drive, empty;
+    std::string relative, drive, empty, driveA, digit;
     const bool foundRelative = ResolveDosPath("C:MIXED\\AVERYL~1.TEX", relative);
     const bool foundDrive = ResolveDosPath("C:", drive);
     const bool foundEmpty = ResolveDosPath("", empty);
+    const bool foundDriveA = ResolveDosPath("A:NOTE", driveA);
+    const bool foundDigit = ResolveDosPath("1:NOTE", digit);
     ASSERT_EQ(chdir(saved), 0);
+    EXPECT_FALSE(foundDriveA) << driveA;
+    EXPECT_TRUE(foundDigit);
+    EXPECT_EQ(digit, "1:NOTE");
     EXPECT_TRUE(foundRelative);
     EXPECT_EQ(relative, "mixed/averylongname.text");
     EXPECT_TRUE(foundDrive && foundEmpty);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +29,16 @@ bool Armed = false;
 long AllocationsLeft = 0;
 bool Failed = false;
 
+// The bytes of the blocks allocated and not given back yet.
+size_t LiveBytes = 0;
+
+void Release(void* block) {
+    if (block != nullptr) {
+        LiveBytes -= malloc_usable_size(block);
+        free(block);
+    }
+}
+
 void* Allocate(size_t size) {
     if (Armed) {
         if (AllocationsLeft == 0) {
@@ -39,6 +51,7 @@ void* Allocate(size_t size) {
     if (block == nullptr) {
         throw std::bad_alloc();
     }
+    LiveBytes += malloc_usable_size(block);
     return block;
 }
 
@@ -79,22 +92,22 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void operator delete(void* block, const std::nothrow_t&) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete(void* block) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete[](void* block) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete(void* block, size_t) noexcept {
-    free(block);
+    Release(block);
 }
 void operator delete[](void* block, size_t) noexcept {
-    free(block);
+    Release(block);
 }
 
 namespace {
@@ -115,6 +128,20 @@ uint64_t MappedKiB() {
         fclose(status);
     }
     return kib;
+}
+
+// The number of descriptors the process has open.
+int OpenDescriptors() {
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (readdir(fds) != nullptr) {
+        ++count;
+    }
+    closedir(fds);
+    return count;
 }
 
 class HostNoMemory : public ::testing::Test {
@@ -151,6 +178,8 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
     const std::string pattern = root_ + "\\*.*";
     const Names all = Rest(DosFindFirst(pattern.c_str(), 0x16));
     ASSERT_EQ(all.size(), 26u);
+    // No folder is left open, wherever memory ran out.
+    const int open = OpenDescriptors();
     bool ranOut = true;
     for (long n = 0; ranOut; ++n) {
         bool found = false;
@@ -161,7 +190,33 @@ TEST_F(HostNoMemory, ASearchEndsWithTheNamesFoundBefore) {
         if (!ranOut) {
             EXPECT_EQ(names, all) << n;
         }
+        EXPECT_EQ(OpenDescriptors(), open) << n;
     }
+}
+
+// A search that has come to its end, or found nothing, holds no memory and
+// no folder open: the listing of a large folder is not kept while the
+// program goes on.
+TEST_F(HostNoMemory, AnEndedSearchHoldsNoMemory) {
+    ASSERT_TRUE(folder_.MakeFolder("small"));
+    Make("small/ONE.TXT");
+    const std::string large = root_ + "\\*.*";
+    const std::string small = root_ + "\\small\\*.*";
+    ASSERT_EQ(Rest(DosFindFirst(large.c_str(), 0x16)).size(), 27u);
+    const size_t before = LiveBytes;
+    const int open = OpenDescriptors();
+    ASSERT_EQ(Rest(DosFindFirst(small.c_str(), 0x16)), Names({".", "..", "ONE.TXT"}));
+    EXPECT_EQ(LiveBytes, before);
+    EXPECT_EQ(OpenDescriptors(), open);
+    // Nor does one that found nothing in the large folder: what it holds
+    // after is far less than the listing it held while it went on (a string
+    // may keep the room it once took).
+    ASSERT_TRUE(DosFindFirst(large.c_str(), 0x16));
+    const size_t listing = LiveBytes - before;
+    const std::string none = root_ + "\\NOTHING.*";
+    EXPECT_FALSE(DosFindFirst(none.c_str(), 0x16));
+    EXPECT_LT(static_cast<long>(LiveBytes) - static_cast<long>(before),
+              static_cast<long>(listing / 2));
 }
 
 TEST_F(HostNoMemory, AnOpenFailsCleanlyOrOpensTheFileNamed) {

@@ -127,6 +127,19 @@ class Options:
                 with open("/dev/full", "w") as full:
                     done = self.run_plain(*args, stdout=full)
                 self.assertEqual(done.returncode, 1)
+        # A terminal open only for reading refuses them too; to a terminal
+        # each line is written as it ends, so the last flush has nothing left
+        # and only the stream's error tells.
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args, stdout="a terminal that takes no writes"):
+                keyboard, terminal = pty.openpty()
+                unwritable = os.open(os.ttyname(terminal), os.O_RDONLY | os.O_NOCTTY)
+                try:
+                    done = self.run_plain(*args, stdout=unwritable)
+                finally:
+                    for fd in (unwritable, terminal, keyboard):
+                        os.close(fd)
+                self.assertEqual(done.returncode, 1)
 
     @skip_unless_tmux
     def test_double_dash_views_a_file_called_help(self):

@@ -4,6 +4,7 @@
 // put the terminal back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <csignal>
 #include <exception>
 #include <stdexcept>
@@ -30,6 +31,19 @@ void ThrowOwnType() {
     throw NotAStandardException();
 }
 
+// An exception whose message cannot be had: asking for it throws, inside
+// the handler, which is then entered again.
+void (*ThrowFromWhat)() = ThrowInt;
+struct UnsayableError : std::exception {
+    const char* what() const noexcept override {
+        ThrowFromWhat();
+        return "never";
+    }
+};
+void ThrowUnsayable() {
+    throw UnsayableError();
+}
+
 TEST(TerminateTest, NamesTheExceptionAndAborts) {
     struct Case {
         void (*thrower)();
@@ -46,10 +60,24 @@ TEST(TerminateTest, NamesTheExceptionAndAborts) {
         {ThrowOwnType,
          "^terminate called after throwing an exception of type "
          "N12_GLOBAL__N_121NotAStandardExceptionE\n$"},
+        {ThrowUnsayable,
+         "^terminate called after throwing an exception of type "
+         "N12_GLOBAL__N_114UnsayableErrorE: terminate called recursively\n$"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(ThrowThroughNoexcept(c.thrower), testing::KilledBySignal(SIGABRT), c.line)
             << c.line;
+}
+
+// Where standard error takes no writes the line is lost, and the handler
+// still aborts rather than trying again.
+TEST(TerminateTest, AbortsWhereStandardErrorIsClosed) {
+    EXPECT_EXIT(
+        {
+            close(STDERR_FILENO);
+            ThrowThroughNoexcept(ThrowRuntimeError);
+        },
+        testing::KilledBySignal(SIGABRT), "^$");
 }
 
 TEST(TerminateTest, WithoutAnExceptionSaysSo) {
