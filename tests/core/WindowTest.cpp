@@ -507,9 +507,7 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
             EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
             Run(DoBackScreen);
             int bottom = std::stoi(ScreenRow(24));
-            if (cut % 8192 != 0 || c.Command == DoEndFile) {
-                EXPECT_EQ(bottom, top - 1);
-            }
+            EXPECT_EQ(bottom, top - 1);
             EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", (bottom * 8 + 1) * 100 / cut));
             EXPECT_GT((bottom * 8 + 1) * 100 / cut, 90);
         }
