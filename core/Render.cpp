@@ -267,13 +267,11 @@ bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
         if (pos <= last)
             break;
     }
-    if (BlockBuffer[BufferPos] == EndMark) {
+    // A line end that is the block's last byte leaves the following block
+    // to be read by RenderLine, or by the search's own reading.
+    if (BlockBuffer[BufferPos] == EndMark)
         Page.AtEnd = true;
-        ++BufferPos;
-    } else {
-        ++BufferPos;
-        NextLineStart(ViewFile, BlockBuffer, BufferPos);
-    }
+    ++BufferPos;
     return true;
 }
 

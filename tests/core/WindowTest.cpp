@@ -529,18 +529,28 @@ TEST_F(WindowTest, FileCutAtBlockEndShowsWhatThatLengthShows) {
         shortLines += line;
     }
     const std::string endsLong = shortLines.substr(0, 8192 - longLine.size()) + longLine;
+    // A search for a line of the last page draws that page as well.
+    static std::string wanted;
+    auto findLastPage = [](FileRecord& f, BlockData& b, uint16_t& p) {
+        TestTerminal::PushKeys(wanted);
+        TestTerminal::PushKey(13);
+        DoSearchForward(f, b, p);
+    };
     struct Move {
         const char* Name;
         void (*Command)(FileRecord&, BlockData&, uint16_t&);
-    } moves[] = {{"paging on", DoNextScreen}, {"line by line", DoNextLine}};
+    } moves[] = {
+        {"paging on", DoNextScreen}, {"line by line", DoNextLine}, {"by a search", findLastPage}};
     struct Text {
         const char* Name;
         std::string Bytes;
         std::string LastLine;  // as its row shows it
-    } texts[] = {{"short lines", shortLines, "0001024"},
-                 {"a long last line", endsLong, std::string(80, 'x')}};
+        std::string OnLastPage;
+    } texts[] = {{"short lines", shortLines, "0001024", "0001010"},
+                 {"a long last line", endsLong, std::string(80, 'x'), "0000990"}};
     for (const Text& t : texts) {
         ASSERT_EQ(t.Bytes.size(), 8192u);
+        wanted = t.OnLastPage;
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(t.Name) + ", " + m.Name);
             // The end as a file of 8192 bytes shows it, then as the cut one.
@@ -558,7 +568,7 @@ TEST_F(WindowTest, FileCutAtBlockEndShowsWhatThatLengthShows) {
                     Run(m.Command);
                 ASSERT_TRUE(Page.AtEnd);
                 shown[cut] = Page.LinesShown;
-                Run(m.Command);
+                Run(DoNextScreen);
                 for (int row = 1; row <= 25; ++row)
                     screens[cut].push_back(ScreenRow(row));
                 Run(DoBackScreen);
