@@ -44,6 +44,15 @@ static inline Next EnsureByte(FileRecord& ViewFile, BlockData& BlockBuffer, uint
     return LoadNextBlock(ViewFile, BlockBuffer, BufferPos);
 }
 
+// After a line that ended with the block's last byte, the next line starts
+// in the following block, which is read now rather than with that line's
+// first byte: a file cut there since the block was read then ends with this
+// line, its line end becoming the end mark, as in a file of that length.
+static void NextLineStart(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
+    if (!Page.AtEnd && BufferPos > Window.BytesInBuffer)
+        LoadNextBlock(ViewFile, BlockBuffer, BufferPos);
+}
+
 // What a byte of a line is to the renderer, given with bit 7 cleared as it
 // is shown: the line's end (a line feed, or the end mark, which also sets
 // AtEnd), a carriage return (ignored wherever it stands), a tab, or a
@@ -234,8 +243,10 @@ bool RenderLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPo
     const WindowMark start = MarkOf(BufferPos);
     const bool read = Utf8Text ? ReadLineUtf8(ViewFile, BlockBuffer, BufferPos, draw)
                                : ReadLine(ViewFile, BlockBuffer, BufferPos, draw);
-    if (read)
+    if (read) {
+        NextLineStart(ViewFile, BlockBuffer, BufferPos);
         return true;
+    }
     ReturnToMark(ViewFile, BlockBuffer, BufferPos, start);
     return false;
 }
@@ -256,15 +267,11 @@ bool SkipRestOfLine(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buff
         if (pos <= last)
             break;
     }
-    if (BlockBuffer[BufferPos] == EndMark) {
+    // A line end that is the block's last byte leaves the following block
+    // to be read by RenderLine, or by the search's own reading.
+    if (BlockBuffer[BufferPos] == EndMark)
         Page.AtEnd = true;
-        ++BufferPos;
-    } else if (BufferPos < Window.BytesInBuffer) {
-        ++BufferPos;
-    } else {
-        FillBuffer(ViewFile, BlockBuffer, true);
-        BufferPos = 1;
-    }
+    ++BufferPos;
     return true;
 }
 

@@ -79,12 +79,22 @@ TEST_F(RenderTest, LongLinesAreCutAtColumn81) {
 }
 
 TEST_F(RenderTest, EndMarksStopForwardReading) {
-    MakeFile("m.txt", "one\r\ntwo\x9Athree\r\nfour\r\n");
-    StartOn({"m.txt"});
-    EXPECT_TRUE(Page.AtEnd);
-    EXPECT_EQ(Page.LinesShown, 2);
-    EXPECT_EQ(ScreenRow(2), "two");
-    EXPECT_EQ(ScreenRow(3), "");
+    // An end mark in the part of a line that is shown, or in the rest of a
+    // line too long for its row, which is skipped.
+    const struct {
+        std::string Second, Row;
+    } cases[] = {{"two\x9A", "two"}, {std::string(100, 'x') + "\x1A", std::string(80, 'x')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        TearDown();
+        SetUp();
+        MakeFile("m.txt", "one\r\n" + c.Second + "three\r\nfour\r\n");
+        StartOn({"m.txt"});
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Page.LinesShown, 2);
+        EXPECT_EQ(ScreenRow(2), c.Row);
+        EXPECT_EQ(ScreenRow(3), "");
+    }
 }
 
 TEST_F(RenderTest, BellInALineSoundsAndTakesAColumn) {

@@ -507,11 +507,81 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
             EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
             Run(DoBackScreen);
             int bottom = std::stoi(ScreenRow(24));
-            if (cut % 8192 != 0 || c.Command == DoEndFile) {
-                EXPECT_EQ(bottom, top - 1);
-            }
+            EXPECT_EQ(bottom, top - 1);
             EXPECT_EQ(ScreenRow(25), StatusFor("cut.txt", (bottom * 8 + 1) * 100 / cut));
             EXPECT_GT((bottom * 8 + 1) * 100 / cut, 90);
+        }
+    }
+}
+
+// A file cut at the end of its first block, whose last byte ends a line,
+// while its first page is shown: going on to the end by pages or by lines
+// shows what a file of 8192 bytes shows, its last line at the bottom with
+// no empty row after it, and the move on is refused. The line that ends the
+// block is either short or longer than a row, so that the block ends in the
+// part of the line that is skipped.
+TEST_F(WindowTest, FileCutAtBlockEndShowsWhatThatLengthShows) {
+    const std::string longLine = std::string(199, 'x') + "\n";
+    std::string shortLines;
+    for (int i = 1; i <= 1024; ++i) {
+        char line[16];
+        snprintf(line, sizeof line, "%07d\n", i);
+        shortLines += line;
+    }
+    const std::string endsLong = shortLines.substr(0, 8192 - longLine.size()) + longLine;
+    // A search for a line of the last page draws that page as well.
+    static std::string wanted;
+    auto findLastPage = [](FileRecord& f, BlockData& b, uint16_t& p) {
+        TestTerminal::PushKeys(wanted);
+        TestTerminal::PushKey(13);
+        DoSearchForward(f, b, p);
+    };
+    struct Move {
+        const char* Name;
+        void (*Command)(FileRecord&, BlockData&, uint16_t&);
+    } moves[] = {
+        {"paging on", DoNextScreen}, {"line by line", DoNextLine}, {"by a search", findLastPage}};
+    struct Text {
+        const char* Name;
+        std::string Bytes;
+        std::string LastLine;  // as its row shows it
+        std::string OnLastPage;
+    } texts[] = {{"short lines", shortLines, "0001024", "0001010"},
+                 {"a long last line", endsLong, std::string(80, 'x'), "0000990"}};
+    for (const Text& t : texts) {
+        ASSERT_EQ(t.Bytes.size(), 8192u);
+        wanted = t.OnLastPage;
+        for (const Move& m : moves) {
+            SCOPED_TRACE(std::string(t.Name) + ", " + m.Name);
+            // The end as a file of 8192 bytes shows it, then as the cut one.
+            std::vector<std::string> screens[2];
+            uint16_t shown[2] = {};
+            for (int cut = 0; cut < 2; ++cut) {
+                TearDown();
+                SetUp();
+                MakeFile("f.txt", cut ? t.Bytes + t.Bytes : t.Bytes);
+                StartOn({"f.txt"});
+                if (cut) {
+                    ASSERT_EQ(truncate("f.txt", 8192), 0);
+                }
+                for (int i = 0; i < 2000 && !Page.AtEnd; ++i)
+                    Run(m.Command);
+                ASSERT_TRUE(Page.AtEnd);
+                shown[cut] = Page.LinesShown;
+                Run(DoNextScreen);
+                for (int row = 1; row <= 25; ++row)
+                    screens[cut].push_back(ScreenRow(row));
+                Run(DoBackScreen);
+                for (int row = 1; row <= 25; ++row)
+                    screens[cut].push_back(ScreenRow(row));
+            }
+            EXPECT_EQ(shown[1], shown[0]);
+            EXPECT_EQ(screens[1], screens[0]);
+            // The refused move leaves the last page with its last line on
+            // the bottom row it fills.
+            ASSERT_GE(shown[1], 1);
+            EXPECT_EQ(screens[1][shown[1] - 1], t.LastLine);
+            EXPECT_EQ(screens[1][24], "-- Cannot Move Past End of File --");
         }
     }
 }
