@@ -616,6 +616,23 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
         {"a match after é across the block edge",
          edge + std::string(35, 'b') + "é needle\r\n" + NumberedLines(40), true, "needle",
          std::string(35, 'b') + "é needle", 0, std::string(37, '.') + "######"},
+        // Which bytes of 80h and up stand alone, read as the default reading
+        // reads them: those of a sequence that breaks off, at its second
+        // byte or later, or that follow four continuation bytes.
+        {"a lead byte broken off by the block's last byte",
+         edge + std::string(35, 'b') + "x\xC3" + "A\r\n" + NumberedLines(40), true, "xca",
+         std::string(35, 'b') + "xCA", 0, std::string(35, '.') + "###"},
+        {"a sequence that breaks off at its second byte", "\xE0\x85\xA5x", false, "%x", "`\x05%x",
+         0, "..##"},
+        {"the fourth continuation byte in a row", "\xA5\xA5\xA5\xA5x", false, "%x", "%%%%x", 0,
+         "...##"},
+        {"the fifth continuation byte at a block's start",
+         std::string(8190, 'a') + "\r\n" + "\xA5\xA5\xA5\xA5\xA5x\r\n" + NumberedLines(40), true,
+         "%x", "%%%%%x", 0, "....##"},
+        {"the last byte of a four-byte character is no digit", "🌱x", false, "1x", "", 0, ""},
+        {"a lone 80h after a sequence cut by a carriage return",
+         std::string(8188, 'a') + "\r\n" + "\xE2\x94\r\x80" + "b\r\n" + NumberedLines(40), true,
+         "─b", "", 0, ""},
     };
     for (const Case& c : cases) {
         for (bool forward : {true, false}) {
