@@ -503,6 +503,34 @@ TEST_F(SearchTest, KeyStopsALongSearch) {
     }
 }
 
+// What one text joined at a block edge is no part of the next text's
+// search: a longer text found across an edge, "needle" starting the block
+// after it, and then "needle" alone, which the file holds nowhere else.
+TEST_F(SearchTest, AShorterTextAfterALongerOneAcrossEdges) {
+    const std::string longer = std::string(10, 'z') + "needle";
+    // The line that ends the block at edge with the z's, the rest of the text
+    // starting the next block.
+    auto across = [&](const std::string& head, size_t edge) {
+        const std::string pad = std::string(edge - 40 - head.size() - 2, 'c') + "\r\n";
+        return head + pad + std::string(30, 'b') + longer + "tail\r\n";
+    };
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
+        TearDown();
+        SetUp();
+        // Forward: found at the first edge, then looked for across the
+        // second; back: found at the second, then across the first.
+        const std::string bytes = forward ? across("", 8192) + NumberedLines(1000)
+                                          : across(NumberedLines(1000), 16384) + NumberedLines(40);
+        Open(bytes);
+        if (!forward)
+            Run(DoEndFile);
+        Find(longer, forward);
+        ASSERT_EQ(ScreenRow(1), std::string(30, 'b') + longer + "tail");
+        ExpectNotFound("needle", forward);
+    }
+}
+
 // The searches against a plain model of the rule, on files of three blocks
 // made of a few letters in both cases, with bit 7 set on some, carriage
 // returns among them and matches everywhere, the block edges included:
