@@ -136,6 +136,12 @@ TEST_F(SearchTest, WhatMatches) {
         {"two letters across the block edge",
          edge + "\r\n" + std::string(37, 'x') + "qz\r\n" + NumberedLines(40), "qz",
          std::string(37, 'x') + "qz", same},
+        // The line after the top one starts at 8160, a whole number of words
+        // before the block's end; the word before "qz" holds a Z.
+        {"a match that ends the block",
+         std::string(8157, 'a') + "\r\n" + std::string(24, 'b') + "Zbbbbbbqz\r\n" +
+             NumberedLines(40),
+         "qz", std::string(24, 'b') + "Zbbbbbbqz", same},
         {"no line end inside a match", LinesWith(100, {{40, "two"}, {41, "words"}}), "two words",
          "", ""},
         {"a tab is no blank", LinesWith(100, {{40, "two\twords"}}), "two words", "", ""},
