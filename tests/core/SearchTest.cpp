@@ -130,6 +130,15 @@ TEST_F(SearchTest, WhatMatches) {
          edge + "\r\n" + std::string(35, 'b') + "nee" + std::string(8191, '\r') + "dle\r\n" +
              NumberedLines(40),
          "needle", std::string(35, 'b') + "needle", same},
+        // Block 2 is "n" and carriage returns, "eedle" starts block 3.
+        {"from a block's first byte across a block of carriage returns",
+         std::string(8190, 'a') + "\r\n" + "n" + std::string(8191, '\r') + "eedle\r\n" +
+             NumberedLines(40),
+         "needle", "needle", same},
+        {"to a block's last byte across a block of carriage returns",
+         edge + "\r\n" + std::string(33, 'b') + "needl" + std::string(8191, '\r') + "e\r\n" +
+             NumberedLines(40),
+         "needle", std::string(33, 'b') + "needle", same},
         {"across the block edge, all but the first letter",
          edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
          ""},
