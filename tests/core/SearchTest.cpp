@@ -518,10 +518,11 @@ TEST_F(SearchTest, KeyStopsALongSearch) {
     }
 }
 
-// What one text joined at a block edge is no part of the next text's
-// search: a longer text found across an edge, "needle" starting the block
-// after it, and then "needle" alone, which the file holds nowhere else.
-TEST_F(SearchTest, AShorterTextAfterALongerOneAcrossEdges) {
+// What one search carried over a block edge is no part of the next: a
+// longer text found across an edge, "needle" starting the block after it,
+// and then "needle" alone, which the file holds nowhere else; a text found
+// in a block after its start was carried to it from the block before.
+TEST_F(SearchTest, NothingCarriedFromTheSearchBefore) {
     const std::string longer = std::string(10, 'z') + "needle";
     // The line that ends the block at edge with the z's, the rest of the text
     // starting the next block.
@@ -544,6 +545,16 @@ TEST_F(SearchTest, AShorterTextAfterALongerOneAcrossEdges) {
         ASSERT_EQ(ScreenRow(1), std::string(30, 'b') + longer + "tail");
         ExpectNotFound("needle", forward);
     }
+
+    // Block 1 ends with "needl", carried to block 2, where "needle" is
+    // found; the line after the found one is "eedle".
+    TearDown();
+    SetUp();
+    Open(std::string(8152, 'a') + "\r\n" + std::string(33, 'b') +
+         "needlX\r\nneedle here\r\needle\r\n" + NumberedLines(40));
+    Find("needle");
+    ASSERT_EQ(ScreenRow(1), "needle here");
+    ExpectNotFound("");
 }
 
 // The searches against a plain model of the rule, on files of three blocks
