@@ -139,6 +139,12 @@ TEST_F(SearchTest, WhatMatches) {
          edge + "\r\n" + std::string(33, 'b') + "needl" + std::string(8191, '\r') + "e\r\n" +
              NumberedLines(40),
          "needle", std::string(33, 'b') + "needle", same},
+        // The same at column 185, where a column more would give a shift of
+        // 120: where the carried characters stand is carried on with them.
+        {"across a block of carriage returns, far out in the line",
+         std::string(8002, 'a') + "\r\n" + std::string(185, 'b') + "nee" + std::string(8191, '\r') +
+             "dle\r\n" + NumberedLines(40),
+         "needle", std::string(73, 'b') + "needle", same},
         {"across the block edge, all but the first letter",
          edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
          ""},
