@@ -123,6 +123,9 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the edge from the search's first byte",
          std::string(8185, 'a') + "\r\nneeDLEtail\r\n" + NumberedLines(40), "needle", "neeDLEtail",
          same},
+        {"across the edge from the block's last byte",
+         std::string(8189, 'a') + "\r\nneedletail\r\n" + NumberedLines(40), "needle", "needletail",
+         same},
         // "nee" ends block 1, block 2 is carriage returns but for its last
         // byte, "d", and "le" starts block 3: the carried characters are
         // carried on over a block that adds one.
@@ -161,6 +164,8 @@ TEST_F(SearchTest, WhatMatches) {
          "", ""},
         {"a tab is no blank", LinesWith(100, {{40, "two\twords"}}), "two words", "", ""},
         {"the top line is passed over", LinesWith(100, {{1, "needle"}}), "needle", "", "needle"},
+        {"the last page's top line is passed over, back", LinesWith(100, {{77, "qz"}}), "q", "qz",
+         ""},
         {"the second line is searched", LinesWith(100, {{2, "needle"}}), "needle", "needle", same},
         // End stops at the file's own end mark; the search reads on past it.
         {"behind an end mark of the file's own", LinesWith(100, {{30, "\x1A"}, {40, "needle"}}),
