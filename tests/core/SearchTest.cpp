@@ -118,6 +118,12 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the block edge, far out in the line",
          std::string(8000, 'a') + "\r\n" + std::string(185, 'b') + "neeDLE\r\n" + NumberedLines(40),
          "needle", std::string(73, 'b') + "neeDLE", same},
+        // 8Ah is a line feed with bit 7 cleared: the row after it counts its
+        // columns from 0, so that the match at column 185 gives a shift of 112,
+        // which shows the row before it from its 112th column.
+        {"far out in a row begun after 8Ah",
+         LinesWith(100, {{40, std::string(120, 'c') + "\x8A" + std::string(185, 'b') + "needle"}}),
+         "needle", std::string(8, 'c'), same},
         // The line after the top one starts five bytes before the edge: the
         // search's first byte is the first of the match.
         {"across the edge from the search's first byte",
