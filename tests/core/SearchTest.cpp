@@ -678,6 +678,21 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
          "日本 🚀 e café", 0, ".......####"},
         {"far out, after 100 é", hundred + "END", false, "end", "", 24,
          std::string(76, '.') + "###"},
+        // Far out, where a column more or less moves the shift: at column
+        // 185 a shift of 112 shows the match, at 186 one of 120.
+        {"after a lead byte broken off by the match, far out", std::string(184, 'b') + "\xC3needle",
+         false, "needle", std::string(72, 'b') + "Cneedle", 112, std::string(73, '.') + "######"},
+        {"after a lead byte broken off by the match, a column on",
+         std::string(185, 'b') + "\xC3needle", false, "needle", std::string(65, 'b') + "Cneedle",
+         120, std::string(66, '.') + "######"},
+        {"after a sequence broken off at its third byte, far out",
+         std::string(182, 'b') + "\xE2\x94xneedle", false, "needle",
+         std::string(71, 'b') + "\x14xneedle", 112, std::string(73, '.') + "######"},
+        {"after a sequence broken off at its third byte, a column on",
+         std::string(183, 'b') + "\xE2\x94xneedle", false, "needle",
+         std::string(64, 'b') + "\x14xneedle", 120, std::string(66, '.') + "######"},
+        {"after a character of no width, far out", std::string(184, 'b') + "e\xCC\x81needle", false,
+         "needle", std::string(72, 'b') + "eneedle", 112, std::string(73, '.') + "######"},
         {"a byte shown with bit 7 cleared",
          "wor\xE4 \xE1"
          "bc",
