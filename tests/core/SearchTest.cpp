@@ -429,6 +429,9 @@ TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
     } cases[] = {
         {"a tab in the hidden part", "x\t" + std::string(100, '-') + "abc", "abc", "abc",
          std::string(76, '.') + "###", ""},
+        {"a tab after two tab stops in the hidden part",
+         std::string(17, 'x') + "\t" + std::string(100, '-') + "abc", "abc", "abc",
+         std::string(76, '.') + "###", ""},
         {"a control character breaks a match", "abc",
          "ab\x01"
          "c",
@@ -438,6 +441,8 @@ TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
          "###", ""},
         {"a match across a row's cut is marked where it shows",
          "abc " + std::string(75, '.') + "abc", "x", "abc", "###" + std::string(76, '.') + "#", ""},
+        {"a match that runs on two past the cut", "abcd " + std::string(74, '.') + "abcd", "x",
+         "abcd", "####" + std::string(75, '.') + "#", ""},
     };
     for (const Case& c : cases) {
         for (bool utf8 : {false, true}) {
