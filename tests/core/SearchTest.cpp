@@ -118,10 +118,19 @@ TEST_F(SearchTest, WhatMatches) {
         {"across the block edge, far out in the line",
          std::string(8000, 'a') + "\r\n" + std::string(185, 'b') + "neeDLE\r\n" + NumberedLines(40),
          "needle", std::string(73, 'b') + "neeDLE", same},
+        // 8Ah is a line feed with bit 7 cleared: the row after it counts its
+        // columns from 0, so that the match at column 185 gives a shift of 112,
+        // which shows the row before it from its 112th column.
+        {"far out in a row begun after 8Ah",
+         LinesWith(100, {{40, std::string(120, 'c') + "\x8A" + std::string(185, 'b') + "needle"}}),
+         "needle", std::string(8, 'c'), same},
         // The line after the top one starts five bytes before the edge: the
         // search's first byte is the first of the match.
         {"across the edge from the search's first byte",
          std::string(8185, 'a') + "\r\nneeDLEtail\r\n" + NumberedLines(40), "needle", "neeDLEtail",
+         same},
+        {"across the edge from the block's last byte",
+         std::string(8189, 'a') + "\r\nneedletail\r\n" + NumberedLines(40), "needle", "needletail",
          same},
         // "nee" ends block 1, block 2 is carriage returns but for its last
         // byte, "d", and "le" starts block 3: the carried characters are
@@ -130,16 +139,39 @@ TEST_F(SearchTest, WhatMatches) {
          edge + "\r\n" + std::string(35, 'b') + "nee" + std::string(8191, '\r') + "dle\r\n" +
              NumberedLines(40),
          "needle", std::string(35, 'b') + "needle", same},
+        // Block 2 is "n" and carriage returns, "eedle" starts block 3.
+        {"from a block's first byte across a block of carriage returns",
+         std::string(8190, 'a') + "\r\n" + "n" + std::string(8191, '\r') + "eedle\r\n" +
+             NumberedLines(40),
+         "needle", "needle", same},
+        {"to a block's last byte across a block of carriage returns",
+         edge + "\r\n" + std::string(33, 'b') + "needl" + std::string(8191, '\r') + "e\r\n" +
+             NumberedLines(40),
+         "needle", std::string(33, 'b') + "needle", same},
+        // The same at column 185, where a column more would give a shift of
+        // 120: where the carried characters stand is carried on with them.
+        {"across a block of carriage returns, far out in the line",
+         std::string(8002, 'a') + "\r\n" + std::string(185, 'b') + "nee" + std::string(8191, '\r') +
+             "dle\r\n" + NumberedLines(40),
+         "needle", std::string(73, 'b') + "needle", same},
         {"across the block edge, all but the first letter",
          edge + "\r\n" + std::string(36, 'b') + "meeDLEtail\r\n" + NumberedLines(40), "needle", "",
          ""},
         {"two letters across the block edge",
          edge + "\r\n" + std::string(37, 'x') + "qz\r\n" + NumberedLines(40), "qz",
          std::string(37, 'x') + "qz", same},
+        // The line after the top one starts at 8160, a whole number of words
+        // before the block's end; the word before "qz" holds a Z.
+        {"a match that ends the block",
+         std::string(8157, 'a') + "\r\n" + std::string(24, 'b') + "Zbbbbbbqz\r\n" +
+             NumberedLines(40),
+         "qz", std::string(24, 'b') + "Zbbbbbbqz", same},
         {"no line end inside a match", LinesWith(100, {{40, "two"}, {41, "words"}}), "two words",
          "", ""},
         {"a tab is no blank", LinesWith(100, {{40, "two\twords"}}), "two words", "", ""},
         {"the top line is passed over", LinesWith(100, {{1, "needle"}}), "needle", "", "needle"},
+        {"the last page's top line is passed over, back", LinesWith(100, {{77, "qz"}}), "q", "qz",
+         ""},
         {"the second line is searched", LinesWith(100, {{2, "needle"}}), "needle", "needle", same},
         // End stops at the file's own end mark; the search reads on past it.
         {"behind an end mark of the file's own", LinesWith(100, {{30, "\x1A"}, {40, "needle"}}),
@@ -397,6 +429,9 @@ TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
     } cases[] = {
         {"a tab in the hidden part", "x\t" + std::string(100, '-') + "abc", "abc", "abc",
          std::string(76, '.') + "###", ""},
+        {"a tab after two tab stops in the hidden part",
+         std::string(17, 'x') + "\t" + std::string(100, '-') + "abc", "abc", "abc",
+         std::string(76, '.') + "###", ""},
         {"a control character breaks a match", "abc",
          "ab\x01"
          "c",
@@ -406,6 +441,8 @@ TEST_F(SearchTest, MarksFollowTheRowsAsDrawn) {
          "###", ""},
         {"a match across a row's cut is marked where it shows",
          "abc " + std::string(75, '.') + "abc", "x", "abc", "###" + std::string(76, '.') + "#", ""},
+        {"a match that runs on two past the cut", "abcd " + std::string(74, '.') + "abcd", "x",
+         "abcd", "####" + std::string(75, '.') + "#", ""},
     };
     for (const Case& c : cases) {
         for (bool utf8 : {false, true}) {
@@ -501,6 +538,45 @@ TEST_F(SearchTest, KeyStopsALongSearch) {
         Find(forward ? "needle" : "line 3", forward);
         EXPECT_EQ(ScreenRow(1), forward ? "needle" : "line 30");
     }
+}
+
+// What one search carried over a block edge is no part of the next: a
+// longer text found across an edge, "needle" starting the block after it,
+// and then "needle" alone, which the file holds nowhere else; a text found
+// in a block after its start was carried to it from the block before.
+TEST_F(SearchTest, NothingCarriedFromTheSearchBefore) {
+    const std::string longer = std::string(10, 'z') + "needle";
+    // The line that ends the block at edge with the z's, the rest of the text
+    // starting the next block.
+    auto across = [&](const std::string& head, size_t edge) {
+        const std::string pad = std::string(edge - 40 - head.size() - 2, 'c') + "\r\n";
+        return head + pad + std::string(30, 'b') + longer + "tail\r\n";
+    };
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
+        TearDown();
+        SetUp();
+        // Forward: found at the first edge, then looked for across the
+        // second; back: found at the second, then across the first.
+        const std::string bytes = forward ? across("", 8192) + NumberedLines(1000)
+                                          : across(NumberedLines(1000), 16384) + NumberedLines(40);
+        Open(bytes);
+        if (!forward)
+            Run(DoEndFile);
+        Find(longer, forward);
+        ASSERT_EQ(ScreenRow(1), std::string(30, 'b') + longer + "tail");
+        ExpectNotFound("needle", forward);
+    }
+
+    // Block 1 ends with "needl", carried to block 2, where "needle" is
+    // found; the line after the found one is "eedle".
+    TearDown();
+    SetUp();
+    Open(std::string(8152, 'a') + "\r\n" + std::string(33, 'b') +
+         "needlX\r\nneedle here\r\needle\r\n" + NumberedLines(40));
+    Find("needle");
+    ASSERT_EQ(ScreenRow(1), "needle here");
+    ExpectNotFound("");
 }
 
 // The searches against a plain model of the rule, on files of three blocks
@@ -607,6 +683,21 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
          "日本 🚀 e café", 0, ".......####"},
         {"far out, after 100 é", hundred + "END", false, "end", "", 24,
          std::string(76, '.') + "###"},
+        // Far out, where a column more or less moves the shift: at column
+        // 185 a shift of 112 shows the match, at 186 one of 120.
+        {"after a lead byte broken off by the match, far out", std::string(184, 'b') + "\xC3needle",
+         false, "needle", std::string(72, 'b') + "Cneedle", 112, std::string(73, '.') + "######"},
+        {"after a lead byte broken off by the match, a column on",
+         std::string(185, 'b') + "\xC3needle", false, "needle", std::string(65, 'b') + "Cneedle",
+         120, std::string(66, '.') + "######"},
+        {"after a sequence broken off at its third byte, far out",
+         std::string(182, 'b') + "\xE2\x94xneedle", false, "needle",
+         std::string(71, 'b') + "\x14xneedle", 112, std::string(73, '.') + "######"},
+        {"after a sequence broken off at its third byte, a column on",
+         std::string(183, 'b') + "\xE2\x94xneedle", false, "needle",
+         std::string(64, 'b') + "\x14xneedle", 120, std::string(66, '.') + "######"},
+        {"after a character of no width, far out", std::string(184, 'b') + "e\xCC\x81needle", false,
+         "needle", std::string(72, 'b') + "eneedle", 112, std::string(73, '.') + "######"},
         {"a byte shown with bit 7 cleared",
          "wor\xE4 \xE1"
          "bc",
@@ -616,6 +707,23 @@ TEST_F(SearchTest, WhatMatchesInUtf8) {
         {"a match after é across the block edge",
          edge + std::string(35, 'b') + "é needle\r\n" + NumberedLines(40), true, "needle",
          std::string(35, 'b') + "é needle", 0, std::string(37, '.') + "######"},
+        // Which bytes of 80h and up stand alone, read as the default reading
+        // reads them: those of a sequence that breaks off, at its second
+        // byte or later, or that follow four continuation bytes.
+        {"a lead byte broken off by the block's last byte",
+         edge + std::string(35, 'b') + "x\xC3" + "A\r\n" + NumberedLines(40), true, "xca",
+         std::string(35, 'b') + "xCA", 0, std::string(35, '.') + "###"},
+        {"a sequence that breaks off at its second byte", "\xE0\x85\xA5x", false, "%x", "`\x05%x",
+         0, "..##"},
+        {"the fourth continuation byte in a row", "\xA5\xA5\xA5\xA5x", false, "%x", "%%%%x", 0,
+         "...##"},
+        {"the fifth continuation byte at a block's start",
+         std::string(8190, 'a') + "\r\n" + "\xA5\xA5\xA5\xA5\xA5x\r\n" + NumberedLines(40), true,
+         "%x", "%%%%%x", 0, "....##"},
+        {"the last byte of a four-byte character is no digit", "🌱x", false, "1x", "", 0, ""},
+        {"a lone 80h after a sequence cut by a carriage return",
+         std::string(8188, 'a') + "\r\n" + "\xE2\x94\r\x80" + "b\r\n" + NumberedLines(40), true,
+         "─b", "", 0, ""},
     };
     for (const Case& c : cases) {
         for (bool forward : {true, false}) {
