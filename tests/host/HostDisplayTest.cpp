@@ -92,7 +92,9 @@ int Overflow(int depth) {
 // The child's program: q quits (exit 0, 3 when the settings did not come
 // back, 4 when the lines could not be left, 5 when standard output's flags
 // did not), b rings, t tells a line, p
-// pauses, l works long, o overflows its stack, w waits for a key without reading it, any other
+// pauses, l works long, o overflows its stack, w waits for a key without reading it,
+// S attends to signals many times over, as a long folder read does, V asks
+// for the check made before viewing (as a screen cleared does), any other
 // character is shown as "key: c", any other key as its number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
@@ -120,6 +122,14 @@ int Overflow(int depth) {
                 nanosleep(&pause, nullptr);
             }
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "worked");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'S') {
+            // With no signal to act on, each look costs next to nothing.
+            for (int look = 0; look < 200; ++look)
+                HostTerminalActOnSignals();
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "attended");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'V') {
+            HostTerminalCheckBeforeViewing();
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "checked");
         } else if (key.Name == HostKeyName::Char && key.Char == 'o') {
             Overflow(1);
         } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
@@ -171,6 +181,19 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     signal(SIGUSR2, SIG_IGN);
     for (int fault : Faults)
         signal(fault, SIG_IGN);
+    Viewer();
+}
+
+// Asks whether a key waits before any is read, as a scroll's first step
+// does; the terminal is taken and drawn on by the asking.
+[[noreturn]] void AskFirstThenViewer() {
+    HostTerminalAttach(PaintMachine, "vuer-test");
+    for (errno = ENOENT; !HostKeyWaiting(); errno = ENOENT) {
+        struct timespec pause = {0, 5 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    const HostKey key = HostTakeKey();
+    snprintf(Shows.LastKey, sizeof Shows.LastKey, "first: %c", static_cast<char>(key.Char));
     Viewer();
 }
 
@@ -457,8 +480,18 @@ public:
         if (Slave >= 0)
             close(Slave);
         Slave = -1;
+        // Ten seconds for it to end: one that reads on without end from
+        // the terminal gone would hang the test.
         int status = 0;
-        waitpid(Leader, &status, 0);
+        for (int waited = 0; waited < 500 && waitpid(Leader, &status, WNOHANG) == 0; ++waited) {
+            struct timespec pause = {0, 20 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+        if (waitpid(Leader, &status, WNOHANG) == 0) {
+            ADD_FAILURE() << "the program did not end";
+            kill(Child, SIGKILL);
+            waitpid(Leader, &status, 0);
+        }
         Ended = true;
         return status;
     }
@@ -690,6 +723,20 @@ TEST(HostDisplay, TheStartLinesStayBeforeTheScreenAndARefusalKeepsThem) {
         EXPECT_EQ(run.ErrorsSoFar(),
                   "vuer-test: the terminal type 'dumb' has no cursor addressing (cup)\n");
     }
+    {
+        // Once the screen is taken, the check leaves no lines on it.
+        PtyRun run(25, 80, Viewer);
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        run.Send("V");
+        std::vector<std::string> rows = {"first row", "second row", "checked"};
+        rows.resize(25);
+        ASSERT_TRUE(run.ReadUntilScreen(25, 80, rows)) << run.Out;
+        EXPECT_EQ(run.Out.find("row\n"), std::string::npos) << run.Out;
+        run.Send("q");
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(EndsWith(run.Out, NormalScreen + "first row\r\nsecond row\r\nchecked\r\n"));
+    }
 }
 
 TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
@@ -707,6 +754,48 @@ TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
     // Escape alone is a key once nothing follows it.
     run.Send("\033");
     ASSERT_TRUE(run.ReadUntilRow(3, "key #4"));
+    // An Escape typed behind a key is a key typed ahead too, once nothing
+    // follows it: the key before it is never drawn.
+    run.Send("y");
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: y"));
+    from = run.Out.size();
+    run.Send("u\033");
+    ASSERT_TRUE(run.ReadUntilRow(3, "key #4"));
+    EXPECT_EQ(run.Out.find('u', from), std::string::npos) << run.Out.substr(from);
+    // A bell rings on the screen brought up to date: the key before it shows.
+    from = run.Out.size();
+    run.Send("eb");
+    ASSERT_TRUE(run.ReadUntil("\a", from));
+    EXPECT_EQ(RowShown(run.Out.substr(0, run.Out.find('\a', from)), 3), "key: e");
+}
+
+TEST(HostDisplay, AskingWhetherAKeyWaitsFirstTakesTheTerminalAndDrawsIt) {
+    PtyRun run(25, 80, AskFirstThenViewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    EXPECT_EQ(run.Out.compare(0, FullScreen.size(), FullScreen), 0) << run.Out;
+    run.Send("d");
+    ASSERT_TRUE(run.ReadUntilRow(3, "first: d"));
+    run.Send("q");
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(HostDisplay, TheTerminalsOwnKeyStringsHoldFromItsFirstKey) {
+    // vt100's F5 and keypad keys are strings no other terminal sends.
+    struct {
+        const char* Key;
+        const char* Shows;
+    } cases[] = {
+        {"\033Ot", "key #22"},  // F5
+        {"\033Oq", "key #12"},  // the keypad's upper left: Home
+        {"\b", "key #5"},       // its Backspace
+    };
+    for (const auto& c : cases) {
+        PtyRun run(25, 80, Viewer, "vt100");
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        run.Send(c.Key);
+        EXPECT_TRUE(run.ReadUntil(c.Shows)) << c.Shows << " / " << run.Out;
+    }
 }
 
 TEST(HostDisplay, EachBellOfKeysTypedBeforeTheFirstFrameRings) {
@@ -742,6 +831,10 @@ TEST(HostDisplay, SignalsActDuringLongWorkThatWaitsForNoKey) {
     ASSERT_TRUE(run.ReadUntil("second row", from)) << "drawn again during the work";
     run.Resize(30, 80);
     ASSERT_TRUE(run.ReadUntilRow(3, "worked"));
+    // Where no signal came, a look at them returns at once: many looks
+    // end long before the test gives up.
+    run.Send("S");
+    ASSERT_TRUE(run.ReadUntilRow(3, "attended"));
 }
 
 TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
@@ -1029,6 +1122,22 @@ TEST(HostDisplay, TheProgramEndsWhenItsTerminalGoesAway) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(run.ErrorsSoFar(),
               "vuer-test: told while viewing\nvuer-test: the terminal went away\n");
+}
+
+TEST(HostDisplay, ATerminalThatGoesAwayAfterAStallEndsTheProgram) {
+    // The stall leaves the program's last error that of a write that had to
+    // wait; the end of the input is seen all the same.
+    PtyRun run(25, 80, ViewerIgnoringHangUps);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Stall(true);
+    run.Send("x");
+    ASSERT_TRUE(run.InState('S'));
+    run.Stall(false);
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
+    ASSERT_TRUE(run.InState('S'));
+    int status = run.HangUp();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: the terminal went away\n");
 }
 
 TEST(HostDisplay, AStalledTerminalThatGoesAwayWhileGivenBackEndsTheProgramQuietly) {
