@@ -391,3 +391,47 @@ TEST(HostTerminal, TheTerminalsItCanShowOn) {
         unsetenv("TERM");
     }
 }
+
+TEST(HostTerminal, APauseEndsWhereItsMillisecondsTakeTheClock) {
+    struct {
+        struct timespec Start;
+        uint16_t Ms;
+        struct timespec End;
+    } after[] = {
+        {{5, 0}, 0, {5, 0}},
+        {{5, 0}, 180, {5, 180000000}},
+        {{5, 820000000}, 179, {5, 999000000}},
+        {{5, 820000000}, 180, {6, 0}},  // a whole second: carried
+        {{5, 999999999}, 1, {6, 999999}},
+        {{5, 500000000}, 1200, {6, 700000000}},
+        {{5, 900000000}, 1999, {7, 899000000}},
+        {{5, 0}, 65535, {70, 535000000}},
+    };
+    for (const auto& c : after) {
+        const struct timespec end = HostTimeAfter(c.Start, c.Ms);
+        EXPECT_EQ(end.tv_sec, c.End.tv_sec) << c.Start.tv_nsec << " + " << c.Ms;
+        EXPECT_EQ(end.tv_nsec, c.End.tv_nsec) << c.Start.tv_nsec << " + " << c.Ms;
+    }
+    struct {
+        struct timespec End, Now;
+        bool Left;
+        struct timespec Rest;  // when some is left
+    } left[] = {
+        {{6, 0}, {5, 820000000}, true, {0, 180000000}},
+        {{6, 0}, {5, 0}, true, {1, 0}},
+        {{6, 5}, {5, 10}, true, {0, 999999995}},
+        {{7, 100}, {5, 200}, true, {1, 999999900}},
+        {{6, 100}, {6, 100}, true, {0, 0}},  // at the end itself
+        {{6, 100}, {6, 101}, false, {}},
+        {{6, 0}, {7, 0}, false, {}},
+        {{6, 900000000}, {7, 0}, false, {}},
+    };
+    for (const auto& c : left) {
+        struct timespec rest = {-9, -9};
+        EXPECT_EQ(HostTimeLeft(c.End, c.Now, rest), c.Left) << c.End.tv_sec << " " << c.Now.tv_sec;
+        if (c.Left) {
+            EXPECT_EQ(rest.tv_sec, c.Rest.tv_sec) << c.End.tv_nsec << " - " << c.Now.tv_nsec;
+            EXPECT_EQ(rest.tv_nsec, c.Rest.tv_nsec) << c.End.tv_nsec << " - " << c.Now.tv_nsec;
+        }
+    }
+}

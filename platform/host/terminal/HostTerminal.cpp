@@ -19,6 +19,7 @@
 #include "platform/host/terminal/HostDisplay.h"
 #include "platform/host/terminal/HostKeys.h"
 #include "platform/host/terminal/HostSignals.h"
+#include "platform/host/terminal/HostTerminalParts.h"
 #include "platform/host/terminal/HostTerminfo.h"
 #include "platform/host/terminal/HostTty.h"
 
@@ -222,27 +223,38 @@ bool HostTerminalEnd() {
     return HostDisplayEnd();
 }
 
-// The pause between the steps of a continuous scroll. Stops, continues and
-// resizes are acted on meanwhile, and a terminal gone ends the program.
-void WaitMilliseconds(uint16_t ms) {
-    HostDisplayDraw();
-    struct timespec end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
+struct timespec HostTimeAfter(const struct timespec& start, uint16_t ms) {
+    struct timespec end = start;
     end.tv_sec += ms / 1000;
     end.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
     if (end.tv_nsec >= 1000000000L) {
         end.tv_nsec -= 1000000000L;
         ++end.tv_sec;
     }
+    return end;
+}
+
+bool HostTimeLeft(const struct timespec& end, const struct timespec& now, struct timespec& rest) {
+    rest = {end.tv_sec - now.tv_sec, end.tv_nsec - now.tv_nsec};
+    if (rest.tv_nsec < 0) {
+        rest.tv_nsec += 1000000000L;
+        --rest.tv_sec;
+    }
+    return rest.tv_sec >= 0;
+}
+
+// The pause between the steps of a continuous scroll. Stops, continues and
+// resizes are acted on meanwhile, and a terminal gone ends the program.
+void WaitMilliseconds(uint16_t ms) {
+    HostDisplayDraw();
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const struct timespec end = HostTimeAfter(start, ms);
     for (;;) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        struct timespec rest = {end.tv_sec - now.tv_sec, end.tv_nsec - now.tv_nsec};
-        if (rest.tv_nsec < 0) {
-            rest.tv_nsec += 1000000000L;
-            --rest.tv_sec;
-        }
-        if (rest.tv_sec < 0)
+        struct timespec rest;
+        if (!HostTimeLeft(end, now, rest))
             return;
         if (!HostDisplayTaken()) {
             nanosleep(&rest, nullptr);

@@ -1,10 +1,12 @@
 // The pieces of the host terminal that work without taking a real terminal:
 // the plain lines that the emulated screen leaves behind when the program
-// ends, and the checks that a terminal can show the screen at all.
+// ends, the checks that a terminal can show the screen at all, and the times
+// a pause keeps to.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 
 #include "platform/host/terminal/HostFrame.h"
 
@@ -51,3 +53,11 @@ bool HostStackUsable(size_t needed, char* why, size_t size);
 // When it can, the type's description stays loaded as the current terminal
 // (terminfo's setupterm), for its control strings and key strings.
 bool HostTerminalUsable(int terminal, char* why, size_t size);
+
+// The time ms milliseconds after start, on the monotonic clock: where a
+// pause ends.
+struct timespec HostTimeAfter(const struct timespec& start, uint16_t ms);
+
+// The time left from now until end, in rest; false once end has passed (at
+// end itself, none is left and it is true).
+bool HostTimeLeft(const struct timespec& end, const struct timespec& now, struct timespec& rest);
