@@ -837,6 +837,24 @@ TEST(HostDisplay, SignalsActDuringLongWorkThatWaitsForNoKey) {
     ASSERT_TRUE(run.ReadUntilRow(3, "attended"));
 }
 
+TEST(HostDisplay, APauseActsOnSignalsAndLastsThroughThemAndThroughKeys) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Send("p");
+    ASSERT_TRUE(run.ReadUntilRow(3, "pausing"));
+    // A key typed meanwhile waits for the pause to end; each resize is
+    // drawn at once, and the pause goes on.
+    run.Send("x");
+    for (int rows : {26, 27}) {
+        size_t from = run.Out.size();
+        run.Resize(rows, 80);
+        ASSERT_TRUE(run.ReadUntil("pausing", from)) << rows << ": " << run.Out.substr(from);
+    }
+    // Then the key is taken (ahead of the frame after the pause).
+    const size_t from = run.Out.size();
+    ASSERT_TRUE(run.ReadUntil("key: x", from)) << run.Out.substr(from);
+}
+
 TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
     PtyRun run(25, 80, Viewer, "vt100");
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
