@@ -95,7 +95,8 @@ int Overflow(int depth) {
 // pauses, l works long, o overflows its stack, w waits for a key without reading it,
 // S attends to signals many times over, as a long folder read does, V asks
 // for the check made before viewing (as a screen cleared does), any other
-// character is shown as "key: c", any other key as its number.
+// character is shown as "key: c" (with Alt as "alt: c"), any other key as
+// its number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
     for (;;) {
@@ -143,7 +144,10 @@ int Overflow(int depth) {
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "then: %c", static_cast<char>(key.Char));
         } else if (key.Name == HostKeyName::Char) {
             const char32_t c = key.Char;
-            snprintf(Shows.LastKey, sizeof Shows.LastKey, c < 0x20 ? "key: ^%c" : "key: %c",
+            snprintf(Shows.LastKey, sizeof Shows.LastKey,
+                     key.Alt    ? "alt: %c"
+                     : c < 0x20 ? "key: ^%c"
+                                : "key: %c",
                      static_cast<char>(c < 0x20 ? c + 0x40 : c));
         } else {
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "key #%d", static_cast<int>(key.Name));
@@ -534,6 +538,18 @@ public:
         return false;
     }
 
+    // Waits, looking every millisecond, until the program has read the keys
+    // sent last. True when it has.
+    bool KeysReadSoon() {
+        for (int waited = 0; waited < 5000; ++waited) {
+            if (BytesRead() >= KeysRead)
+                return true;
+            struct timespec pause = {0, 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+        return false;
+    }
+
     // The bytes the program has read so far (every read it made counts).
     long BytesRead() {
         const std::string io = ProcFile("io");
@@ -767,6 +783,26 @@ TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
     run.Send("eb");
     ASSERT_TRUE(run.ReadUntil("\a", from));
     EXPECT_EQ(RowShown(run.Out.substr(0, run.Out.find('\a', from)), 3), "key: e");
+}
+
+TEST(HostDisplay, AnEscapeWaitsBrieflyForTheRestOfAKeyAndIsAKeyOnceNoneCame) {
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    // The rest of Up comes just after its ESC was read, as over a slow
+    // link: well within the escape time, it is one key.
+    run.Send("\033");
+    ASSERT_TRUE(run.KeysReadSoon());
+    run.Send("[A");
+    ASSERT_TRUE(run.ReadUntilRow(3, "key #6")) << RowShown(run.Out, 3);
+    // A key typed well after an Escape is a key of its own, not one held
+    // with Alt; and ESC with a key at once is that key with Alt.
+    run.Send("\033");
+    struct timespec pause = {0, 300 * 1000000L};
+    nanosleep(&pause, nullptr);
+    run.Send("x");
+    ASSERT_TRUE(run.ReadUntilRow(3, "key: x")) << RowShown(run.Out, 3);
+    run.Send("\033y");
+    ASSERT_TRUE(run.ReadUntilRow(3, "alt: y")) << RowShown(run.Out, 3);
 }
 
 TEST(HostDisplay, AskingWhetherAKeyWaitsFirstTakesTheTerminalAndDrawsIt) {
