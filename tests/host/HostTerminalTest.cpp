@@ -322,7 +322,31 @@ bool StackAsExpected() {
     return usable == Usable && limit.rlim_cur == SoftAfter && std::string(why) == Why;
 }
 
+// With every descriptor in use, the description cannot be read: the
+// refusal says so, and does not blame the type.
+bool RefusedForWantOfDescriptors() {
+    int master, slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return false;
+    setenv("TERM", "xterm", 1);
+    struct rlimit files;
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = 64;
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    while (dup(STDIN_FILENO) >= 0) {
+    }
+    char why[256] = "";
+    const bool usable = HostTerminalUsable(slave, why, sizeof why);
+    const std::string says = why;
+    return !usable && says == "cannot read terminal type 'xterm': Too many open files";
+}
+
 }  // namespace
+
+TEST(HostTerminal, WithNoDescriptorLeftTheTypeIsNotBlamed) {
+    EXPECT_TRUE(InAChild(RefusedForWantOfDescriptors));
+}
 
 TEST(HostTerminal, TheStackLimitIsRaisedToWhatViewingNeedsWhereItCanBe) {
     const rlim_t needed = HostStackNeeded;
