@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -147,6 +150,9 @@ int Overflow(int depth) {
     HostTerminalAttach(PaintMachine, "vuer-test");
     Shows.Rows[0] = "Cannot Open nothing.txt";
     Shows.Rows[1] = nullptr;
+    // As a machine that clears its screen more than once before its first
+    // key: the lines are left once.
+    HostTerminalCheckBeforeViewing();
     HostTerminalCheckBeforeViewing();
     Shows.Rows[0] = "first row";
     Shows.Rows[1] = "second row";
@@ -227,6 +233,14 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     dup2(nothing, STDIN_FILENO);
     close(nothing);
     Viewer();
+}
+
+// Viewing a file that comes through standard input in a session of its own,
+// without a controlling terminal: there are no keys to read.
+[[noreturn]] void ViewerOfAPipeWithoutAControllingTerminal() {
+    if (setsid() < 0)
+        _exit(97);
+    ViewerOfAPipe();
 }
 
 // Viewing with standard input closed: the keys come from the controlling
@@ -660,6 +674,18 @@ TEST(HostDisplay, AFileThroughStandardInputLeavesTheKeysToTheTerminal) {
     SeeTheWholeLife(run);
 }
 
+TEST(HostDisplay, AFileThroughStandardInputWithoutAControllingTerminalIsRefused) {
+    NotAJob = true;  // in the leader's group, so that it can start a session
+    PtyRun run(25, 80, ViewerOfAPipeWithoutAControllingTerminal);
+    NotAJob = false;
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(run.ErrorsSoFar(),
+              "vuer-test: cannot view files without a terminal: standard input is not one, and "
+              "there is no controlling terminal (/dev/tty)\n");
+    EXPECT_EQ(run.Out, "first row\r\nsecond row\r\n") << "the lines so far are kept";
+}
+
 TEST(HostDisplay, WithStandardInputClosedTheKeysComeFromTheTerminal) {
     PtyRun run(25, 80, ViewerWithInputClosed);
     SeeTheWholeLife(run);
@@ -947,6 +973,22 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     }
 }
 
+TEST(HostDisplay, AContinueDrawsAtTheSizeTheTerminalHasNow) {
+    // Resized while stopped: continued, the program draws at the new size
+    // at once, the notice here, never a frame of the size it had.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T'));
+    run.Resize(20, 30);
+    size_t from = run.Out.size();
+    kill(run.Child, SIGCONT);
+    ASSERT_TRUE(run.ReadUntil("the terminal has 30x20.", from)) << run.Out.substr(from);
+    EXPECT_EQ(run.Out.find("second row", from), std::string::npos) << run.Out.substr(from);
+    run.Resize(25, 80);
+    ASSERT_TRUE(run.ReadUntil("second row", from));
+}
+
 TEST(HostDisplay, AStopOutsideAJobGivesTheTerminalBackAndTakesItBack) {
     NotAJob = true;
     PtyRun run(25, 80, Viewer);
@@ -1006,6 +1048,51 @@ void SeeAStalledTerminal(void (*program)()) {
 TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
     SeeAStalledTerminal(Viewer);
     SeeAStalledTerminal(ViewerThatCannotOpenItsTerminal);
+    SeeAStalledTerminal(ViewerOfAPipe);  // drawn through the terminal it opens
+}
+
+namespace {
+
+// Whether the program waits in a poll with a time limit: giving the terminal
+// back, which waits a short while for room (the screen's own waits for room
+// have none).
+bool WaitsAWhileForRoom(PtyRun& run) {
+    long number = -1;
+    unsigned long args[3] = {};
+    const std::string call = run.ProcFile("syscall");
+    if (sscanf(call.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) != 4)
+        return false;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return static_cast<int>(args[2]) > 0;
+#endif
+    return number == SYS_ppoll && args[2] != 0;
+}
+
+}  // namespace
+
+TEST(HostDisplay, AStalledTerminalThatTakesOutputAgainSoonIsGivenBackWhole) {
+    // An ending signal while the terminal takes no output: giving back waits
+    // a short while for room, and the terminal that takes output again
+    // within it gets the whole of what leaves full-screen mode.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Stall(true);
+    run.Send("x");
+    ASSERT_TRUE(run.InState('S'));
+    kill(run.Child, SIGTERM);
+    bool waiting = false;
+    for (int polled = 0; polled < 20000 && !waiting && !run.ProcFile("stat").empty(); ++polled) {
+        waiting = WaitsAWhileForRoom(run);
+        if (!waiting)
+            sched_yield();
+    }
+    run.Stall(false);
+    EXPECT_TRUE(waiting) << "the program waited for room";
+    int status = run.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
 }
 
 TEST(HostDisplay, AStalledTerminalThatGoesAwayEndsTheProgram) {
