@@ -211,10 +211,39 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     Viewer();
 }
 
+// A machine whose rows fill the screen, each its number then the PC's
+// double line (three bytes in UTF-8): more than a small pipe holds.
+bool WideRows = false;
+std::string WideRowsLeft() {
+    std::string lines;
+    for (int r = 0; r < 24; ++r) {
+        lines += std::to_string(r);
+        for (int c = static_cast<int>(std::to_string(r).size()); c < 80; ++c)
+            lines += "\u2550";
+        lines += "\n";
+    }
+    return lines;
+}
+
+void PaintWideRows(HostFrame& frame) {
+    for (int r = 0; r < 25; ++r) {
+        const std::string number = std::to_string(r);
+        for (int c = 0; c < 80; ++c) {
+            const char32_t glyph = c < static_cast<int>(number.size())
+                                       ? static_cast<char32_t>(number[static_cast<size_t>(c)])
+                                       : U'\u2550';
+            frame.Cells[r][c] = HostCell{r < 24 ? glyph : U' ', false};
+        }
+    }
+    frame.CursorRow = 25;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = true;
+}
+
 // Ends without viewing, as after the usage screen: the rows above the
 // cursor go to standard output (here a pipe, or a device that is full).
 [[noreturn]] void EndWithoutViewing() {
-    HostTerminalAttach(PaintMachine, "vuer-test");
+    HostTerminalAttach(WideRows ? PaintWideRows : PaintMachine, "vuer-test");
     dup2(Output, STDOUT_FILENO);
     exit(HostTerminalEnd() ? 0 : 1);
 }
@@ -1174,31 +1203,70 @@ TEST(HostDisplay, TheScreensTerminalGoingAwayEndsTheProgramWaitingForKeysFromAno
 }
 
 TEST(HostDisplay, WithoutViewingTheRowsAreLeftOnStandardOutputIfItTakesThem) {
+    enum class Output { Pipe, FullDevice, SmallNonBlockingPipe };
     struct {
-        bool Full;
+        enum Output Output;
         int Status;
-        const char* Left;
+        std::string Left;
     } cases[] = {
-        {false, 0, "first row\nsecond row\n"},
-        {true, 1, ""},
+        {Output::Pipe, 0, "first row\nsecond row\n"},
+        {Output::FullDevice, 1, ""},
+        // A pipe that takes a page at a time, non-blocking (as another
+        // program on the same pipe may leave it): the rest waits for room,
+        // and goes once the reader reads, each byte once and in order.
+        {Output::SmallNonBlockingPipe, 0, WideRowsLeft()},
     };
     for (const auto& c : cases) {
         int pipeEnds[2] = {-1, -1};
         ASSERT_EQ(pipe(pipeEnds), 0);
-        Output = c.Full ? open("/dev/full", O_WRONLY) : pipeEnds[1];
+        const bool small = c.Output == Output::SmallNonBlockingPipe;
+        if (small) {
+            ASSERT_EQ(fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096), 4096);
+            fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+        }
+        WideRows = small;
+        ::Output = c.Output == Output::FullDevice ? open("/dev/full", O_WRONLY) : pipeEnds[1];
         PtyRun run(25, 80, EndWithoutViewing);
+        WideRows = false;
         close(pipeEnds[1]);
-        if (c.Full)
-            close(Output);
-        Output = -1;
-        int status = run.Wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+        if (c.Output == Output::FullDevice)
+            close(::Output);
+        ::Output = -1;
+        if (small) {
+            // Nothing is read until the pipe is full and the program has
+            // either ended or gone to sleep, waiting for room.
+            int waiting = 0;
+            for (int waited = 0; waited < 250 && waiting < 3; ++waited) {
+                int held = 0;
+                ioctl(pipeEnds[0], FIONREAD, &held);
+                const std::string stat = run.ProcFile("stat");
+                const size_t end = stat.rfind(')');
+                const char state =
+                    end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 'Z';
+                waiting = held >= 4096 && (state == 'S' || state == 'Z') ? waiting + 1 : 0;
+                struct timespec pause = {0, 20 * 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            EXPECT_EQ(waiting, 3) << "the pipe filled";
+        }
         std::string left;
         char buffer[256];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        for (struct pollfd in = {pipeEnds[0], POLLIN, 0}; poll(&in, 1, 5000) > 0;) {
+            const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
             left.append(buffer, static_cast<size_t>(n));
+        }
         close(pipeEnds[0]);
-        EXPECT_EQ(left, c.Left);
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+        const size_t differ = static_cast<size_t>(
+            std::mismatch(left.begin(), left.begin() + std::min(left.size(), c.Left.size()),
+                          c.Left.begin())
+                .first -
+            left.begin());
+        EXPECT_TRUE(left == c.Left) << left.size() << " bytes of " << c.Left.size()
+                                    << ", the first that differs at " << differ;
         EXPECT_EQ(run.Out, "") << "the terminal is left alone";
         EXPECT_EQ(run.Settings().c_lflag, run.Shell.c_lflag);
         EXPECT_EQ(run.Settings().c_iflag, run.Shell.c_iflag);
