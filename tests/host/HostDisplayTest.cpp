@@ -50,12 +50,32 @@ struct Machine {
     char LastKey[16] = "";
     struct termios AtStart = {};
     int OutFlags = 0;
+    int Pages = 0;  // pages of letters shown so far
 } Shows;
+
+// The letter a page of letters shows in a cell: no row or column repeats
+// another's, nor the page before's, so that each page is drawn whole.
+char PageLetter(int page, int row, int column) {
+    const unsigned mixed =
+        (static_cast<unsigned>(page) * 2654435761u) ^
+        (static_cast<unsigned>(row) * 40503u + static_cast<unsigned>(column)) * 2246822519u;
+    return static_cast<char>('A' + (mixed >> 13) % 26);
+}
 
 void PaintMachine(HostFrame& frame) {
     for (auto& row : frame.Cells) {
         for (HostCell& cell : row)
             cell = HostCell{U' ', false};
+    }
+    if (Shows.Pages > 0) {
+        for (int r = 0; r < 24; ++r) {
+            for (int c = 0; c < 80; ++c)
+                frame.Cells[r][c].Glyph = static_cast<unsigned char>(PageLetter(Shows.Pages, r, c));
+        }
+        frame.CursorRow = 25;
+        frame.CursorColumn = 1;
+        frame.CursorVisible = true;
+        return;
     }
     int row = 0;
     for (const char* text : Shows.Rows) {
@@ -94,14 +114,18 @@ int Overflow(int depth) {
 
 // The child's program: q quits (exit 0, 3 when the settings did not come
 // back, 4 when the lines could not be left, 5 when standard output's flags
-// did not), b rings, t tells a line, p
-// pauses, l works long, o overflows its stack, w waits for a key without reading it, any other
-// character is shown as "key: c", any other key as its number.
+// did not), e shows "ended" and quits, b rings, t tells a line, p
+// pauses, l works long, o overflows its stack, w waits for a key without reading it, f shows
+// the next page of letters, any other character is shown as "key: c", any other key as its
+// number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
     for (;;) {
         HostKey key = HostTakeKey();
-        if (key.Name == HostKeyName::Char && (key.Char == 'q' || key.Char == 'Q')) {
+        if (key.Name == HostKeyName::Char && key.Char == 'e')
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "ended");
+        if (key.Name == HostKeyName::Char &&
+            (key.Char == 'q' || key.Char == 'Q' || key.Char == 'e')) {
             bool left = HostTerminalEnd();
             const bool flagsBack = fcntl(STDOUT_FILENO, F_GETFL) == Shows.OutFlags;
             exit(!SettingsAsAtStart() ? 3 : !left ? 4 : !flagsBack ? 5 : 0);
@@ -123,6 +147,8 @@ int Overflow(int depth) {
                 nanosleep(&pause, nullptr);
             }
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "worked");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'f') {
+            ++Shows.Pages;
         } else if (key.Name == HostKeyName::Char && key.Char == 'o') {
             Overflow(1);
         } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
@@ -269,6 +295,14 @@ void PaintWideRows(HostFrame& frame) {
 [[noreturn]] void ViewerOfAPipeWithoutAControllingTerminal() {
     if (setsid() < 0)
         _exit(97);
+    ViewerOfAPipe();
+}
+
+// Viewing a file that comes through standard input, with standard output
+// another terminal (given as Output).
+[[noreturn]] void ViewerWithOutputOnAnotherTerminal() {
+    dup2(Output, STDOUT_FILENO);
+    close(Output);
     ViewerOfAPipe();
 }
 
@@ -544,6 +578,9 @@ public:
         return false;
     }
 
+    // Whether the program has read the keys sent last.
+    bool KeysTaken() { return BytesRead() >= KeysRead; }
+
     // The bytes the program has read so far (every read it made counts).
     long BytesRead() {
         const std::string io = ProcFile("io");
@@ -800,13 +837,55 @@ TEST(HostDisplay, SignalsActDuringLongWorkThatWaitsForNoKey) {
 }
 
 TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
-    PtyRun run(25, 80, Viewer, "vt100");
+    // What the machine shows last is drawn before the end, even where it
+    // changed after the last key was taken ("ended", by e).
+    struct {
+        const char* Key;
+        const char* Third;
+        std::string End;
+    } cases[] = {
+        {"q", "", KeypadNormal + "\033[3;1H"},
+        {"e", "ended", KeypadNormal + "\033[4;1H"},
+    };
+    for (const auto& c : cases) {
+        PtyRun run(25, 80, Viewer, "vt100");
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        run.Send(c.Key);
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // The cursor goes to the row below them, and nothing is written again.
+        EXPECT_TRUE(EndsWith(run.Out, c.End)) << run.Out;
+        std::string drawn = run.Out;  // without the keypad's modes, which the model lacks
+        for (const std::string& mode : {std::string("\033[?1h\033="), KeypadNormal}) {
+            for (size_t at; (at = drawn.find(mode)) != std::string::npos;)
+                drawn.erase(at, mode.size());
+        }
+        EXPECT_EQ(RowShown(drawn, 3), c.Third) << c.Key;
+    }
+}
+
+TEST(HostDisplay, WithoutAnAlternateScreenTheRowsGoToAStandardOutputOfItsOwn) {
+    // The screen on the controlling terminal, standard output another
+    // terminal: the rows are left there as lines.
+    int other = -1;
+    ASSERT_EQ(openpty(&other, &Output, nullptr, nullptr, nullptr), 0);
+    PtyRun run(25, 80, ViewerWithOutputOnAnotherTerminal, "vt100");
+    close(Output);
+    Output = -1;
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     run.Send("q");
     int status = run.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // The cursor goes to the row below them, and nothing is written again.
-    EXPECT_TRUE(EndsWith(run.Out, KeypadNormal + "\033[3;1H")) << run.Out;
+    std::string left;
+    char buffer[256];
+    for (struct pollfd in = {other, POLLIN, 0}; poll(&in, 1, 100) > 0;) {
+        const ssize_t n = read(other, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        left.append(buffer, static_cast<size_t>(n));
+    }
+    close(other);
+    EXPECT_EQ(left, "first row\r\nsecond row\r\n");
 }
 
 TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
@@ -1082,20 +1161,34 @@ TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
 
 namespace {
 
+// The system call the program waits in, with its first three arguments;
+// false when it waits in none.
+bool WaitsIn(PtyRun& run, long& number, unsigned long (&args)[3]) {
+    const std::string call = run.ProcFile("syscall");
+    return sscanf(call.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) == 4;
+}
+
 // Whether the program waits in a poll with a time limit: giving the terminal
 // back, which waits a short while for room (the screen's own waits for room
 // have none).
 bool WaitsAWhileForRoom(PtyRun& run) {
     long number = -1;
     unsigned long args[3] = {};
-    const std::string call = run.ProcFile("syscall");
-    if (sscanf(call.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) != 4)
+    if (!WaitsIn(run, number, args))
         return false;
 #ifdef SYS_poll
     if (number == SYS_poll)
         return static_cast<int>(args[2]) > 0;
 #endif
     return number == SYS_ppoll && args[2] != 0;
+}
+
+// Whether the program waits for room to draw (a poll of the screen alone,
+// without end), or for keys (a poll of the keys and the screen).
+bool WaitsToDraw(PtyRun& run, unsigned long descriptors) {
+    long number = -1;
+    unsigned long args[3] = {};
+    return WaitsIn(run, number, args) && number == SYS_ppoll && args[1] == descriptors;
 }
 
 }  // namespace
@@ -1120,8 +1213,46 @@ TEST(HostDisplay, AStalledTerminalThatTakesOutputAgainSoonIsGivenBackWhole) {
     EXPECT_TRUE(waiting) << "the program waited for room";
     int status = run.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25))) << run.Out.substr(run.Out.size() - 100);
+    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25)))
+        << run.Out.substr(run.Out.size() > 100 ? run.Out.size() - 100 : 0);
     EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
+}
+
+TEST(HostDisplay, FramesTheTerminalTakesInPartsArriveWholeAndInOrder) {
+    // Nothing is read while page after page of letters is drawn, until the
+    // terminal's output is full and a frame waits for room, part of it
+    // taken; then all is read: each byte comes once and in order, and the
+    // terminal shows the last page whole.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    int pages = 0;
+    bool full = false;
+    while (!full && pages < 2000) {
+        run.Send("f");
+        ++pages;
+        for (int polled = 0; polled < 5000; ++polled) {
+            full = WaitsToDraw(run, 1);
+            if (full || (run.KeysTaken() && WaitsToDraw(run, 2)))
+                break;
+            struct timespec pause = {0, 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    ASSERT_TRUE(full) << pages << " pages";
+    run.Send("q");
+    int status = run.Wait();
+    std::vector<std::string> page;
+    for (int r = 0; r < 24; ++r) {
+        std::string row;
+        for (int c = 0; c < 80; ++c)
+            row += PageLetter(pages, r, c);
+        page.push_back(row);
+    }
+    page.push_back("");
+    const size_t end = run.Out.rfind(KeypadNormal + NormalScreen);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(ScreenShown(run.Out.substr(0, end)), page) << pages << " pages";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(HostDisplay, AStalledTerminalThatGoesAwayEndsTheProgram) {
