@@ -306,6 +306,59 @@ void PaintWideRows(HostFrame& frame) {
     ViewerOfAPipe();
 }
 
+// Viewing in a background job that nobody waits for (its parent gone: an
+// orphaned process group) on a terminal that holds off background output
+// (stty tostop): every write fails (EIO), as on a terminal gone. This
+// program stays, in the job the test started, until the viewer ends: 0
+// when it ended by itself, 2 when it was still running after four seconds
+// (and is ended, since nothing else would end it).
+[[noreturn]] void ViewerInAnOrphanedBackgroundJob() {
+    struct termios settings;
+    tcgetattr(STDIN_FILENO, &settings);
+    settings.c_lflag |= TOSTOP;
+    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    tcsetpgrp(STDIN_FILENO, getpgid(getppid()));  // the shell's again
+    int told[2];
+    if (pipe(told) != 0)
+        _exit(97);
+    pid_t between = fork();
+    if (between == 0) {
+        const pid_t self = getpid();
+        pid_t viewer = fork();
+        if (viewer == 0) {
+            setpgid(0, 0);
+            // Orphaned once the process between has gone.
+            for (int waited = 0; waited < 5000 && getppid() == self; ++waited) {
+                struct timespec pause = {0, 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            Viewer();
+        }
+        ssize_t sent = write(told[1], &viewer, sizeof viewer);
+        (void)sent;
+        _exit(0);
+    }
+    waitpid(between, nullptr, 0);
+    pid_t viewer = -1;
+    if (read(told[0], &viewer, sizeof viewer) != static_cast<ssize_t>(sizeof viewer))
+        _exit(97);
+    const std::string stat = "/proc/" + std::to_string(viewer) + "/stat";
+    for (int waited = 0; waited < 400; ++waited) {
+        char text[512] = "";
+        int file = open(stat.c_str(), O_RDONLY);
+        ssize_t n = file >= 0 ? read(file, text, sizeof text - 1) : -1;
+        if (file >= 0)
+            close(file);
+        const char* end = n > 0 ? strrchr(text, ')') : nullptr;
+        if (end == nullptr || end[2] == 'Z' || end[2] == 'X')
+            _exit(0);
+        struct timespec pause = {0, 10 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    kill(viewer, SIGKILL);
+    _exit(2);
+}
+
 // Viewing with standard input closed: the keys come from the controlling
 // terminal.
 [[noreturn]] void ViewerWithInputClosed() {
@@ -1253,6 +1306,13 @@ TEST(HostDisplay, FramesTheTerminalTakesInPartsArriveWholeAndInOrder) {
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(ScreenShown(run.Out.substr(0, end)), page) << pages << " pages";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(HostDisplay, ATerminalThatRefusesEveryWriteEndsTheProgram) {
+    PtyRun run(25, 80, ViewerInAnOrphanedBackgroundJob);
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: the terminal went away\n");
 }
 
 TEST(HostDisplay, AStalledTerminalThatGoesAwayEndsTheProgram) {
