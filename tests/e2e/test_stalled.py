@@ -8,6 +8,7 @@ The program runs as a job of its own (its own process group, in the
 foreground of the pseudo-terminal), as a shell with job control runs it, so
 that a stop is not discarded."""
 
+import array
 import os
 import pty
 import select
@@ -29,7 +30,10 @@ IBM = os.environ.get("VUER_IBM")
 Z100 = os.environ.get("VUER_Z100")
 
 # Runs the program in a process group of its own in the foreground of the
-# terminal (standard input), publishes its process id, and waits for it.
+# terminal (standard input), publishes its process id, and waits for it. As a
+# shell with job control starts a job, the program gets every signal at its
+# default, whatever the test was started with (a background job of a shell
+# without job control has SIGINT and SIGQUIT ignored, which the program keeps).
 STARTER = r'''
 import json, os, signal, sys, termios
 pid_file, settings_file, *command = sys.argv[1:]
@@ -41,7 +45,13 @@ if child == 0:
     os.setpgid(0, 0)
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, os.getpid())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    for number in range(1, signal.NSIG):
+        if number not in (signal.SIGKILL, signal.SIGSTOP):
+            try:
+                signal.signal(number, signal.SIG_DFL)
+            except (OSError, ValueError):
+                pass
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
     os.execv(command[0], command)
 with open(pid_file + ".tmp", "w") as f:
     f.write(str(child))
@@ -132,11 +142,46 @@ class Stalled:
                 got += os.read(self.master, 65536)
         return got
 
+    def reads_made(self):
+        """How many reads the program has made so far."""
+        with open("/proc/%d/io" % self.pid) as f:
+            for line in f:
+                if line.startswith("syscr:"):
+                    return int(line.split()[1])
+        return -1
+
     def stall(self):
-        """Page keys the program draws until the terminal's output is full;
-        from then on nothing is read."""
-        os.write(self.master, b" " * 400)
-        time.sleep(1.0)
+        """Page keys, one at a time, while nothing is read from the terminal:
+        each is drawn, until the terminal's output is full and the program,
+        waiting for room, leaves the next key unread. From then on nothing is
+        read. (Keys sent in one burst would be taken ahead and drawn once.)"""
+        slave = os.open(os.readlink("/proc/%d/fd/0" % self.pid), os.O_RDWR | os.O_NOCTTY)
+
+        def unread_keys():
+            count = array.array("i", [0])
+            fcntl.ioctl(slave, termios.FIONREAD, count)
+            return count[0]
+
+        try:
+            for _ in range(20000):
+                reads = self.reads_made()
+                os.write(self.master, b" ")
+                # A program waiting for keys is woken by one and reads it; one
+                # asleep with a key there to read waits for room to write.
+                waiting = []
+
+                def read_or_left():
+                    if self.reads_made() != reads:
+                        return True
+                    waiting.append(state_of(self.pid) == "S" and unread_keys() > 0)
+                    return waiting[-10:] == [True] * 10
+
+                wait_for(read_or_left, "the key to be read, or left unread")
+                if waiting[-10:] == [True] * 10:
+                    return
+        finally:
+            os.close(slave)
+        self.fail("the terminal's output never filled")
 
     def test_ending_signals_act_on_a_stalled_terminal(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):

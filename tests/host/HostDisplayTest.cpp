@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -47,12 +50,32 @@ struct Machine {
     char LastKey[16] = "";
     struct termios AtStart = {};
     int OutFlags = 0;
+    int Pages = 0;  // pages of letters shown so far
 } Shows;
+
+// The letter a page of letters shows in a cell: no row or column repeats
+// another's, nor the page before's, so that each page is drawn whole.
+char PageLetter(int page, int row, int column) {
+    const unsigned mixed =
+        (static_cast<unsigned>(page) * 2654435761u) ^
+        (static_cast<unsigned>(row) * 40503u + static_cast<unsigned>(column)) * 2246822519u;
+    return static_cast<char>('A' + (mixed >> 13) % 26);
+}
 
 void PaintMachine(HostFrame& frame) {
     for (auto& row : frame.Cells) {
         for (HostCell& cell : row)
             cell = HostCell{U' ', false};
+    }
+    if (Shows.Pages > 0) {
+        for (int r = 0; r < 24; ++r) {
+            for (int c = 0; c < 80; ++c)
+                frame.Cells[r][c].Glyph = static_cast<unsigned char>(PageLetter(Shows.Pages, r, c));
+        }
+        frame.CursorRow = 25;
+        frame.CursorColumn = 1;
+        frame.CursorVisible = true;
+        return;
     }
     int row = 0;
     for (const char* text : Shows.Rows) {
@@ -91,17 +114,19 @@ int Overflow(int depth) {
 
 // The child's program: q quits (exit 0, 3 when the settings did not come
 // back, 4 when the lines could not be left, 5 when standard output's flags
-// did not), b rings, t tells a line, p
-// pauses, l works long, o overflows its stack, w waits for a key without reading it,
-// S attends to signals many times over, as a long folder read does, V asks
-// for the check made before viewing (as a screen cleared does), any other
-// character is shown as "key: c" (with Alt as "alt: c"), any other key as
-// its number.
+// did not), e shows "ended" and quits, b rings, t tells a line, p
+// pauses, l works long, o overflows its stack, w waits for a key without reading it, f shows
+// the next page of letters, S attends to signals many times over, as a long folder read does,
+// V asks for the check made before viewing (as a screen cleared does), any other character is
+// shown as "key: c" (with Alt as "alt: c"), any other key as its number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
     for (;;) {
         HostKey key = HostTakeKey();
-        if (key.Name == HostKeyName::Char && (key.Char == 'q' || key.Char == 'Q')) {
+        if (key.Name == HostKeyName::Char && key.Char == 'e')
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "ended");
+        if (key.Name == HostKeyName::Char &&
+            (key.Char == 'q' || key.Char == 'Q' || key.Char == 'e')) {
             bool left = HostTerminalEnd();
             const bool flagsBack = fcntl(STDOUT_FILENO, F_GETFL) == Shows.OutFlags;
             exit(!SettingsAsAtStart() ? 3 : !left ? 4 : !flagsBack ? 5 : 0);
@@ -131,6 +156,8 @@ int Overflow(int depth) {
         } else if (key.Name == HostKeyName::Char && key.Char == 'V') {
             HostTerminalCheckBeforeViewing();
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "checked");
+        } else if (key.Name == HostKeyName::Char && key.Char == 'f') {
+            ++Shows.Pages;
         } else if (key.Name == HostKeyName::Char && key.Char == 'o') {
             Overflow(1);
         } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
@@ -161,6 +188,9 @@ int Overflow(int depth) {
     HostTerminalAttach(PaintMachine, "vuer-test");
     Shows.Rows[0] = "Cannot Open nothing.txt";
     Shows.Rows[1] = nullptr;
+    // As a machine that clears its screen more than once before its first
+    // key: the lines are left once.
+    HostTerminalCheckBeforeViewing();
     HostTerminalCheckBeforeViewing();
     Shows.Rows[0] = "first row";
     Shows.Rows[1] = "second row";
@@ -232,10 +262,39 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     Viewer();
 }
 
+// A machine whose rows fill the screen, each its number then the PC's
+// double line (three bytes in UTF-8): more than a small pipe holds.
+bool WideRows = false;
+std::string WideRowsLeft() {
+    std::string lines;
+    for (int r = 0; r < 24; ++r) {
+        lines += std::to_string(r);
+        for (int c = static_cast<int>(std::to_string(r).size()); c < 80; ++c)
+            lines += "\u2550";
+        lines += "\n";
+    }
+    return lines;
+}
+
+void PaintWideRows(HostFrame& frame) {
+    for (int r = 0; r < 25; ++r) {
+        const std::string number = std::to_string(r);
+        for (int c = 0; c < 80; ++c) {
+            const char32_t glyph = c < static_cast<int>(number.size())
+                                       ? static_cast<char32_t>(number[static_cast<size_t>(c)])
+                                       : U'\u2550';
+            frame.Cells[r][c] = HostCell{r < 24 ? glyph : U' ', false};
+        }
+    }
+    frame.CursorRow = 25;
+    frame.CursorColumn = 1;
+    frame.CursorVisible = true;
+}
+
 // Ends without viewing, as after the usage screen: the rows above the
 // cursor go to standard output (here a pipe, or a device that is full).
 [[noreturn]] void EndWithoutViewing() {
-    HostTerminalAttach(PaintMachine, "vuer-test");
+    HostTerminalAttach(WideRows ? PaintWideRows : PaintMachine, "vuer-test");
     dup2(Output, STDOUT_FILENO);
     exit(HostTerminalEnd() ? 0 : 1);
 }
@@ -254,6 +313,75 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     dup2(nothing, STDIN_FILENO);
     close(nothing);
     Viewer();
+}
+
+// Viewing a file that comes through standard input in a session of its own,
+// without a controlling terminal: there are no keys to read.
+[[noreturn]] void ViewerOfAPipeWithoutAControllingTerminal() {
+    if (setsid() < 0)
+        _exit(97);
+    ViewerOfAPipe();
+}
+
+// Viewing a file that comes through standard input, with standard output
+// another terminal (given as Output).
+[[noreturn]] void ViewerWithOutputOnAnotherTerminal() {
+    dup2(Output, STDOUT_FILENO);
+    close(Output);
+    ViewerOfAPipe();
+}
+
+// Viewing in a background job that nobody waits for (its parent gone: an
+// orphaned process group) on a terminal that holds off background output
+// (stty tostop): every write fails (EIO), as on a terminal gone. This
+// program stays, in the job the test started, until the viewer ends: 0
+// when it ended by itself, 2 when it was still running after four seconds
+// (and is ended, since nothing else would end it).
+[[noreturn]] void ViewerInAnOrphanedBackgroundJob() {
+    struct termios settings;
+    tcgetattr(STDIN_FILENO, &settings);
+    settings.c_lflag |= TOSTOP;
+    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    tcsetpgrp(STDIN_FILENO, getpgid(getppid()));  // the shell's again
+    int told[2];
+    if (pipe(told) != 0)
+        _exit(97);
+    pid_t between = fork();
+    if (between == 0) {
+        const pid_t self = getpid();
+        pid_t viewer = fork();
+        if (viewer == 0) {
+            setpgid(0, 0);
+            // Orphaned once the process between has gone.
+            for (int waited = 0; waited < 5000 && getppid() == self; ++waited) {
+                struct timespec pause = {0, 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            Viewer();
+        }
+        ssize_t sent = write(told[1], &viewer, sizeof viewer);
+        (void)sent;
+        _exit(0);
+    }
+    waitpid(between, nullptr, 0);
+    pid_t viewer = -1;
+    if (read(told[0], &viewer, sizeof viewer) != static_cast<ssize_t>(sizeof viewer))
+        _exit(97);
+    const std::string stat = "/proc/" + std::to_string(viewer) + "/stat";
+    for (int waited = 0; waited < 400; ++waited) {
+        char text[512] = "";
+        int file = open(stat.c_str(), O_RDONLY);
+        ssize_t n = file >= 0 ? read(file, text, sizeof text - 1) : -1;
+        if (file >= 0)
+            close(file);
+        const char* end = n > 0 ? strrchr(text, ')') : nullptr;
+        if (end == nullptr || end[2] == 'Z' || end[2] == 'X')
+            _exit(0);
+        struct timespec pause = {0, 10 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    kill(viewer, SIGKILL);
+    _exit(2);
 }
 
 // Viewing with standard input closed: the keys come from the controlling
@@ -550,6 +678,9 @@ public:
         return false;
     }
 
+    // Whether the program has read the keys sent last.
+    bool KeysTaken() { return BytesRead() >= KeysRead; }
+
     // The bytes the program has read so far (every read it made counts).
     long BytesRead() {
         const std::string io = ProcFile("io");
@@ -707,6 +838,18 @@ TEST(HostDisplay, AShellWhoseReadsTimeOutGetsItsSettingsBack) {
 TEST(HostDisplay, AFileThroughStandardInputLeavesTheKeysToTheTerminal) {
     PtyRun run(25, 80, ViewerOfAPipe);
     SeeTheWholeLife(run);
+}
+
+TEST(HostDisplay, AFileThroughStandardInputWithoutAControllingTerminalIsRefused) {
+    NotAJob = true;  // in the leader's group, so that it can start a session
+    PtyRun run(25, 80, ViewerOfAPipeWithoutAControllingTerminal);
+    NotAJob = false;
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(run.ErrorsSoFar(),
+              "vuer-test: cannot view files without a terminal: standard input is not one, and "
+              "there is no controlling terminal (/dev/tty)\n");
+    EXPECT_EQ(run.Out, "first row\r\nsecond row\r\n") << "the lines so far are kept";
 }
 
 TEST(HostDisplay, WithStandardInputClosedTheKeysComeFromTheTerminal) {
@@ -892,13 +1035,55 @@ TEST(HostDisplay, APauseActsOnSignalsAndLastsThroughThemAndThroughKeys) {
 }
 
 TEST(HostDisplay, WithoutAnAlternateScreenTheRowsStayWhereTheyAreDrawn) {
-    PtyRun run(25, 80, Viewer, "vt100");
+    // What the machine shows last is drawn before the end, even where it
+    // changed after the last key was taken ("ended", by e).
+    struct {
+        const char* Key;
+        const char* Third;
+        std::string End;
+    } cases[] = {
+        {"q", "", KeypadNormal + "\033[3;1H"},
+        {"e", "ended", KeypadNormal + "\033[4;1H"},
+    };
+    for (const auto& c : cases) {
+        PtyRun run(25, 80, Viewer, "vt100");
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        run.Send(c.Key);
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // The cursor goes to the row below them, and nothing is written again.
+        EXPECT_TRUE(EndsWith(run.Out, c.End)) << run.Out;
+        std::string drawn = run.Out;  // without the keypad's modes, which the model lacks
+        for (const std::string& mode : {std::string("\033[?1h\033="), KeypadNormal}) {
+            for (size_t at; (at = drawn.find(mode)) != std::string::npos;)
+                drawn.erase(at, mode.size());
+        }
+        EXPECT_EQ(RowShown(drawn, 3), c.Third) << c.Key;
+    }
+}
+
+TEST(HostDisplay, WithoutAnAlternateScreenTheRowsGoToAStandardOutputOfItsOwn) {
+    // The screen on the controlling terminal, standard output another
+    // terminal: the rows are left there as lines.
+    int other = -1;
+    ASSERT_EQ(openpty(&other, &Output, nullptr, nullptr, nullptr), 0);
+    PtyRun run(25, 80, ViewerWithOutputOnAnotherTerminal, "vt100");
+    close(Output);
+    Output = -1;
     ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
     run.Send("q");
     int status = run.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // The cursor goes to the row below them, and nothing is written again.
-    EXPECT_TRUE(EndsWith(run.Out, KeypadNormal + "\033[3;1H")) << run.Out;
+    std::string left;
+    char buffer[256];
+    for (struct pollfd in = {other, POLLIN, 0}; poll(&in, 1, 100) > 0;) {
+        const ssize_t n = read(other, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        left.append(buffer, static_cast<size_t>(n));
+    }
+    close(other);
+    EXPECT_EQ(left, "first row\r\nsecond row\r\n");
 }
 
 TEST(HostDisplay, ANoticeShowsWhileTheTerminalIsOfASizeItCannotShow) {
@@ -1094,6 +1279,22 @@ TEST(HostDisplay, SignalsGiveTheTerminalBackOrTakeItBack) {
     }
 }
 
+TEST(HostDisplay, AContinueDrawsAtTheSizeTheTerminalHasNow) {
+    // Resized while stopped: continued, the program draws at the new size
+    // at once, the notice here, never a frame of the size it had.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T'));
+    run.Resize(20, 30);
+    size_t from = run.Out.size();
+    kill(run.Child, SIGCONT);
+    ASSERT_TRUE(run.ReadUntil("the terminal has 30x20.", from)) << run.Out.substr(from);
+    EXPECT_EQ(run.Out.find("second row", from), std::string::npos) << run.Out.substr(from);
+    run.Resize(25, 80);
+    ASSERT_TRUE(run.ReadUntil("second row", from));
+}
+
 TEST(HostDisplay, AStopOutsideAJobGivesTheTerminalBackAndTakesItBack) {
     NotAJob = true;
     PtyRun run(25, 80, Viewer);
@@ -1153,6 +1354,110 @@ void SeeAStalledTerminal(void (*program)()) {
 TEST(HostDisplay, AStalledTerminalIsWaitedForAndSignalsStillAct) {
     SeeAStalledTerminal(Viewer);
     SeeAStalledTerminal(ViewerThatCannotOpenItsTerminal);
+    SeeAStalledTerminal(ViewerOfAPipe);  // drawn through the terminal it opens
+}
+
+namespace {
+
+// The system call the program waits in, with its first three arguments;
+// false when it waits in none.
+bool WaitsIn(PtyRun& run, long& number, unsigned long (&args)[3]) {
+    const std::string call = run.ProcFile("syscall");
+    return sscanf(call.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) == 4;
+}
+
+// Whether the program waits in a poll with a time limit: giving the terminal
+// back, which waits a short while for room (the screen's own waits for room
+// have none).
+bool WaitsAWhileForRoom(PtyRun& run) {
+    long number = -1;
+    unsigned long args[3] = {};
+    if (!WaitsIn(run, number, args))
+        return false;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return static_cast<int>(args[2]) > 0;
+#endif
+    return number == SYS_ppoll && args[2] != 0;
+}
+
+// Whether the program waits for room to draw (a poll of the screen alone,
+// without end), or for keys (a poll of the keys and the screen).
+bool WaitsToDraw(PtyRun& run, unsigned long descriptors) {
+    long number = -1;
+    unsigned long args[3] = {};
+    return WaitsIn(run, number, args) && number == SYS_ppoll && args[1] == descriptors;
+}
+
+}  // namespace
+
+TEST(HostDisplay, AStalledTerminalThatTakesOutputAgainSoonIsGivenBackWhole) {
+    // An ending signal while the terminal takes no output: giving back waits
+    // a short while for room, and the terminal that takes output again
+    // within it gets the whole of what leaves full-screen mode.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    run.Stall(true);
+    run.Send("x");
+    ASSERT_TRUE(run.InState('S'));
+    kill(run.Child, SIGTERM);
+    bool waiting = false;
+    for (int polled = 0; polled < 20000 && !waiting && !run.ProcFile("stat").empty(); ++polled) {
+        waiting = WaitsAWhileForRoom(run);
+        if (!waiting)
+            sched_yield();
+    }
+    run.Stall(false);
+    EXPECT_TRUE(waiting) << "the program waited for room";
+    int status = run.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(EndsWith(run.Out, RestoreOf(25)))
+        << run.Out.substr(run.Out.size() > 100 ? run.Out.size() - 100 : 0);
+    EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
+}
+
+TEST(HostDisplay, FramesTheTerminalTakesInPartsArriveWholeAndInOrder) {
+    // Nothing is read while page after page of letters is drawn, until the
+    // terminal's output is full and a frame waits for room, part of it
+    // taken; then all is read: each byte comes once and in order, and the
+    // terminal shows the last page whole.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    int pages = 0;
+    bool full = false;
+    while (!full && pages < 2000) {
+        run.Send("f");
+        ++pages;
+        for (int polled = 0; polled < 5000; ++polled) {
+            full = WaitsToDraw(run, 1);
+            if (full || (run.KeysTaken() && WaitsToDraw(run, 2)))
+                break;
+            struct timespec pause = {0, 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    ASSERT_TRUE(full) << pages << " pages";
+    run.Send("q");
+    int status = run.Wait();
+    std::vector<std::string> page;
+    for (int r = 0; r < 24; ++r) {
+        std::string row;
+        for (int c = 0; c < 80; ++c)
+            row += PageLetter(pages, r, c);
+        page.push_back(row);
+    }
+    page.push_back("");
+    const size_t end = run.Out.rfind(KeypadNormal + NormalScreen);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(ScreenShown(run.Out.substr(0, end)), page) << pages << " pages";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(HostDisplay, ATerminalThatRefusesEveryWriteEndsTheProgram) {
+    PtyRun run(25, 80, ViewerInAnOrphanedBackgroundJob);
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(run.ErrorsSoFar(), "vuer-test: the terminal went away\n");
 }
 
 TEST(HostDisplay, AStalledTerminalThatGoesAwayEndsTheProgram) {
@@ -1250,31 +1555,70 @@ TEST(HostDisplay, TheScreensTerminalGoingAwayEndsTheProgramWaitingForKeysFromAno
 }
 
 TEST(HostDisplay, WithoutViewingTheRowsAreLeftOnStandardOutputIfItTakesThem) {
+    enum class Output { Pipe, FullDevice, SmallNonBlockingPipe };
     struct {
-        bool Full;
+        enum Output Output;
         int Status;
-        const char* Left;
+        std::string Left;
     } cases[] = {
-        {false, 0, "first row\nsecond row\n"},
-        {true, 1, ""},
+        {Output::Pipe, 0, "first row\nsecond row\n"},
+        {Output::FullDevice, 1, ""},
+        // A pipe that takes a page at a time, non-blocking (as another
+        // program on the same pipe may leave it): the rest waits for room,
+        // and goes once the reader reads, each byte once and in order.
+        {Output::SmallNonBlockingPipe, 0, WideRowsLeft()},
     };
     for (const auto& c : cases) {
         int pipeEnds[2] = {-1, -1};
         ASSERT_EQ(pipe(pipeEnds), 0);
-        Output = c.Full ? open("/dev/full", O_WRONLY) : pipeEnds[1];
+        const bool small = c.Output == Output::SmallNonBlockingPipe;
+        if (small) {
+            ASSERT_EQ(fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096), 4096);
+            fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+        }
+        WideRows = small;
+        ::Output = c.Output == Output::FullDevice ? open("/dev/full", O_WRONLY) : pipeEnds[1];
         PtyRun run(25, 80, EndWithoutViewing);
+        WideRows = false;
         close(pipeEnds[1]);
-        if (c.Full)
-            close(Output);
-        Output = -1;
-        int status = run.Wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+        if (c.Output == Output::FullDevice)
+            close(::Output);
+        ::Output = -1;
+        if (small) {
+            // Nothing is read until the pipe is full and the program has
+            // either ended or gone to sleep, waiting for room.
+            int waiting = 0;
+            for (int waited = 0; waited < 250 && waiting < 3; ++waited) {
+                int held = 0;
+                ioctl(pipeEnds[0], FIONREAD, &held);
+                const std::string stat = run.ProcFile("stat");
+                const size_t end = stat.rfind(')');
+                const char state =
+                    end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 'Z';
+                waiting = held >= 4096 && (state == 'S' || state == 'Z') ? waiting + 1 : 0;
+                struct timespec pause = {0, 20 * 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            EXPECT_EQ(waiting, 3) << "the pipe filled";
+        }
         std::string left;
         char buffer[256];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        for (struct pollfd in = {pipeEnds[0], POLLIN, 0}; poll(&in, 1, 5000) > 0;) {
+            const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
             left.append(buffer, static_cast<size_t>(n));
+        }
         close(pipeEnds[0]);
-        EXPECT_EQ(left, c.Left);
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+        const size_t differ = static_cast<size_t>(
+            std::mismatch(left.begin(), left.begin() + std::min(left.size(), c.Left.size()),
+                          c.Left.begin())
+                .first -
+            left.begin());
+        EXPECT_TRUE(left == c.Left) << left.size() << " bytes of " << c.Left.size()
+                                    << ", the first that differs at " << differ;
         EXPECT_EQ(run.Out, "") << "the terminal is left alone";
         EXPECT_EQ(run.Settings().c_lflag, run.Shell.c_lflag);
         EXPECT_EQ(run.Settings().c_iflag, run.Shell.c_iflag);

@@ -17,6 +17,7 @@
 #include "platform/host/terminal/HostTerminal.h"
 #include "platform/host/terminal/HostTerminalParts.h"
 #include "platform/host/terminal/HostTerminfo.h"
+#include "platform/host/terminal/HostTty.h"
 #include "platform/host/terminal/HostUtf8.h"
 
 TEST(Cp437, GlyphsAsThePcDisplayShowsThem) {
@@ -143,6 +144,35 @@ TEST(HostFrameLines, EdgesOfTheFrame) {
     EXPECT_EQ(Lines(frame, every.size()), every);
     Put(frame, 1, 1, U"é");
     EXPECT_EQ(Lines(frame, 10), "");
+}
+
+TEST(HostTty, AShortWaitEndsItsMillisecondsLaterAcrossASecondsEnd) {
+    // A wait of 50 ms (as giving back waits) begun at a time, and what is
+    // left of it at a later one.
+    struct Case {
+        struct timespec Start;
+        struct timespec Later;
+        long Left;
+    } cases[] = {
+        {{5, 100000000}, {5, 100000000}, 50},
+        {{5, 100000000}, {5, 140000000}, 10},
+        {{5, 100000000}, {5, 150000000}, 0},
+        {{5, 100000000}, {6, 0}, -850},
+        // Begun late in a second, it ends in the next.
+        {{5, 960000000}, {5, 960000000}, 50},
+        {{5, 960000000}, {5, 999000000}, 11},
+        {{5, 960000000}, {6, 0}, 10},
+        {{5, 960000000}, {6, 10000000}, 0},
+        {{5, 960000000}, {6, 30000000}, -20},
+        {{5, 950000000}, {6, 0}, 0},
+        {{5, 949000000}, {5, 999000000}, 0},
+    };
+    for (const Case& c : cases) {
+        const struct timespec end = HostTtyDeadline(c.Start, 50);
+        EXPECT_EQ(HostTtyMillisecondsLeft(end, c.Later), c.Left)
+            << c.Start.tv_sec << "." << c.Start.tv_nsec << " to " << c.Later.tv_sec << "."
+            << c.Later.tv_nsec;
+    }
 }
 
 TEST(HostTerminal, RefusesToTakeOverWithoutATerminal) {

@@ -205,12 +205,20 @@ void PaintFrame() {
     }
 }
 
-// Writes all of a buffer to standard output.
+// Writes all of a buffer to standard output. Where its description is
+// non-blocking (another program on the same pipe or terminal may leave it
+// so), what it takes no room for now waits for room, as a blocking write
+// would wait.
 bool WriteOut(const char* bytes, size_t length) {
     while (length > 0) {
         ssize_t written = write(STDOUT_FILENO, bytes, length);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno == EAGAIN) {
+            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, -1);
+            continue;
+        }
         if (written <= 0)
             return false;
         bytes += written;

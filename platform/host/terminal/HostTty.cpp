@@ -97,16 +97,12 @@ void PrepareRestoreBytes(int lines) {
     Tty.RestoreSet = 1 - Tty.RestoreSet;
 }
 
-long MillisecondsUntil(const struct timespec& deadline) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-}
-
 // Waits for room until BrieflyUntil; false when the time is up or the
 // terminal is gone. Async-signal-safe.
 bool WaitBriefly() {
-    long left = MillisecondsUntil(Tty.BrieflyUntil);
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long left = HostTtyMillisecondsLeft(Tty.BrieflyUntil, now);
     if (left <= 0)
         return false;
     struct pollfd out = {Tty.Out, POLLOUT, 0};
@@ -118,16 +114,27 @@ bool WaitBriefly() {
 // Writes as much of the bytes as the terminal takes within a short while.
 // Async-signal-safe.
 void WriteBriefly(const char* bytes, size_t length) {
-    clock_gettime(CLOCK_MONOTONIC, &Tty.BrieflyUntil);
-    Tty.BrieflyUntil.tv_nsec += GiveBackMilliseconds * 1000000L;
-    if (Tty.BrieflyUntil.tv_nsec >= 1000000000L) {
-        Tty.BrieflyUntil.tv_nsec -= 1000000000L;
-        ++Tty.BrieflyUntil.tv_sec;
-    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    Tty.BrieflyUntil = HostTtyDeadline(now, GiveBackMilliseconds);
     HostTtyWrite(bytes, length, WaitBriefly);
 }
 
 }  // namespace
+
+struct timespec HostTtyDeadline(const struct timespec& now, long milliseconds) {
+    struct timespec deadline = now;
+    deadline.tv_nsec += milliseconds * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    return deadline;
+}
+
+long HostTtyMillisecondsLeft(const struct timespec& deadline, const struct timespec& now) {
+    return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
 
 bool HostTtyChoose(char* why, size_t size) {
     if (!isatty(STDOUT_FILENO)) {

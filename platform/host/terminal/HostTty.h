@@ -11,6 +11,7 @@
 
 #include <stddef.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include "platform/host/terminal/HostTerminfo.h"
 
@@ -66,6 +67,12 @@ bool HostTtyOutIsStandardOutput();
 // to go on. False when a write failed (errno says why). Async-signal-safe
 // where wait() is.
 bool HostTtyWrite(const char* bytes, size_t length, bool (*wait)());
+
+// The end of a wait of the given milliseconds (less than a second) from now,
+// and the whole milliseconds left from now until such an end (none or fewer
+// once it has come): giving back waits that way. Async-signal-safe.
+struct timespec HostTtyDeadline(const struct timespec& now, long milliseconds);
+long HostTtyMillisecondsLeft(const struct timespec& deadline, const struct timespec& now);
 
 // One write to the terminal that never waits: how many bytes it took now,
 // or -1 with errno (EAGAIN when it takes none now). Async-signal-safe.
