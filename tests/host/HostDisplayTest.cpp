@@ -47,7 +47,7 @@ int Output = -1;
 // The child's machine: rows of text above its cursor, and the last key seen.
 struct Machine {
     const char* Rows[3] = {"first row", "second row", nullptr};
-    char LastKey[16] = "";
+    char LastKey[32] = "";
     struct termios AtStart = {};
     int OutFlags = 0;
     int Pages = 0;  // pages of letters shown so far
@@ -112,12 +112,25 @@ int Overflow(int depth) {
     return Deeper ? Overflow(depth + 1) + room[0] : room[0];
 }
 
+// The signals blocked now, as a number whose bit n - 1 stands for signal n.
+unsigned long long BlockedNow() {
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    unsigned long long bits = 0;
+    for (int s = 1; s <= 64 && s < NSIG; ++s) {
+        if (sigismember(&now, s) == 1)
+            bits |= 1ull << (s - 1);
+    }
+    return bits;
+}
+
 // The child's program: q quits (exit 0, 3 when the settings did not come
 // back, 4 when the lines could not be left, 5 when standard output's flags
 // did not), e shows "ended" and quits, b rings, t tells a line, p
 // pauses, l works long, o overflows its stack, w waits for a key without reading it, f shows
 // the next page of letters, S attends to signals many times over, as a long folder read does,
-// V asks for the check made before viewing (as a screen cleared does), any other character is
+// V asks for the check made before viewing (as a screen cleared does), m shows the signals
+// blocked while a key is acted on ("held" and their bits in hex), any other character is
 // shown as "key: c" (with Alt as "alt: c"), any other key as its number.
 [[noreturn]] void Viewer() {
     HostTerminalAttach(PaintMachine, "vuer-test");
@@ -158,6 +171,8 @@ int Overflow(int depth) {
             snprintf(Shows.LastKey, sizeof Shows.LastKey, "checked");
         } else if (key.Name == HostKeyName::Char && key.Char == 'f') {
             ++Shows.Pages;
+        } else if (key.Name == HostKeyName::Char && key.Char == 'm') {
+            snprintf(Shows.LastKey, sizeof Shows.LastKey, "held %llx", BlockedNow());
         } else if (key.Name == HostKeyName::Char && key.Char == 'o') {
             Overflow(1);
         } else if (key.Name == HostKeyName::Char && key.Char == 'w') {
@@ -228,6 +243,19 @@ const int Faults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}
     }
     const HostKey key = HostTakeKey();
     snprintf(Shows.LastKey, sizeof Shows.LastKey, "first: %c", static_cast<char>(key.Char));
+    Viewer();
+}
+
+// Viewing with signals blocked from the start, as a parent may leave them:
+// one that ends the program, one nothing uses, and the three the program
+// notes (a continue, a resize, a stop).
+const int BlockedOnEntry[] = {SIGINT, SIGUSR1, SIGCONT, SIGWINCH, SIGTSTP};
+[[noreturn]] void ViewerWithSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int s : BlockedOnEntry)
+        sigaddset(&blocked, s);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     Viewer();
 }
 
@@ -457,6 +485,7 @@ public:
         // The test keeps a descriptor of the terminal of its own, to stall
         // it and to see what the program has read.
         EXPECT_EQ(openpty(&Master, &Slave, nullptr, &Shell, &size), 0);
+        fflush(nullptr);  // none of the test's own output held in the child
         Leader = fork();
         if (Leader == 0) {
             close(Master);
@@ -540,9 +569,10 @@ public:
 
     // Reads what the program sends until text comes after from (the whole
     // output when from is npos: after what was read so far), the terminal
-    // closes, or five seconds pass (a program that hangs). True when it came.
-    bool ReadUntil(const std::string& text, size_t from = 0) {
-        for (int waited = 0; waited < 100; ++waited) {
+    // closes, or five seconds pass (a program that hangs; polls of 50 ms
+    // when told). True when it came.
+    bool ReadUntil(const std::string& text, size_t from = 0, int polls = 100) {
+        for (int waited = 0; waited < polls; ++waited) {
             if (Out.find(text, from) != std::string::npos)
                 return true;
             if (!ReadSome(50))
@@ -681,6 +711,13 @@ public:
     // Whether the program has read the keys sent last.
     bool KeysTaken() { return BytesRead() >= KeysRead; }
 
+    // The signals the program blocks now (bit n - 1 for signal n).
+    unsigned long long Blocked() {
+        const std::string status = ProcFile("status");
+        const size_t at = status.find("SigBlk:");
+        return at == std::string::npos ? 0 : strtoull(status.c_str() + at + 7, nullptr, 16);
+    }
+
     // The bytes the program has read so far (every read it made counts).
     long BytesRead() {
         const std::string io = ProcFile("io");
@@ -703,7 +740,7 @@ public:
     }
 
     std::string ProcFile(const char* name) {
-        char text[1024] = "";
+        char text[4096] = "";
         const std::string path = "/proc/" + std::to_string(Child) + "/" + name;
         int file = open(path.c_str(), O_RDONLY);
         ssize_t n = file >= 0 ? read(file, text, sizeof text - 1) : -1;
@@ -1306,6 +1343,151 @@ TEST(HostDisplay, AStopOutsideAJobGivesTheTerminalBackAndTakesItBack) {
     ASSERT_TRUE(run.ReadUntil("second row", from + RestoreOf(25).size()));
     run.Send("x");
     ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
+}
+
+namespace {
+
+// What the child shows for the signals held off (its "m" key).
+std::string Held(std::vector<int> signals) {
+    unsigned long long bits = 0;
+    for (int s : signals)
+        bits |= 1ull << (s - 1);
+    char text[32];
+    snprintf(text, sizeof text, "held %llx", bits);
+    return text;
+}
+
+}  // namespace
+
+TEST(HostDisplay, TheNotedSignalsAreHeldOffBetweenTheWaitsAndWhatCameBlockedStaysSo) {
+    // Between the waits the program holds off the signals it notes: one that
+    // came between its last look and the next wait would be lost until the
+    // next key. In the waits they come through, also where they came blocked;
+    // the rest of what came blocked stays so, an ending signal too. Two stops
+    // change none of this, and each gives the terminal back.
+    struct Case {
+        void (*Program)();
+        std::vector<int> Entry;
+    } cases[] = {
+        {Viewer, {}},
+        {ViewerWithSignalsBlocked,
+         std::vector<int>(std::begin(BlockedOnEntry), std::end(BlockedOnEntry))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Entry.size());
+        PtyRun run(25, 80, c.Program);
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        std::vector<int> noted = c.Entry;
+        noted.insert(noted.end(), {SIGCONT, SIGWINCH, SIGTSTP});
+        const std::string held = Held(noted);
+        run.Send("m");
+        ASSERT_TRUE(run.ReadUntilRow(3, held)) << RowShown(run.Out, 3);
+        if (!c.Entry.empty())
+            kill(run.Child, SIGINT);  // blocked: it waits
+        size_t from = run.Out.size();
+        run.Resize(26, 80);
+        ASSERT_TRUE(run.ReadUntil("second row", from)) << "drawn again at the new size";
+        from = run.Out.size();
+        kill(run.Child, SIGCONT);
+        ASSERT_TRUE(run.ReadUntil(FullScreen, from)) << "taken back and drawn whole";
+        for (const char* key : {"x", "y"}) {
+            from = run.Out.size();
+            kill(run.Child, SIGTSTP);
+            ASSERT_TRUE(run.InState('T')) << key;
+            EXPECT_NE(run.Settings().c_lflag & ICANON, 0u) << key << ": the shell's settings";
+            kill(run.Child, SIGCONT);
+            ASSERT_TRUE(run.ReadUntil(FullScreen, from)) << key;
+            run.Send(key);
+            ASSERT_TRUE(run.ReadUntilRow(3, std::string("key: ") + key));
+        }
+        run.Send("m");
+        ASSERT_TRUE(run.ReadUntilRow(3, held)) << "after the stops: " << RowShown(run.Out, 3);
+        run.Send("q");
+        int status = run.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
+TEST(HostDisplay, ASecondEndingSignalWaitsWhileTheFirstGivesTheTerminalBack) {
+    // On a stalled terminal the bytes that give it back are waited for a
+    // while: a second ending signal meanwhile waits, and the program ends by
+    // the first. The second is sent once the first's handler runs (the first
+    // is blocked then); a handler missed is tried again.
+    bool seen = false;
+    for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+        PtyRun run(25, 80, Viewer);
+        ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+        run.Stall(true);
+        run.Send("x");
+        ASSERT_TRUE(run.InState('S'));
+        kill(run.Child, SIGTERM);
+        const unsigned long long term = 1ull << (SIGTERM - 1);
+        for (int look = 0; look < 100000 && !seen; ++look) {
+            const std::string stat = run.ProcFile("stat");
+            if (stat.empty() || stat.find(") Z") != std::string::npos)
+                break;  // ended already
+            seen = (run.Blocked() & term) != 0;
+        }
+        if (seen)
+            kill(run.Child, SIGINT);
+        int status = 0;
+        for (int waited = 0; waited < 200 && waitpid(run.Leader, &status, WNOHANG) == 0; ++waited) {
+            struct timespec pause = {0, 20 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_NE(run.Settings().c_lflag & ICANON, 0u);
+        run.Stall(false);
+        run.Wait();
+    }
+}
+
+TEST(HostDisplay, APauseGoesOnAfterAStopOrAContinueDuringIt) {
+    // A stop or a continue during a pause (between the steps of a continuous
+    // scroll) is acted on at once, and then the pause goes on: the screen
+    // drawn whole again still shows what it showed in the pause. A signal
+    // that came after the pause (a loaded machine) is tried again.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    for (int signal : {SIGTSTP, SIGCONT}) {
+        SCOPED_TRACE(signal);
+        bool inThePause = false;
+        for (int attempt = 0; attempt < 5 && !inThePause; ++attempt) {
+            run.Send("x");
+            ASSERT_TRUE(run.ReadUntilRow(3, "key: x"));
+            run.Send("p");
+            ASSERT_TRUE(run.ReadUntilRow(3, "pausing"));
+            const size_t from = run.Out.size();
+            kill(run.Child, signal);
+            if (signal == SIGTSTP) {
+                ASSERT_TRUE(run.InState('T'));
+                kill(run.Child, SIGCONT);
+            }
+            ASSERT_TRUE(run.ReadUntil(FullScreen, from));
+            ASSERT_TRUE(run.ReadUntilRow(3, "paused"));
+            const size_t whole = run.Out.find(FullScreen, from);
+            inThePause = RowShown(run.Out.substr(0, whole), 3) == "pausing";
+            if (inThePause) {
+                EXPECT_NE(run.Out.find("pausing", whole), std::string::npos) << "drawn whole";
+            }
+        }
+        EXPECT_TRUE(inThePause) << "the signal never came during the pause";
+    }
+}
+
+TEST(HostDisplay, ContinuesThatKeepComingHoldNothingUp) {
+    // The screen comes back while they come, one after another.
+    PtyRun run(25, 80, Viewer);
+    ASSERT_TRUE(run.ReadUntil("second row")) << run.Out;
+    kill(run.Child, SIGTSTP);
+    ASSERT_TRUE(run.InState('T'));
+    const size_t from = run.Out.size();
+    bool back = false;
+    for (int sent = 0; sent < 40 && !back; ++sent) {
+        kill(run.Child, SIGCONT);
+        back = run.ReadUntil(FullScreen, from, 1);
+    }
+    EXPECT_TRUE(back) << "taken back only once the continues stopped";
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "platform/host/terminal/HostScreen.h"
 #include "platform/host/terminal/HostTerminfo.h"
+#include "tests/host/TerminalModel.h"
 
 namespace {
 
@@ -36,7 +37,14 @@ const char* const OwnEntry =
     // NBSP in Latin-1).
     "vuer-own-8bit|the same with 8-bit controls,\n"
     "\tcup=\\233%i%p1%d;%p2%dH, el=\\233K, rev=\\177\\200\\237\\240,\n"
-    "\tuse=vuer-own,\n";
+    "\tuse=vuer-own,\n"
+    // Reverse video with no way to end it: no sgr0, nor anything else that
+    // turns attributes off.
+    "vuer-no-sgr0|reverse video it cannot end,\n"
+    "\tam,\n"
+    "\tcols#80, lines#25,\n"
+    "\tclear=\\E[H\\E[J, cr=^M, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, ind=^J,\n"
+    "\trev=\\E[7m,\n";
 
 // The entries above compiled into a folder of their own, which TERMINFO
 // names while the test runs.
@@ -139,6 +147,52 @@ TEST_F(HostTerminfoTest, EveryStringOfTheScreenIsFoundByItsName) {
     EXPECT_EQ(TerminfoString("blink"), nullptr);
     EXPECT_EQ(TerminfoString("cols"), nullptr);
     EXPECT_FALSE(TerminfoFlag("bw"));
+}
+
+std::string ScreenBytes;
+void CaptureScreenBytes(const char* bytes, size_t length) {
+    ScreenBytes.append(bytes, length);
+}
+
+TEST_F(HostTerminfoTest, ReverseVideoThatCannotBeEndedIsNotUsed) {
+    // Once on, it would stay on over every row drawn after the status row,
+    // and over the shell's screen after the program: the screen is shown in
+    // normal video throughout.
+    int reason = 0;
+    ASSERT_TRUE(Load("vuer-no-sgr0", reason));
+    HostScreen screen;
+    TerminalModel model(25, 80, false);
+    ScreenBytes.clear();
+    screen.Start(HostScreenStringsOfTerminal(), 25, 80, CaptureScreenBytes);
+    HostFrame frame = {};
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        // A reverse status row, text rows that change after it in each
+        // frame, and at the end a frame without reverse cells.
+        for (int r = 0; r < 25; ++r) {
+            for (int c = 0; c < 80; ++c) {
+                const bool text = c < (r * 7 + step * 13) % 60 + 5;
+                frame.Cells[r][c] =
+                    HostCell{text ? static_cast<char32_t>(U'a' + (r + c + step) % 26) : U' ',
+                             r == 24 && step < 2};
+            }
+        }
+        frame.CursorRow = 26;  // hidden
+        frame.CursorColumn = 1;
+        ScreenBytes.clear();
+        screen.Show(frame);
+        model.Play(ScreenBytes);
+        for (int r = 0; r < 25; ++r) {
+            for (int c = 0; c < (r < 24 ? 80 : 79); ++c) {  // the corner is left alone
+                ASSERT_EQ(model.At(r, c).Glyph, frame.Cells[r][c].Glyph) << r << "," << c;
+                ASSERT_FALSE(model.At(r, c).Reverse) << r << "," << c;
+            }
+        }
+    }
+    ScreenBytes.clear();
+    screen.Leave();
+    model.Play(ScreenBytes);
+    EXPECT_FALSE(model.Reverse) << "the terminal is given back in normal video";
 }
 
 TEST_F(HostTerminfoTest, EightBitControlsComeInTheirSevenBitFormsEveryTime) {

@@ -275,8 +275,11 @@ void Painter::Move(int row, int column) {
     Screen.CursorColumn = column;
 }
 
+// Reverse video only where sgr0 can end it: once on, it would stay on over
+// every row drawn after the status row, and over the shell's screen after
+// the program. Such a terminal shows the screen in normal video.
 void Painter::SetReverse(bool reverse) {
-    if (Screen.Reverse == reverse)
+    if (Screen.Reverse == reverse || (reverse && Strings.ExitAttributes == nullptr))
         return;
     Put(reverse ? Strings.EnterReverse : Strings.ExitAttributes);
     Screen.Reverse = reverse;

@@ -56,7 +56,7 @@ void ActByDefault(int signalNumber) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
-    sigset_t only;
+    sigset_t only = {};  // zeroed as well as emptied, as every set here
     sigemptyset(&only);
     sigaddset(&only, signalNumber);
     raise(signalNumber);
@@ -121,7 +121,7 @@ void HostSignalsInstall() {
         if (!IgnoredOnEntry(s))
             Catch(s, OnEndingSignal, Handling::Ending);
     }
-    sigset_t noted, old;
+    sigset_t noted = {}, old = {};
     sigemptyset(&noted);
     sigaddset(&noted, SIGCONT);
     sigaddset(&noted, SIGWINCH);
@@ -163,13 +163,13 @@ bool HostTakeResize() {
 void HostStopHere() {
     Signals.Continue = 0;
     ActByDefault(SIGTSTP);  // stops here until continued
-    sigset_t only;
+    sigset_t only = {};
     sigemptyset(&only);
     sigaddset(&only, SIGTSTP);
     sigprocmask(SIG_BLOCK, &only, nullptr);
     Catch(SIGTSTP, OnStop, Handling::Noted);
     // The SIGCONT that woke the program waits, blocked; it is taken here.
-    sigset_t continued;
+    sigset_t continued = {};
     sigemptyset(&continued);
     sigaddset(&continued, SIGCONT);
     const struct timespec none = {0, 0};
