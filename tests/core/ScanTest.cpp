@@ -303,6 +303,30 @@ TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
     EXPECT_NE(std::find(reading, texts.end(), "-- Press Any Key to Stop Scroll --"), texts.end());
 }
 
+// Each command's watch starts unpolled: after a command whose long scan
+// showed its progress, a scroll that reads little writes its prompt once,
+// not again after every line, in either direction.
+TEST_F(ScanTest, ScrollAfterALongScanWritesItsPromptOnce) {
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back" : "on");
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(60, "tail"));
+        StartOn({"gap"});
+        TestTerminal::SetClockStep(50);
+        Run(DoNextScreen);  // reads the long line through, its progress shown
+        ASSERT_TRUE(ProgressWasShown());
+        Run(DoNextScreen);
+        TestTerminal::SetClockStep(0);
+        TestTerminal::PushKey('1');
+        TestTerminal::PushKey('x', 3);
+        Run(back ? DoScrollBack : DoScrollNext);
+        const std::vector<std::string> texts = TestTerminal::StatusHistory();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "-- Press Any Key to Stop Scroll --"), 1);
+        EXPECT_EQ(TestTerminal::Pauses().size(), 4u);
+    }
+}
+
 // The watch is cheap and quiet: commands that read little never ask whether
 // a key waits, so keys typed ahead are commands, not stops; and a long scan
 // with no key pressed shows its progress and runs to its end.
@@ -532,6 +556,36 @@ TEST_F(ScanTest, StoppedRedrawAfterHelpDrawsFromTheWindow) {
     Run(DoBackLine);
     EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
     EXPECT_EQ(ScreenRow(2), "tail 1");
+}
+
+// The same with the end of the file shown and the window after its end
+// mark: the page drawn from there is the end, an empty page at 100%, and a
+// page on is refused, as at any end, however the scan was stopped.
+TEST_F(ScanTest, StoppedRedrawAtTheEndDrawsTheEnd) {
+    MakeGapFile("gap", "", "\n" + NumberedLines(10, "tail"));
+    StartOn({"gap"});
+    ASSERT_TRUE(Page.AtEnd);
+    ASSERT_EQ(ScreenRow(11), "tail 10");
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('h');  // ends the help screen
+    TestTerminal::PushKey('x');
+    Run(DoHelp);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    EXPECT_EQ(ScreenRow(25), StatusFor("gap", 100));
+
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoNextScreen);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+    Run(DoBackScreen);
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+    EXPECT_EQ(ScreenRow(11), "tail 10");
 }
 
 // Leaving a file just after a line back has made the long line the top

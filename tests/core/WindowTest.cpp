@@ -514,6 +514,38 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
     }
 }
 
+// The last page shown, in the second block, and the file cut at the end of
+// the first: a page back reads the first block, whose last line end is the
+// one it looks for, then the second, which is gone. The page above the last
+// page is then the end of the file, an empty page at 100%, with the first
+// block in memory.
+TEST_F(WindowTest, PageBackOntoACutAtABlockEnd) {
+    std::string text;
+    for (int i = 1; i <= 1024 + 48; ++i) {
+        char line[16];
+        snprintf(line, sizeof line, "%07d\n", i);
+        text += line;
+    }
+    MakeFile("f.txt", text);
+    StartOn({"f.txt"});
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "0001049");
+    ASSERT_EQ(truncate("f.txt", 8192), 0);
+    Run(DoBackScreen);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Window.LastBlock, 1u);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    EXPECT_EQ(ScreenRow(25), StatusFor("f.txt", 100));
+    // Pages back from there are of the cut file, one above the other.
+    Run(DoBackScreen);
+    const int top = std::stoi(ScreenRow(1));
+    EXPECT_GE(std::stoi(ScreenRow(24)), 1023);
+    EXPECT_LE(std::stoi(ScreenRow(24)), 1024);
+    Run(DoBackScreen);
+    EXPECT_EQ(std::stoi(ScreenRow(24)), top - 1);
+}
+
 // A file cut at the end of its first block, whose last byte ends a line,
 // while its first page is shown: going on to the end by pages or by lines
 // shows what a file of 8192 bytes shows, its last line at the bottom with

@@ -34,6 +34,7 @@ std::deque<PendingKey> Keys;
 std::vector<std::string> CallLog;
 std::vector<uint16_t> PauseLog;
 std::function<void()> KeyWaitHook;
+std::function<void()> ClockReadHook;
 uint32_t ClockNow = 0;
 uint32_t ClockStep = 0;
 int InputPolls = 0;
@@ -115,6 +116,7 @@ void Reset() {
     CallLog.clear();
     PauseLog.clear();
     KeyWaitHook = nullptr;
+    ClockReadHook = nullptr;
     ClockNow = ClockStep = 0;
     InputPolls = 0;
 }
@@ -129,6 +131,10 @@ int InputStatusPolls() {
 
 void OnKeyWait(std::function<void()> hook) {
     KeyWaitHook = std::move(hook);
+}
+
+void OnClockRead(std::function<void()> hook) {
+    ClockReadHook = std::move(hook);
 }
 
 void PushKey(uint16_t code, int pollsBefore) {
@@ -435,6 +441,8 @@ void WaitMilliseconds(uint16_t ms) {
 }
 
 uint32_t ClockMilliseconds() {
+    if (ClockReadHook)
+        ClockReadHook();
     ClockNow += ClockStep;
     return ClockNow;
 }

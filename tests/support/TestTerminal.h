@@ -32,6 +32,12 @@ void PushTyped(const std::string& text);
 // looks at the screen as the user sees it while the program waits.
 void OnKeyWait(std::function<void()> hook);
 
+// Called each time the core reads the clock, before the reading: at the
+// start of every command's watch and every ScanCheckBlocks blocks the core
+// loads, so a test can change the viewed file between two reads of one
+// command.
+void OnClockRead(std::function<void()> hook);
+
 // The row as shown, columns 1 to 80 (trailing blanks kept).
 std::string Row(int row);
 // The row without trailing blanks.
