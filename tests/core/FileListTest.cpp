@@ -182,6 +182,28 @@ TEST_F(FileListTest, FileEnteredAgainShowsTheSameTopLine) {
     EXPECT_EQ(Window.BlockNumber, 1u);
 }
 
+// The same when the place it was left at before lies in a later block: the
+// top it is left at is the first block's first byte.
+TEST_F(FileListTest, FileLeftAtItsTopComesBackAtItsTopFromALaterBlock) {
+    MakeFile("long.txt", NumberedLines(3000));
+    StartOn({"long.txt", "b.txt"});
+    Run(DoEndFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    ASSERT_EQ(ScreenRow(24), "line 3000");
+    Run(DoBeginFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "line 1");
+    EXPECT_EQ(ScreenRow(24), "line 24");
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_EQ(ScreenRow(25), StatusFor("long.txt", 1));
+}
+
 TEST_F(FileListTest, AcceptingTheViewedFileShowsTheSameScreen) {
     StartOn({"a.txt", "b.txt"});
     Run(DoNextScreen);

@@ -327,6 +327,107 @@ TEST_F(ScanTest, ScrollAfterALongScanWritesItsPromptOnce) {
     }
 }
 
+// A scroll back that a key stops on its first step, wherever that step is
+// stopped: the page stays, the key is taken, the status row tells the place
+// again, and the window stands where the page says, so that the next move
+// goes on from the page.
+TEST_F(ScanTest, ScrollBackStoppedOnItsFirstStep) {
+    // From just after the top line, with the long line above it: the way
+    // back over two lines is stopped.
+    OpenGapFile();
+    Run(DoNextScreen);
+    for (int i = 0; i < 8; ++i)
+        Run(DoNextLine);
+    Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x');
+    Run(DoScrollBack);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_EQ(ScreenRow(24), "tail 24");
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+
+    // From after the bottom line, with the long line inside the page: the
+    // way to just after the top line is stopped.
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    Run(DoNextScreen);
+    ASSERT_EQ(ScreenRow(1), "line 25");
+    ASSERT_FALSE(Page.PosAfterTopLine);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x');
+    Run(DoScrollBack);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(ScreenRow(24), "tail 17");
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(1), "line 24");
+    EXPECT_EQ(ScreenRow(24), "tail 16");
+
+    // From the page's end, with the long line the next line up: the way back
+    // to it is read, then reading the line itself is stopped. The page is
+    // drawn again in front of the line, empty, and the key is taken.
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "tail 7");
+    for (int i = 0; i < 6; ++i)
+        Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x', 30);  // unseen until the way back has been read
+    Run(DoScrollBack);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+    EXPECT_EQ(Page.LinesShown, 0);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    TestTerminal::SetClockStep(0);
+    Run(DoNextLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+}
+
+// A scroll back from the empty page drawn in front of the long line: its
+// first step is the line just above that page, each step after it the line
+// above that.
+TEST_F(ScanTest, ScrollBackFromAnEmptyPageStartsWithTheLineAboveIt) {
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(24, "tail"));
+    StartOn({"gap"});
+    Run(DoEndFile);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 30);
+    Run(DoBackLine);
+    ReadKey();
+    ASSERT_EQ(Page.LinesShown, 0);
+    TestTerminal::SetClockStep(0);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x', 2);  // seen after the third line
+    Run(DoScrollBack);
+    EXPECT_EQ(ScreenRow(1), "line 28");
+    EXPECT_EQ(ScreenRow(2), "line 29");
+    EXPECT_EQ(ScreenRow(3), "line 30");
+    EXPECT_EQ(ScreenRow(4), "");
+    EXPECT_EQ(Page.LinesShown, 3);
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(1), "line 27");
+    EXPECT_EQ(ScreenRow(4), "line 30");
+}
+
 // The watch is cheap and quiet: commands that read little never ask whether
 // a key waits, so keys typed ahead are commands, not stops; and a long scan
 // with no key pressed shows its progress and runs to its end.
@@ -386,6 +487,60 @@ TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
     EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
     EXPECT_EQ(ScreenRow(1).substr(0, 5), "row 1");
     EXPECT_EQ(ScreenRow(24).substr(0, 6), "row 24");
+}
+
+// Each reading is timed from its own start: not from the command's, while a
+// prompt waited for its answer (a scroll's speed, Next File's Y or N), nor
+// from an earlier line of a scroll. A line of 100 KB, read after the user
+// took a second to answer, or a scroll over 700 KB of short lines, shows no
+// progress and asks nothing of the keyboard but the scroll's own checks.
+TEST_F(ScanTest, AReadingIsTimedFromItsOwnStart) {
+    const std::string longLine = std::string(100000, 'w') + "\r\n";
+    std::string wide;
+    for (int i = 1; i <= 200; ++i)
+        wide += "row " + std::to_string(i) + std::string(3400, '.') + "\r\n";
+    auto aSecondPasses = [] {
+        for (int i = 0; i < 20; ++i)
+            ClockMilliseconds();
+    };
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        int LinesOn;  // lines moved on before the command
+        int LinesBack;
+        void (*Command)(FileRecord&, BlockData&, uint16_t&);
+        const char* Keys;
+        std::string TopAfter;
+    } cases[] = {
+        {"a scroll on into the long line", NumberedLines(24) + longLine + NumberedLines(30, "tail"),
+         0, 0, DoScrollNext, "1", "tail 7"},
+        {"a scroll back over the long line",
+         NumberedLines(24) + longLine + NumberedLines(30, "tail"), 26, 1, DoScrollBack, "1",
+         "line 1"},
+        {"leaving a page that holds the long line",
+         NumberedLines(20) + longLine + NumberedLines(30, "tail"), 0, 0, DoNextFile, "y", "other"},
+        {"a scroll over many short lines", wide, 0, 0, DoScrollNext, "9", "row 177"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeFile("f", c.Bytes);
+        MakeFile("other", "other\r\n");
+        StartOn({"f", "other"});
+        for (int i = 0; i < c.LinesOn; ++i)
+            Run(DoNextLine);
+        for (int i = 0; i < c.LinesBack; ++i)
+            Run(DoBackLine);
+        TestTerminal::SetClockStep(50);
+        TestTerminal::OnKeyWait(aSecondPasses);
+        TestTerminal::PushKeys(c.Keys);
+        Run(c.Command);
+        TestTerminal::OnKeyWait(nullptr);
+        EXPECT_FALSE(ProgressWasShown());
+        EXPECT_EQ(ScreenRow(1).substr(0, c.TopAfter.size()), c.TopAfter);
+        EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+    }
 }
 
 // The figure of a scan is how far into the file its block stands.

@@ -38,6 +38,7 @@ std::function<void()> ClockReadHook;
 uint32_t ClockNow = 0;
 uint32_t ClockStep = 0;
 int InputPolls = 0;
+int BadMoves = 0;
 
 void BlankRow(int row) {
     for (char& c : Grid[row - 1])
@@ -119,6 +120,7 @@ void Reset() {
     ClockReadHook = nullptr;
     ClockNow = ClockStep = 0;
     InputPolls = 0;
+    BadMoves = 0;
 }
 
 void SetClockStep(uint32_t ms) {
@@ -127,6 +129,10 @@ void SetClockStep(uint32_t ms) {
 
 int InputStatusPolls() {
     return InputPolls;
+}
+
+int MovesOffTheScreen() {
+    return BadMoves;
 }
 
 void OnKeyWait(std::function<void()> hook) {
@@ -259,6 +265,8 @@ void ClearScreen() {
 }
 
 void GotoXY(uint16_t column, uint16_t row) {
+    if (column < 1 || column > 80 || row < 1 || row > 25)
+        ++BadMoves;
     if (column >= 1 && column <= 80)
         AtColumn = column;
     if (row >= 1 && row <= 25)

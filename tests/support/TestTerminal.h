@@ -82,4 +82,8 @@ void SetClockStep(uint32_t ms);
 // How many times the core asked whether a key is waiting.
 int InputStatusPolls();
 
+// How many times GotoXY was given a place off the screen (a column outside 1
+// to 80 or a row outside 1 to 25): no place of the 80x25 screen.
+int MovesOffTheScreen();
+
 }  // namespace TestTerminal
