@@ -1,5 +1,6 @@
 // The file list and switching between files.
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,10 +71,29 @@ TEST_F(FileListTest, NameTooLongToHoldIsRefusedNotOpenedAsItsPrefix) {
     EXPECT_EQ(std::string(entry->name), path);
     HeapFree(entry);
 
+    // Held cut, it opens nothing, even in a record that said it was open
+    // (Next File's record is new, its flag not yet set).
+    entry = MakeEntry((path + "x").c_str(), path.size() + 2);
+    ASSERT_NE(entry, nullptr);
+    FileRecord stale = {-1, true};
+    OpenEntryFile(stale, entry->name);
+    EXPECT_FALSE(stale.IsOpen);
+    HeapFree(entry);
+
     StartOn({path + "x"});
     EXPECT_EQ(Files.FileList, nullptr);
     EXPECT_EQ(ScreenRow(1), ("Cannot Open " + path).substr(0, 80));
     EXPECT_TRUE(TestTerminal::Calls().empty());
+}
+
+// An entry holds its name and nothing of what follows the name's end in the
+// text it came from.
+TEST_F(FileListTest, EntryHoldsTheNameAndNothingAfterIt) {
+    std::string text = std::string("ab\0", 3) + std::string(EntryNameSize, 'z');
+    FileEntry* entry = MakeEntry(text.c_str(), text.size());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->name, EntryNameSize), "ab" + std::string(EntryNameSize - 2, '\0'));
+    HeapFree(entry);
 }
 
 TEST_F(FileListTest, MissingFirstNameIsDropped) {
@@ -93,6 +113,22 @@ TEST_F(FileListTest, NoFileOpensWritesALineForEachName) {
     EXPECT_EQ(ScreenRow(2), "Cannot Open x2");
     EXPECT_EQ(ScreenRow(3), "Cannot Open x3");
     EXPECT_TRUE(TestTerminal::Calls().empty());
+}
+
+// An entry removed gives its memory back: on MS-DOS the entries share the
+// program's small heap, which a list that keeps what it dropped would use
+// up. 200 names that do not open, each entry of more than 4 KB, leave the
+// heap in use as it was.
+TEST_F(FileListTest, RemovedEntriesGiveTheirMemoryBack) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i)
+        names.push_back("missing" + std::to_string(i));
+    const size_t before = mallinfo2().uordblks;
+    StartOn(names);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_EQ(Files.FileList, nullptr);
+    EXPECT_LT(after, before + 100 * 1024)
+        << "bytes in use before " << before << ", after " << after;
 }
 
 TEST_F(FileListTest, OffersCycleThroughTheListAndWrap) {

@@ -428,6 +428,113 @@ TEST_F(ScanTest, ScrollBackFromAnEmptyPageStartsWithTheLineAboveIt) {
     EXPECT_EQ(ScreenRow(4), "line 30");
 }
 
+// A file cut while a line of it is read, just before a key stops that
+// reading: the window goes back to the line's start, which the file no
+// longer holds, so it stands at the file's new end instead. The page stays
+// as drawn before the line; the next page is the end, an empty page.
+TEST_F(ScanTest, FileCutAsAKeyStopsALineEndsAtItsNewEnd) {
+    struct Case {
+        const char* Name;
+        int HeadLines;
+        int Pages;  // pages on before the one that meets the long line
+        std::string LastShown;
+    } cases[] = {
+        {"the line's start in the first block", 30, 1, "line 30"},
+        {"the line's start in the third block", 2000, 83, "line 2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(c.HeadLines), "\n" + NumberedLines(30, "tail"));
+        StartOn({"gap"});
+        for (int i = 1; i < c.Pages; ++i)
+            Run(DoNextScreen);
+        bool cut = false;
+        TestTerminal::OnClockRead([&] {
+            if (!cut && Window.BlockNumber >= 40) {
+                cut = true;
+                EXPECT_EQ(truncate("gap", 100), 0);
+            }
+        });
+        TestTerminal::SetClockStep(50);
+        TestTerminal::PushKey('x');
+        Run(DoNextScreen);
+        TestTerminal::OnClockRead(nullptr);
+        ASSERT_TRUE(cut);
+        EXPECT_TRUE(Watch.ScanStopped);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+        const int shown = Page.LinesShown;
+        ASSERT_GT(shown, 0);
+        EXPECT_EQ(ScreenRow(shown), c.LastShown);
+        EXPECT_EQ(ScreenRow(shown + 1), "");
+        EXPECT_FALSE(Page.AtEnd);
+
+        ReadKey();
+        TestTerminal::SetClockStep(0);
+        Run(DoNextScreen);
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Window.FileBytes, 100u);
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(ScreenRow(row), "") << row;
+        EXPECT_EQ(ScreenRow(25), StatusFor("gap", 100));
+        Run(DoNextScreen);
+        EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+    }
+}
+
+// The same empty page with a second long line above it: the scroll's first
+// step, the way back to that line, is stopped. The page stays empty, and a
+// line back then is that long line.
+TEST_F(ScanTest, ScrollBackFromAnEmptyPageStoppedOnItsFirstStep) {
+    {
+        const std::string head = NumberedLines(30);
+        const std::string tail = "\n" + NumberedLines(24, "tail");
+        const off_t half = off_t(2) << 20;
+        const off_t size = off_t(head.size()) + 2 * half + off_t(tail.size());
+        int fd = open("gaps", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+        ASSERT_EQ(pwrite(fd, "\n", 1, off_t(head.size()) + half), 1);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+                  ssize_t(tail.size()));
+        close(fd);
+    }
+    StartOn({"gaps"});
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    // A line back: the way back over the second long line is read, then a
+    // key comes while the line itself is read forward.
+    BlockIndex lowest = Window.BlockNumber;
+    bool pushed = false;
+    TestTerminal::OnClockRead([&] {
+        lowest = std::min(lowest, Window.BlockNumber);
+        if (!pushed && Window.BlockNumber > lowest + 16) {
+            pushed = true;
+            TestTerminal::PushKey('x');
+        }
+    });
+    TestTerminal::SetClockStep(50);
+    Run(DoBackLine);
+    TestTerminal::OnClockRead(nullptr);
+    ASSERT_TRUE(pushed);
+    ReadKey();
+    ASSERT_EQ(Page.LinesShown, 0);
+
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x');
+    Run(DoScrollBack);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_EQ(ScreenRow(1), "");
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "");
+}
+
 // The watch is cheap and quiet: commands that read little never ask whether
 // a key waits, so keys typed ahead are commands, not stops; and a long scan
 // with no key pressed shows its progress and runs to its end.

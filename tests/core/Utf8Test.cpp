@@ -319,6 +319,10 @@ TEST_F(Utf8RenderTest, TheLastCharacterOfAFileIsShownWhole) {
         {"✊ ending a block of its own", std::string(8190, 'y') + "\n✊", 2, "✊"},
         {"its last byte alone in the last block", std::string(8189, 'y') + "\n✊", 2, "✊"},
         {"a lone 8Ah at the end is the end mark", "end\x8A", 1, "end"},
+        // Three bytes before it in the block could end a character begun in
+        // the block before; four cannot.
+        {"8Ah after three continuation bytes that start the last block",
+         std::string(8191, 'y') + "\n\x80\x80\x80\x8A", 2, std::string(3, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -343,6 +343,41 @@ TEST_F(WindowTest, SavedPlaceThatACutRemovedShowsTheFileFromItsTop) {
     }
 }
 
+// A file cut while it is entered again, after it was measured and before
+// its saved place is read (here at the watch's start): the read of that
+// block finds nothing, and the file is shown from its top, at its new
+// length, as a file that was cut before it was entered.
+TEST_F(WindowTest, FileCutAsItIsEnteredAgainIsShownFromItsTop) {
+    MakeFile("a.txt", NumberedLines(3000));
+    MakeFile("b.txt", "b\n");
+    StartOn({"a.txt", "b.txt"});
+    Run(DoEndFile);
+    ASSERT_EQ(Window.BlockNumber, 4u);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    bool armed = true;
+    TestTerminal::OnClockRead([&] {
+        if (armed && std::string(Files.CurrentEntry->name) == "a.txt" && Window.LastBlock == 4) {
+            armed = false;
+            EXPECT_EQ(truncate("a.txt", 8000), 0);
+        }
+    });
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::OnClockRead(nullptr);
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(Window.FileBytes, 8000u);
+    EXPECT_EQ(Window.BlockNumber, 1u);
+    EXPECT_TRUE(Page.AtTop);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "line " + std::to_string(row)) << row;
+    EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 2));
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+}
+
 // A file that grows while viewed shows what was measured when it opened:
 // the bytes added after its last block's measured end, in that block or in
 // new ones, are never shown, whether the last block is part full or full.
