@@ -1,12 +1,25 @@
 // The file list and switching between files.
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include "CoreTest.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VUER_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VUER_TEST_ASAN 1
+#endif
 
 class FileListTest : public CoreTest {
 protected:
@@ -270,6 +283,55 @@ TEST_F(FileListTest, SwitchingClosesTheFileLeft) {
     EXPECT_EQ(ScreenRow(1), "a.txt line 1");
     EXPECT_EQ(open(), before);
 }
+
+// A typed name that opens when no memory is left for its entry: the file
+// is closed again and the name refused, as one that does not open. The
+// memory is used up in a child process of the test, under a limit on its
+// address space, leaving room for small blocks but none for an entry. (Not
+// under AddressSanitizer, whose allocator stops the program instead of
+// answering that no memory is left.)
+#if !defined(VUER_TEST_ASAN)
+TEST_F(FileListTest, NewFileWithoutMemoryForItsEntryClosesTheFile) {
+    StartOn({"a.txt"});
+    TestTerminal::PushKeys("c.txt\r");
+    auto child = [&] {
+        const int probe = dup(0);  // the descriptor the next open gets
+        close(probe);
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        const rlimit limit = {rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32u << 20),
+                              RLIM_INFINITY};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        std::vector<void*> held;
+        held.reserve(1 << 16);
+        while (held.size() < held.capacity()) {
+            void* block = malloc(4096);
+            if (block == nullptr)
+                break;
+            held.push_back(block);
+        }
+        if (held.size() == held.capacity())
+            _exit(3);
+        std::sort(held.begin(), held.end());
+        // Every other block given back, in the order of their places, none
+        // next to another or to the heap's free end: room for small blocks,
+        // each too small for an entry.
+        for (size_t i = 1; i + 1 < held.size(); i += 2)
+            free(held[i]);
+        DoNewFile(ViewFile, BlockBuffer, BufferPos);
+        const bool closed = fcntl(probe, F_GETFD) == -1;
+        const bool refused = ScreenRow(25) == "-- Cannot Open c.txt --";
+        _exit(closed && refused ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ScreenRow(1), "a.txt line 1");
+}
+#endif
 
 TEST_F(FileListTest, ViewedFileThatCannotBeReopenedStaysViewed) {
     StartOn({"a.txt", "b.txt"});
