@@ -24,6 +24,7 @@ void CoreTest::SetUp() {
 }
 
 void CoreTest::TearDown() {
+    EXPECT_EQ(TestTerminal::MovesOffTheScreen(), 0) << "the cursor was sent off the screen";
     if (ViewFile.IsOpen)
         CloseFile(ViewFile);
     ResetFileList();

@@ -1,11 +1,25 @@
 // The file list and switching between files.
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include "CoreTest.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VUER_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VUER_TEST_ASAN 1
+#endif
 
 class FileListTest : public CoreTest {
 protected:
@@ -70,10 +84,29 @@ TEST_F(FileListTest, NameTooLongToHoldIsRefusedNotOpenedAsItsPrefix) {
     EXPECT_EQ(std::string(entry->name), path);
     HeapFree(entry);
 
+    // Held cut, it opens nothing, even in a record that said it was open
+    // (Next File's record is new, its flag not yet set).
+    entry = MakeEntry((path + "x").c_str(), path.size() + 2);
+    ASSERT_NE(entry, nullptr);
+    FileRecord stale = {-1, true};
+    OpenEntryFile(stale, entry->name);
+    EXPECT_FALSE(stale.IsOpen);
+    HeapFree(entry);
+
     StartOn({path + "x"});
     EXPECT_EQ(Files.FileList, nullptr);
     EXPECT_EQ(ScreenRow(1), ("Cannot Open " + path).substr(0, 80));
     EXPECT_TRUE(TestTerminal::Calls().empty());
+}
+
+// An entry holds its name and nothing of what follows the name's end in the
+// text it came from.
+TEST_F(FileListTest, EntryHoldsTheNameAndNothingAfterIt) {
+    std::string text = std::string("ab\0", 3) + std::string(EntryNameSize, 'z');
+    FileEntry* entry = MakeEntry(text.c_str(), text.size());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->name, EntryNameSize), "ab" + std::string(EntryNameSize - 2, '\0'));
+    HeapFree(entry);
 }
 
 TEST_F(FileListTest, MissingFirstNameIsDropped) {
@@ -93,6 +126,22 @@ TEST_F(FileListTest, NoFileOpensWritesALineForEachName) {
     EXPECT_EQ(ScreenRow(2), "Cannot Open x2");
     EXPECT_EQ(ScreenRow(3), "Cannot Open x3");
     EXPECT_TRUE(TestTerminal::Calls().empty());
+}
+
+// An entry removed gives its memory back: on MS-DOS the entries share the
+// program's small heap, which a list that keeps what it dropped would use
+// up. 200 names that do not open, each entry of more than 4 KB, leave the
+// heap in use as it was.
+TEST_F(FileListTest, RemovedEntriesGiveTheirMemoryBack) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i)
+        names.push_back("missing" + std::to_string(i));
+    const size_t before = mallinfo2().uordblks;
+    StartOn(names);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_EQ(Files.FileList, nullptr);
+    EXPECT_LT(after, before + 100 * 1024)
+        << "bytes in use before " << before << ", after " << after;
 }
 
 TEST_F(FileListTest, OffersCycleThroughTheListAndWrap) {
@@ -182,6 +231,28 @@ TEST_F(FileListTest, FileEnteredAgainShowsTheSameTopLine) {
     EXPECT_EQ(Window.BlockNumber, 1u);
 }
 
+// The same when the place it was left at before lies in a later block: the
+// top it is left at is the first block's first byte.
+TEST_F(FileListTest, FileLeftAtItsTopComesBackAtItsTopFromALaterBlock) {
+    MakeFile("long.txt", NumberedLines(3000));
+    StartOn({"long.txt", "b.txt"});
+    Run(DoEndFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    ASSERT_EQ(ScreenRow(24), "line 3000");
+    Run(DoBeginFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    EXPECT_EQ(ScreenRow(1), "line 1");
+    EXPECT_EQ(ScreenRow(24), "line 24");
+    EXPECT_TRUE(Page.AtTop);
+    EXPECT_EQ(ScreenRow(25), StatusFor("long.txt", 1));
+}
+
 TEST_F(FileListTest, AcceptingTheViewedFileShowsTheSameScreen) {
     StartOn({"a.txt", "b.txt"});
     Run(DoNextScreen);
@@ -212,6 +283,55 @@ TEST_F(FileListTest, SwitchingClosesTheFileLeft) {
     EXPECT_EQ(ScreenRow(1), "a.txt line 1");
     EXPECT_EQ(open(), before);
 }
+
+// A typed name that opens when no memory is left for its entry: the file
+// is closed again and the name refused, as one that does not open. The
+// memory is used up in a child process of the test, under a limit on its
+// address space, leaving room for small blocks but none for an entry. (Not
+// under AddressSanitizer, whose allocator stops the program instead of
+// answering that no memory is left.)
+#if !defined(VUER_TEST_ASAN)
+TEST_F(FileListTest, NewFileWithoutMemoryForItsEntryClosesTheFile) {
+    StartOn({"a.txt"});
+    TestTerminal::PushKeys("c.txt\r");
+    auto child = [&] {
+        const int probe = dup(0);  // the descriptor the next open gets
+        close(probe);
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        const rlimit limit = {rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32u << 20),
+                              RLIM_INFINITY};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        std::vector<void*> held;
+        held.reserve(1 << 16);
+        while (held.size() < held.capacity()) {
+            void* block = malloc(4096);
+            if (block == nullptr)
+                break;
+            held.push_back(block);
+        }
+        if (held.size() == held.capacity())
+            _exit(3);
+        std::sort(held.begin(), held.end());
+        // Every other block given back, in the order of their places, none
+        // next to another or to the heap's free end: room for small blocks,
+        // each too small for an entry.
+        for (size_t i = 1; i + 1 < held.size(); i += 2)
+            free(held[i]);
+        DoNewFile(ViewFile, BlockBuffer, BufferPos);
+        const bool closed = fcntl(probe, F_GETFD) == -1;
+        const bool refused = ScreenRow(25) == "-- Cannot Open c.txt --";
+        _exit(closed && refused ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ScreenRow(1), "a.txt line 1");
+}
+#endif
 
 TEST_F(FileListTest, ViewedFileThatCannotBeReopenedStaysViewed) {
     StartOn({"a.txt", "b.txt"});

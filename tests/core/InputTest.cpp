@@ -5,6 +5,9 @@
 // test terminal's clock moves on by 50 ms at each reading where a test says
 // so.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "CoreTest.h"
@@ -48,6 +51,31 @@ TEST_F(InputTest, AShortPipeIsViewedAtOnce) {
     EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
     EXPECT_EQ(Window.FileBytes, 11u);
     EXPECT_TRUE(ProgressShown().empty());
+}
+
+// A pipe that ends before the reading has gone on for long: nothing about
+// the reading is shown, a key typed ahead is left for the command loop, and
+// everything the pipe gave is the file. The pipe ends while the core reads
+// it, at its third look at the clock (which stands still).
+TEST_F(InputTest, AReadingThatEndsSoonIsQuiet) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write("early\n"));
+    int readings = 0;
+    TestTerminal::OnClockRead([&] {
+        if (++readings == 3) {
+            EXPECT_TRUE(pipe.Write("late\n"));
+            pipe.CloseWriter();
+        }
+    });
+    TestTerminal::PushKey('x');
+    StartOn({"(stdin)"});
+    TestTerminal::OnClockRead(nullptr);
+    EXPECT_GE(readings, 3);
+    EXPECT_TRUE(ProgressShown().empty());
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_EQ(ScreenRow(1), "early");
+    EXPECT_EQ(ScreenRow(2), "late");
+    EXPECT_EQ(Window.FileBytes, 11u);
 }
 
 // A pipe that goes on giving nothing: after a while the status row says how
@@ -106,6 +134,47 @@ TEST_F(InputTest, NewFileDashIsNamedAsStandardInput) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), "-- Next File: (stdin)   (Y/N) --"), rows.end());
     EXPECT_EQ(ScreenRow(1), "from the pipe");
     EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 100));
+}
+
+// Leaving a file whose page's top line takes long to find: a key stops that
+// search. Standard input, opened by New File and still open, is then read
+// under a watch of its own, started anew: after a while its progress is
+// shown, the waiting key stops that reading too and is taken, and what came
+// is the file.
+TEST_F(InputTest, AStoppedLeavingStartsTheReadingsWatchAnew) {
+    ReplacedInput pipe(ReplacedInput::Kind::Pipe);
+    const std::string piped = NumberedLines(30, "piped");  // 291 bytes
+    ASSERT_TRUE(pipe.Replaced() && pipe.Write(piped));
+    {
+        // 30 lines, then 4 MiB of NULs, a line of its own, then 30 more.
+        const std::string head = NumberedLines(30);
+        const std::string tail = "\n" + NumberedLines(30, "tail");
+        const off_t size = off_t(head.size()) + (off_t(4) << 20) + off_t(tail.size());
+        int fd = open("gap", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+                  ssize_t(tail.size()));
+        close(fd);
+    }
+    StartOn({"gap"});
+    Run(DoNextScreen);  // the long line in the page's middle
+    ASSERT_EQ(ScreenRow(24).rfind("tail ", 0), 0u);
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKeys("-\r");
+    TestTerminal::PushKey('x');
+    Run(DoNewFile);
+    const std::vector<std::string> shown = ProgressShown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "-- Reading the File: 291 Bytes   Press Any Key to Stop --"),
+              shown.end());
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(ScreenRow(1), "piped 1");
+    EXPECT_EQ(ScreenRow(24), "piped 24");
+    EXPECT_EQ(ScreenRow(25), StatusFor("(stdin)", 79));
+    EXPECT_EQ(Window.FileBytes, piped.size());
 }
 
 // Read through, it is a file like any other: the end, a page back, the next

@@ -303,6 +303,238 @@ TEST_F(ScanTest, StoppedScanStopsAContinuousScroll) {
     EXPECT_NE(std::find(reading, texts.end(), "-- Press Any Key to Stop Scroll --"), texts.end());
 }
 
+// Each command's watch starts unpolled: after a command whose long scan
+// showed its progress, a scroll that reads little writes its prompt once,
+// not again after every line, in either direction.
+TEST_F(ScanTest, ScrollAfterALongScanWritesItsPromptOnce) {
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back" : "on");
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(60, "tail"));
+        StartOn({"gap"});
+        TestTerminal::SetClockStep(50);
+        Run(DoNextScreen);  // reads the long line through, its progress shown
+        ASSERT_TRUE(ProgressWasShown());
+        Run(DoNextScreen);
+        TestTerminal::SetClockStep(0);
+        TestTerminal::PushKey('1');
+        TestTerminal::PushKey('x', 3);
+        Run(back ? DoScrollBack : DoScrollNext);
+        const std::vector<std::string> texts = TestTerminal::StatusHistory();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "-- Press Any Key to Stop Scroll --"), 1);
+        EXPECT_EQ(TestTerminal::Pauses().size(), 4u);
+    }
+}
+
+// A scroll back that a key stops on its first step, wherever that step is
+// stopped: the page stays, the key is taken, the status row tells the place
+// again, and the window stands where the page says, so that the next move
+// goes on from the page.
+TEST_F(ScanTest, ScrollBackStoppedOnItsFirstStep) {
+    // From just after the top line, with the long line above it: the way
+    // back over two lines is stopped.
+    OpenGapFile();
+    Run(DoNextScreen);
+    for (int i = 0; i < 8; ++i)
+        Run(DoNextLine);
+    Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    ASSERT_TRUE(Page.PosAfterTopLine);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x');
+    Run(DoScrollBack);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(ScreenRow(1), "tail 1");
+    EXPECT_EQ(ScreenRow(24), "tail 24");
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+
+    // From after the bottom line, with the long line inside the page: the
+    // way to just after the top line is stopped.
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    Run(DoNextScreen);
+    ASSERT_EQ(ScreenRow(1), "line 25");
+    ASSERT_FALSE(Page.PosAfterTopLine);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x');
+    Run(DoScrollBack);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+    EXPECT_EQ(ScreenRow(1), "line 25");
+    EXPECT_EQ(ScreenRow(24), "tail 17");
+    EXPECT_EQ(ScreenRow(25).rfind("-- Looking at: gap", 0), 0u) << ScreenRow(25);
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(1), "line 24");
+    EXPECT_EQ(ScreenRow(24), "tail 16");
+
+    // From the page's end, with the long line the next line up: the way back
+    // to it is read, then reading the line itself is stopped. The page is
+    // drawn again in front of the line, empty, and the key is taken.
+    TearDown();
+    SetUp();
+    OpenGapFile();
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "tail 7");
+    for (int i = 0; i < 6; ++i)
+        Run(DoBackLine);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x', 30);  // unseen until the way back has been read
+    Run(DoScrollBack);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+    EXPECT_EQ(Page.LinesShown, 0);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    TestTerminal::SetClockStep(0);
+    Run(DoNextLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+}
+
+// A scroll back from the empty page drawn in front of the long line: its
+// first step is the line just above that page, each step after it the line
+// above that.
+TEST_F(ScanTest, ScrollBackFromAnEmptyPageStartsWithTheLineAboveIt) {
+    MakeGapFile("gap", NumberedLines(30), "\n" + NumberedLines(24, "tail"));
+    StartOn({"gap"});
+    Run(DoEndFile);
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('x', 30);
+    Run(DoBackLine);
+    ReadKey();
+    ASSERT_EQ(Page.LinesShown, 0);
+    TestTerminal::SetClockStep(0);
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x', 2);  // seen after the third line
+    Run(DoScrollBack);
+    EXPECT_EQ(ScreenRow(1), "line 28");
+    EXPECT_EQ(ScreenRow(2), "line 29");
+    EXPECT_EQ(ScreenRow(3), "line 30");
+    EXPECT_EQ(ScreenRow(4), "");
+    EXPECT_EQ(Page.LinesShown, 3);
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(1), "line 27");
+    EXPECT_EQ(ScreenRow(4), "line 30");
+}
+
+// A file cut while a line of it is read, just before a key stops that
+// reading: the window goes back to the line's start, which the file no
+// longer holds, so it stands at the file's new end instead. The page stays
+// as drawn before the line; the next page is the end, an empty page.
+TEST_F(ScanTest, FileCutAsAKeyStopsALineEndsAtItsNewEnd) {
+    struct Case {
+        const char* Name;
+        int HeadLines;
+        int Pages;  // pages on before the one that meets the long line
+        std::string LastShown;
+    } cases[] = {
+        {"the line's start in the first block", 30, 1, "line 30"},
+        {"the line's start in the third block", 2000, 83, "line 2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeGapFile("gap", NumberedLines(c.HeadLines), "\n" + NumberedLines(30, "tail"));
+        StartOn({"gap"});
+        for (int i = 1; i < c.Pages; ++i)
+            Run(DoNextScreen);
+        bool cut = false;
+        TestTerminal::OnClockRead([&] {
+            if (!cut && Window.BlockNumber >= 40) {
+                cut = true;
+                EXPECT_EQ(truncate("gap", 100), 0);
+            }
+        });
+        TestTerminal::SetClockStep(50);
+        TestTerminal::PushKey('x');
+        Run(DoNextScreen);
+        TestTerminal::OnClockRead(nullptr);
+        ASSERT_TRUE(cut);
+        EXPECT_TRUE(Watch.ScanStopped);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+        const int shown = Page.LinesShown;
+        ASSERT_GT(shown, 0);
+        EXPECT_EQ(ScreenRow(shown), c.LastShown);
+        EXPECT_EQ(ScreenRow(shown + 1), "");
+        EXPECT_FALSE(Page.AtEnd);
+
+        ReadKey();
+        TestTerminal::SetClockStep(0);
+        Run(DoNextScreen);
+        EXPECT_TRUE(Page.AtEnd);
+        EXPECT_EQ(Window.FileBytes, 100u);
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(ScreenRow(row), "") << row;
+        EXPECT_EQ(ScreenRow(25), StatusFor("gap", 100));
+        Run(DoNextScreen);
+        EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+    }
+}
+
+// The same empty page with a second long line above it: the scroll's first
+// step, the way back to that line, is stopped. The page stays empty, and a
+// line back then is that long line.
+TEST_F(ScanTest, ScrollBackFromAnEmptyPageStoppedOnItsFirstStep) {
+    {
+        const std::string head = NumberedLines(30);
+        const std::string tail = "\n" + NumberedLines(24, "tail");
+        const off_t half = off_t(2) << 20;
+        const off_t size = off_t(head.size()) + 2 * half + off_t(tail.size());
+        int fd = open("gaps", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+        ASSERT_EQ(pwrite(fd, "\n", 1, off_t(head.size()) + half), 1);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+                  ssize_t(tail.size()));
+        close(fd);
+    }
+    StartOn({"gaps"});
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "tail 1");
+    // A line back: the way back over the second long line is read, then a
+    // key comes while the line itself is read forward.
+    BlockIndex lowest = Window.BlockNumber;
+    bool pushed = false;
+    TestTerminal::OnClockRead([&] {
+        lowest = std::min(lowest, Window.BlockNumber);
+        if (!pushed && Window.BlockNumber > lowest + 16) {
+            pushed = true;
+            TestTerminal::PushKey('x');
+        }
+    });
+    TestTerminal::SetClockStep(50);
+    Run(DoBackLine);
+    TestTerminal::OnClockRead(nullptr);
+    ASSERT_TRUE(pushed);
+    ReadKey();
+    ASSERT_EQ(Page.LinesShown, 0);
+
+    TestTerminal::PushKey('1');
+    TestTerminal::PushKey('x');
+    Run(DoScrollBack);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 0u);
+    EXPECT_EQ(Page.LinesShown, 0);
+    EXPECT_EQ(ScreenRow(1), "");
+    TestTerminal::SetClockStep(0);
+    Run(DoBackLine);
+    EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
+    EXPECT_EQ(ScreenRow(2), "");
+}
+
 // The watch is cheap and quiet: commands that read little never ask whether
 // a key waits, so keys typed ahead are commands, not stops; and a long scan
 // with no key pressed shows its progress and runs to its end.
@@ -362,6 +594,60 @@ TEST_F(ScanTest, OnlyLongScansLookAtTheKeyboard) {
     EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
     EXPECT_EQ(ScreenRow(1).substr(0, 5), "row 1");
     EXPECT_EQ(ScreenRow(24).substr(0, 6), "row 24");
+}
+
+// Each reading is timed from its own start: not from the command's, while a
+// prompt waited for its answer (a scroll's speed, Next File's Y or N), nor
+// from an earlier line of a scroll. A line of 100 KB, read after the user
+// took a second to answer, or a scroll over 700 KB of short lines, shows no
+// progress and asks nothing of the keyboard but the scroll's own checks.
+TEST_F(ScanTest, AReadingIsTimedFromItsOwnStart) {
+    const std::string longLine = std::string(100000, 'w') + "\r\n";
+    std::string wide;
+    for (int i = 1; i <= 200; ++i)
+        wide += "row " + std::to_string(i) + std::string(3400, '.') + "\r\n";
+    auto aSecondPasses = [] {
+        for (int i = 0; i < 20; ++i)
+            ClockMilliseconds();
+    };
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        int LinesOn;  // lines moved on before the command
+        int LinesBack;
+        void (*Command)(FileRecord&, BlockData&, uint16_t&);
+        const char* Keys;
+        std::string TopAfter;
+    } cases[] = {
+        {"a scroll on into the long line", NumberedLines(24) + longLine + NumberedLines(30, "tail"),
+         0, 0, DoScrollNext, "1", "tail 7"},
+        {"a scroll back over the long line",
+         NumberedLines(24) + longLine + NumberedLines(30, "tail"), 26, 1, DoScrollBack, "1",
+         "line 1"},
+        {"leaving a page that holds the long line",
+         NumberedLines(20) + longLine + NumberedLines(30, "tail"), 0, 0, DoNextFile, "y", "other"},
+        {"a scroll over many short lines", wide, 0, 0, DoScrollNext, "9", "row 177"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeFile("f", c.Bytes);
+        MakeFile("other", "other\r\n");
+        StartOn({"f", "other"});
+        for (int i = 0; i < c.LinesOn; ++i)
+            Run(DoNextLine);
+        for (int i = 0; i < c.LinesBack; ++i)
+            Run(DoBackLine);
+        TestTerminal::SetClockStep(50);
+        TestTerminal::OnKeyWait(aSecondPasses);
+        TestTerminal::PushKeys(c.Keys);
+        Run(c.Command);
+        TestTerminal::OnKeyWait(nullptr);
+        EXPECT_FALSE(ProgressWasShown());
+        EXPECT_EQ(ScreenRow(1).substr(0, c.TopAfter.size()), c.TopAfter);
+        EXPECT_EQ(TestTerminal::KeysMissing(), 0);
+    }
 }
 
 // The figure of a scan is how far into the file its block stands.
@@ -532,6 +818,36 @@ TEST_F(ScanTest, StoppedRedrawAfterHelpDrawsFromTheWindow) {
     Run(DoBackLine);
     EXPECT_EQ(TestTerminal::Row(1), std::string(80, '\0'));
     EXPECT_EQ(ScreenRow(2), "tail 1");
+}
+
+// The same with the end of the file shown and the window after its end
+// mark: the page drawn from there is the end, an empty page at 100%, and a
+// page on is refused, as at any end, however the scan was stopped.
+TEST_F(ScanTest, StoppedRedrawAtTheEndDrawsTheEnd) {
+    MakeGapFile("gap", "", "\n" + NumberedLines(10, "tail"));
+    StartOn({"gap"});
+    ASSERT_TRUE(Page.AtEnd);
+    ASSERT_EQ(ScreenRow(11), "tail 10");
+
+    TestTerminal::SetClockStep(50);
+    TestTerminal::PushKey('h');  // ends the help screen
+    TestTerminal::PushKey('x');
+    Run(DoHelp);
+    EXPECT_TRUE(Watch.ScanStopped);
+    EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Page.LinesShown, 1);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    EXPECT_EQ(ScreenRow(25), StatusFor("gap", 100));
+
+    ReadKey();
+    TestTerminal::SetClockStep(0);
+    Run(DoNextScreen);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+    Run(DoBackScreen);
+    EXPECT_EQ(ScreenRow(2), "tail 1");
+    EXPECT_EQ(ScreenRow(11), "tail 10");
 }
 
 // Leaving a file just after a line back has made the long line the top

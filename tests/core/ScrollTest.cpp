@@ -93,6 +93,7 @@ TEST_F(ScrollTest, ScrollBackToTheTopStopsByItself) {
     EXPECT_TRUE(Page.AtTop);
     EXPECT_FALSE(Page.AtEnd);
     ExpectPage(1);
+    EXPECT_EQ(ScreenRow(25), StatusFor("s.txt", 1));  // the prompt gives way to the status
     EXPECT_EQ(TestTerminal::CursorColumn(), 80);
     EXPECT_EQ(TestTerminal::CursorRow(), 24);
     Run(DoBackLine);

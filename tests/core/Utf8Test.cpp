@@ -10,6 +10,7 @@
 #include "CoreTest.h"
 #include "core/Render.h"
 #include "core/Utf8.h"
+#include "platform/Program.h"
 #include "tests/support/GoldenText.h"
 
 namespace {
@@ -193,9 +194,15 @@ TEST_F(Utf8RenderTest, RowShowsCharactersOneColumnEach) {
     }
 }
 
-// The same bytes without the UTF-8 reading are read as the system reads
-// them, as before: bit 7 cleared, and a 9Ah inside a character ends the text.
+// The reading the program starts with, taken before any test sets one
+// (Utf8Text is set at compile time, so it is set before this is read).
+const bool ReadingAtProgramStart = Utf8Text;
+
+// The same bytes without the UTF-8 reading, the program's own until its
+// option asks for that reading, are read as the system reads them, as
+// before: bit 7 cleared, and a 9Ah inside a character ends the text.
 TEST_F(Utf8RenderTest, TheDefaultReadingIsUnchanged) {
+    Utf8Text = ReadingAtProgramStart;
     MakeFile("d.txt", "naïve café\r\nLaunch 🚀 today\r\nlast\r\n");
     StartOn({"d.txt"});
     EXPECT_EQ(TestTerminal::Shown(1), "naC/ve cafC)");
@@ -205,7 +212,7 @@ TEST_F(Utf8RenderTest, TheDefaultReadingIsUnchanged) {
 
     TearDown();
     SetUp();
-    Utf8Text = true;
+    ReadTextAsUtf8();  // what the option does
     MakeFile("d.txt", "naïve café\r\nLaunch 🚀 today\r\nlast\r\n");
     StartOn({"d.txt"});
     EXPECT_EQ(TestTerminal::Shown(3), "last");
@@ -312,6 +319,10 @@ TEST_F(Utf8RenderTest, TheLastCharacterOfAFileIsShownWhole) {
         {"✊ ending a block of its own", std::string(8190, 'y') + "\n✊", 2, "✊"},
         {"its last byte alone in the last block", std::string(8189, 'y') + "\n✊", 2, "✊"},
         {"a lone 8Ah at the end is the end mark", "end\x8A", 1, "end"},
+        // Three bytes before it in the block could end a character begun in
+        // the block before; four cannot.
+        {"8Ah after three continuation bytes that start the last block",
+         std::string(8191, 'y') + "\n\x80\x80\x80\x8A", 2, std::string(3, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

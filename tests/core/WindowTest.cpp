@@ -343,6 +343,41 @@ TEST_F(WindowTest, SavedPlaceThatACutRemovedShowsTheFileFromItsTop) {
     }
 }
 
+// A file cut while it is entered again, after it was measured and before
+// its saved place is read (here at the watch's start): the read of that
+// block finds nothing, and the file is shown from its top, at its new
+// length, as a file that was cut before it was entered.
+TEST_F(WindowTest, FileCutAsItIsEnteredAgainIsShownFromItsTop) {
+    MakeFile("a.txt", NumberedLines(3000));
+    MakeFile("b.txt", "b\n");
+    StartOn({"a.txt", "b.txt"});
+    Run(DoEndFile);
+    ASSERT_EQ(Window.BlockNumber, 4u);
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    bool armed = true;
+    TestTerminal::OnClockRead([&] {
+        if (armed && std::string(Files.CurrentEntry->name) == "a.txt" && Window.LastBlock == 4) {
+            armed = false;
+            EXPECT_EQ(truncate("a.txt", 8000), 0);
+        }
+    });
+    TestTerminal::PushKeys("y");
+    Run(DoNextFile);
+    TestTerminal::OnClockRead(nullptr);
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(Window.FileBytes, 8000u);
+    EXPECT_EQ(Window.BlockNumber, 1u);
+    EXPECT_TRUE(Page.AtTop);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "line " + std::to_string(row)) << row;
+    EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 2));
+    Run(DoBackLine);
+    EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past Top of File --");
+    Run(DoEndFile);
+    EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+}
+
 // A file that grows while viewed shows what was measured when it opened:
 // the bytes added after its last block's measured end, in that block or in
 // new ones, are never shown, whether the last block is part full or full.
@@ -512,6 +547,38 @@ TEST_F(WindowTest, FileCutWhileViewedTakesItsNewLength) {
             EXPECT_GT((bottom * 8 + 1) * 100 / cut, 90);
         }
     }
+}
+
+// The last page shown, in the second block, and the file cut at the end of
+// the first: a page back reads the first block, whose last line end is the
+// one it looks for, then the second, which is gone. The page above the last
+// page is then the end of the file, an empty page at 100%, with the first
+// block in memory.
+TEST_F(WindowTest, PageBackOntoACutAtABlockEnd) {
+    std::string text;
+    for (int i = 1; i <= 1024 + 48; ++i) {
+        char line[16];
+        snprintf(line, sizeof line, "%07d\n", i);
+        text += line;
+    }
+    MakeFile("f.txt", text);
+    StartOn({"f.txt"});
+    Run(DoEndFile);
+    ASSERT_EQ(ScreenRow(1), "0001049");
+    ASSERT_EQ(truncate("f.txt", 8192), 0);
+    Run(DoBackScreen);
+    EXPECT_TRUE(Page.AtEnd);
+    EXPECT_EQ(Window.LastBlock, 1u);
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(ScreenRow(row), "") << row;
+    EXPECT_EQ(ScreenRow(25), StatusFor("f.txt", 100));
+    // Pages back from there are of the cut file, one above the other.
+    Run(DoBackScreen);
+    const int top = std::stoi(ScreenRow(1));
+    EXPECT_GE(std::stoi(ScreenRow(24)), 1023);
+    EXPECT_LE(std::stoi(ScreenRow(24)), 1024);
+    Run(DoBackScreen);
+    EXPECT_EQ(std::stoi(ScreenRow(24)), top - 1);
 }
 
 // A file cut at the end of its first block, whose last byte ends a line,

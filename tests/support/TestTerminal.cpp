@@ -34,9 +34,11 @@ std::deque<PendingKey> Keys;
 std::vector<std::string> CallLog;
 std::vector<uint16_t> PauseLog;
 std::function<void()> KeyWaitHook;
+std::function<void()> ClockReadHook;
 uint32_t ClockNow = 0;
 uint32_t ClockStep = 0;
 int InputPolls = 0;
+int BadMoves = 0;
 
 void BlankRow(int row) {
     for (char& c : Grid[row - 1])
@@ -115,8 +117,10 @@ void Reset() {
     CallLog.clear();
     PauseLog.clear();
     KeyWaitHook = nullptr;
+    ClockReadHook = nullptr;
     ClockNow = ClockStep = 0;
     InputPolls = 0;
+    BadMoves = 0;
 }
 
 void SetClockStep(uint32_t ms) {
@@ -127,8 +131,16 @@ int InputStatusPolls() {
     return InputPolls;
 }
 
+int MovesOffTheScreen() {
+    return BadMoves;
+}
+
 void OnKeyWait(std::function<void()> hook) {
     KeyWaitHook = std::move(hook);
+}
+
+void OnClockRead(std::function<void()> hook) {
+    ClockReadHook = std::move(hook);
 }
 
 void PushKey(uint16_t code, int pollsBefore) {
@@ -253,6 +265,8 @@ void ClearScreen() {
 }
 
 void GotoXY(uint16_t column, uint16_t row) {
+    if (column < 1 || column > 80 || row < 1 || row > 25)
+        ++BadMoves;
     if (column >= 1 && column <= 80)
         AtColumn = column;
     if (row >= 1 && row <= 25)
@@ -435,6 +449,8 @@ void WaitMilliseconds(uint16_t ms) {
 }
 
 uint32_t ClockMilliseconds() {
+    if (ClockReadHook)
+        ClockReadHook();
     ClockNow += ClockStep;
     return ClockNow;
 }

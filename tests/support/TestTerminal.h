@@ -32,6 +32,12 @@ void PushTyped(const std::string& text);
 // looks at the screen as the user sees it while the program waits.
 void OnKeyWait(std::function<void()> hook);
 
+// Called each time the core reads the clock, before the reading: at the
+// start of every command's watch and every ScanCheckBlocks blocks the core
+// loads, so a test can change the viewed file between two reads of one
+// command.
+void OnClockRead(std::function<void()> hook);
+
 // The row as shown, columns 1 to 80 (trailing blanks kept).
 std::string Row(int row);
 // The row without trailing blanks.
@@ -75,5 +81,9 @@ void SetClockStep(uint32_t ms);
 
 // How many times the core asked whether a key is waiting.
 int InputStatusPolls();
+
+// How many times GotoXY was given a place off the screen (a column outside 1
+// to 80 or a row outside 1 to 25): no place of the 80x25 screen.
+int MovesOffTheScreen();
 
 }  // namespace TestTerminal
