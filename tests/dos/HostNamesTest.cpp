@@ -115,6 +115,7 @@ TEST(HostNames, MatchesPatternsAsDosDoes) {
         {"a.b.c", "A.B", false},
         {"*.*", "README.TXT", true},
         {"*.*.*", "README.TXT", false},
+        {"*.*", "A.B.C", false},  // in the name as in the pattern
         {"README.TXT.BAK", "README.TXT", false},
         {longExtension.c_str(), "A.XXX", true},
     };

@@ -3,11 +3,15 @@
 // what was thrown, then abort(), whose signal the host's handlers take to
 // put the terminal back.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -78,6 +82,62 @@ TEST(TerminateTest, AbortsWhereStandardErrorIsClosed) {
             ThrowThroughNoexcept(ThrowRuntimeError);
         },
         testing::KilledBySignal(SIGABRT), "^$");
+}
+
+// A message longer than the pipe that standard error is, whose write a
+// signal cuts short once the pipe is full: the rest follows, and the line
+// comes out whole, once.
+std::string LongMessage() {
+    std::string text;
+    for (int i = 0; text.size() < 10000; ++i)
+        text += std::to_string(i) + ' ';
+    return text;
+}
+void ThrowLongMessage() {
+    throw std::runtime_error(LongMessage());
+}
+void Interrupted(int) {}
+
+TEST(TerminateTest, GoesOnAfterAShortWrite) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_GT(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        struct sigaction action = {};
+        action.sa_handler = Interrupted;
+        sigaction(SIGUSR1, &action, nullptr);
+        ThrowThroughNoexcept(ThrowLongMessage);
+    }
+    close(ends[1]);
+    // The line's start goes in whole writes. Once the pipe holds more, the
+    // child is in the write of the message, which the pipe cannot take:
+    // the signal ends that write with what it has written so far.
+    const std::string start =
+        "terminate called after throwing an exception of type "
+        "St13runtime_error: ";
+    int held = 0;
+    int status = 0;
+    pid_t ended = 0;
+    while (ioctl(ends[0], FIONREAD, &held) == 0 && held <= static_cast<int>(start.size()) &&
+           (ended = waitpid(child, &status, WNOHANG)) == 0)
+        usleep(1000);
+    kill(child, SIGUSR1);
+    std::string said;
+    char chunk[1024];
+    ssize_t got;
+    while ((got = read(ends[0], chunk, sizeof chunk)) > 0)
+        said.append(chunk, static_cast<size_t>(got));
+    close(ends[0]);
+    if (ended == 0) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    EXPECT_EQ(said, start + LongMessage() + "\n");
 }
 
 TEST(TerminateTest, WithoutAnExceptionSaysSo) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "HostTerminalDouble.h"
+#include "core/FileList.h"
+#include "core/Search.h"
 #include "platform/Clock.h"
 #include "platform/Program.h"
 #include "platform/host/posixdos/HostDos.h"
@@ -31,14 +33,22 @@ struct Step {
     HostKey Key;
 };
 
+// Each case is a run of its own program: the core's file list and search
+// start empty, as in a new process, and the list a run leaves at its quit
+// (the programs end there, and the system takes it back) is freed after it.
 class Z100Program : public ::testing::Test {
 protected:
     void SetUp() override {
         EmulatedZ100Reset();
         hostdouble::Reset();
+        ResetFileList();
+        ResetSearch();
     }
 
-    void TearDown() override { EXPECT_TRUE(folder_.Remove()); }
+    void TearDown() override {
+        ResetFileList();
+        EXPECT_TRUE(folder_.Remove());
+    }
 
     // Makes the file in the scratch folder; its whole path.
     std::string MakeFile(const std::string& name, const std::string& bytes) {
