@@ -792,3 +792,45 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideABrokenSequence) {
     EXPECT_EQ(TestTerminal::Marks(2), ".##.##" + std::string(74, '.'));
     EXPECT_EQ(ScreenRow(3), "line 41");
 }
+
+// What a search left carried past the few characters the next one carries
+// is no part of a search back. Block 2 starts with "needlX" and the file
+// ends with "close": a search forward for a text of 8 leaves "e" in the
+// place after the 5 that "needle" carries from block 2 into block 1. Block
+// 2 starts with "q": a search back for "qz", found in block 1, leaves it
+// carried, and a text of one carries nothing.
+TEST_F(SearchTest, NothingLeftOverCarriedIntoASearchBack) {
+    const std::string head = LinesWith(30, {{5, "qz"}});
+    const struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Before;  // looked for first
+        bool Forward;        // from the first page, else back from the last
+        std::string Found;   // the top line it gives, "" when not found
+        std::string Back;    // then looked for back from the page it left
+    } cases[] = {
+        {"the place after the carried ones",
+         std::string(8190, 'a') + "\r\nneedlX\r\n" + NumberedLines(40) + "close", "needleee", true,
+         "", "needle"},
+        {"a text of one, after one of two",
+         head + std::string(8192 - head.size() - 2, 'a') + "\r\nq\r\n" + NumberedLines(40), "qz",
+         false, "qz", "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Open(c.Bytes);
+        if (!c.Forward)
+            Run(DoEndFile);
+        if (c.Found.empty()) {
+            ExpectNotFound(c.Before, c.Forward);
+        } else {
+            Find(c.Before, c.Forward);
+            ASSERT_EQ(ScreenRow(1), c.Found);
+        }
+        if (c.Forward)
+            Run(DoEndFile);
+        ExpectNotFound(c.Back, false);
+    }
+}
