@@ -834,3 +834,37 @@ TEST_F(SearchTest, NothingLeftOverCarriedIntoASearchBack) {
         ExpectNotFound(c.Back, false);
     }
 }
+
+// A key stops the search wherever it reads long, not only while it looks:
+// on the way back to the top of a page of long lines, and while it reads the
+// long lines of the page a find would give. The view is as it was, the key
+// is the search's and no row of the page was written meanwhile.
+TEST_F(SearchTest, KeyStopsTheSearchWhereverItReadsLong) {
+    const std::string long24 = NumberedLines(24, std::string(4000, 'a'));
+    const struct Case {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        // A search that went on from the page's end would find it at once.
+        {"back to the top of the page", long24 + "x\r\nneedle\r\n" + NumberedLines(30)},
+        {"the lines of the page found",
+         NumberedLines(30) + "needle\r\n" + NumberedLines(30, std::string(4000, 'b'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Open(c.Bytes);
+        const View before = Now();
+        TestTerminal::SetClockStep(300);
+        TestTerminal::PushKeys("needle");
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x');
+        Run(DoSearchForward);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 0u) << "the key is the search's";
+        View after = Now();
+        after.Rows[24] = before.Rows[24];
+        EXPECT_TRUE(after == before) << "the view changed";
+        EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t");
+    }
+}
