@@ -9,6 +9,7 @@
 #include "core/Search.h"
 #include "core/Status.h"
 #include "core/Utf8.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -866,5 +867,29 @@ TEST_F(SearchTest, KeyStopsTheSearchWhereverItReadsLong) {
         after.Rows[24] = before.Rows[24];
         EXPECT_TRUE(after == before) << "the view changed";
         EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t");
+    }
+}
+
+// The watch over a long search counts from the search's start, not from the
+// prompt's: a search that reads ten blocks at once shows no progress,
+// however long the text took to type, and one that reads them slowly does.
+TEST_F(SearchTest, TypingTheTextIsNoPartOfTheSearchsTime) {
+    for (uint32_t step : {100u, 300u}) {
+        SCOPED_TRACE(step);
+        TearDown();
+        SetUp();
+        Open(NumberedLines(10000) + "needle\r\n" + NumberedLines(30));
+        TestTerminal::SetClockStep(step);
+        TestTerminal::OnKeyWait([] {
+            for (int i = 0; i < 10; ++i)
+                ClockMilliseconds();  // the user takes a while over each key
+        });
+        Find("needle");
+        TestTerminal::OnKeyWait(nullptr);
+        EXPECT_EQ(ScreenRow(1), "needle");
+        bool progress = false;
+        for (const std::string& text : TestTerminal::StatusHistory())
+            progress = progress || text.find("Press Any Key to Stop") != std::string::npos;
+        EXPECT_EQ(progress, step == 300u);
     }
 }
