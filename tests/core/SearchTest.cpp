@@ -893,3 +893,46 @@ TEST_F(SearchTest, TypingTheTextIsNoPartOfTheSearchsTime) {
         EXPECT_EQ(progress, step == 300u);
     }
 }
+
+// The page a search found is drawn whole: a key typed during a long search
+// either stops the search, the view left as it was and the key taken, or
+// waits for the command loop while the page is drawn and marked as with no
+// key at all. The key is tried at each look the search takes at the
+// keyboard, and after the last.
+TEST_F(SearchTest, KeyNeverCutsTheFoundPageShort) {
+    const std::string bytes = NumberedLines(30) + NumberedLines(20000, "filler") + "needle\r\n" +
+                              NumberedLines(30, std::string(1400, 'b'));
+    Open(bytes);
+    TestTerminal::SetClockStep(300);
+    const int pollsBefore = TestTerminal::InputStatusPolls();
+    Find("needle");
+    const int looks = TestTerminal::InputStatusPolls() - pollsBefore;
+    ASSERT_GT(looks, 2) << "the search reads long";
+    const View found = Now();
+    std::vector<std::string> marks;
+    for (int row = 1; row <= 25; ++row)
+        marks.push_back(TestTerminal::Marks(row));
+    ASSERT_EQ(ScreenRow(1), "needle");
+
+    for (int seenAt = 0; seenAt <= looks; ++seenAt) {
+        SCOPED_TRACE(seenAt);
+        TearDown();
+        SetUp();
+        Open(bytes);
+        const View before = Now();
+        TestTerminal::SetClockStep(300);
+        TestTerminal::PushKeys("needle");
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x', seenAt);
+        Run(DoSearchForward);
+        View after = Now();
+        if (TestTerminal::KeysLeft() == 0) {
+            after.Rows[24] = before.Rows[24];
+            EXPECT_TRUE(after == before) << "stopped, the view changed";
+            continue;
+        }
+        EXPECT_TRUE(after == found) << "found, the page differs";
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), marks[row - 1]) << "row " << row;
+    }
+}
