@@ -894,11 +894,11 @@ TEST_F(SearchTest, TypingTheTextIsNoPartOfTheSearchsTime) {
     }
 }
 
-// The page a search found is drawn whole: a key typed during a long search
-// either stops the search, the view left as it was and the key taken, or
-// waits for the command loop while the page is drawn and marked as with no
-// key at all. The key is tried at each look the search takes at the
-// keyboard, and after the last.
+// The drawing of the page found starts a watch of its own: a key typed
+// during a long search either stops the search, the view left as it was and
+// the key taken, or waits for the command loop while a page read at once is
+// drawn and marked as with no key at all. The key is tried at each look the
+// search takes at the keyboard, and after the last.
 TEST_F(SearchTest, KeyNeverCutsTheFoundPageShort) {
     const std::string bytes = NumberedLines(30) + NumberedLines(20000, "filler") + "needle\r\n" +
                               NumberedLines(30, std::string(1400, 'b'));
@@ -934,5 +934,45 @@ TEST_F(SearchTest, KeyNeverCutsTheFoundPageShort) {
         EXPECT_TRUE(after == found) << "found, the page differs";
         for (int row = 1; row <= 25; ++row)
             EXPECT_EQ(TestTerminal::Marks(row), marks[row - 1]) << "row " << row;
+    }
+}
+
+// A key that stops the marking leaves unmarked the row whose reading it cut.
+// Each row of the page found is a line of one block's length that crosses a
+// block edge in its 21st column, so that the marking reads one block a row,
+// after the one it returns to the top with: the key, tried at each look at
+// the keyboard in turn (the seenAt-th) until one stops the marking, is seen
+// at the ScanCheckBlocks-th block, that of row 7, and rows 1 to 6 alone are
+// marked.
+TEST_F(SearchTest, KeyStopsTheMarkingBeforeTheRowItCut) {
+    const std::string head = NumberedLines(30);
+    std::string bytes = head + std::string(2 * 8192 - 20 - head.size() - 2, 'a') + "\r\n";
+    for (int i = 0; i < 30; ++i)
+        bytes += "needle" + std::string(8192 - 8, 'b') + "\r\n";
+    std::vector<std::string> whole;  // the marks of every row after a search with no key
+    for (int seenAt = 0;; ++seenAt) {
+        SCOPED_TRACE(seenAt);
+        TearDown();
+        SetUp();
+        Open(bytes);
+        TestTerminal::SetClockStep(300);
+        TestTerminal::PushKeys("needle");
+        TestTerminal::PushKey(13);
+        if (seenAt > 0)
+            TestTerminal::PushKey('x', seenAt - 1);
+        Run(DoSearchForward);
+        if (seenAt == 0) {
+            for (int row = 1; row <= 24; ++row)
+                whole.push_back(TestTerminal::Marks(row));
+            ASSERT_EQ(whole[23], "######" + std::string(74, '.'));
+            continue;
+        }
+        if (TestTerminal::KeysLeft() == 0 || Page.LinesShown < 24)
+            continue;  // the search or the drawing was stopped
+        ASSERT_NE(TestTerminal::Marks(24), whole[23]) << "no look at the keyboard saw the key";
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), row <= 6 ? whole[row - 1] : std::string(80, '.'))
+                << "row " << row;
+        break;
     }
 }
