@@ -976,3 +976,26 @@ TEST_F(SearchTest, KeyStopsTheMarkingBeforeTheRowItCut) {
         break;
     }
 }
+
+// A search that finds nothing reads each block of the file once and none
+// past its end: the watch looks at the clock every ScanCheckBlocks blocks
+// read, so that a search from the first page of a file one block shorter
+// (the blocks after the first, and the first again to put the view back)
+// shows no progress however slow the clock, and one of a block more does.
+TEST_F(SearchTest, SearchReadsNoBlockPastTheEnd) {
+    for (int blocks : {ScanCheckBlocks - 1, ScanCheckBlocks + 0}) {
+        SCOPED_TRACE(blocks);
+        TearDown();
+        SetUp();
+        const std::string bytes =
+            NumberedLines(30) + std::string(blocks * 8192 - 400, 'a') + "\r\n";
+        ASSERT_EQ((bytes.size() + 8191) / 8192, size_t(blocks));
+        Open(bytes);
+        TestTerminal::SetClockStep(300);
+        ExpectNotFound("needle");
+        bool progress = false;
+        for (const std::string& text : TestTerminal::StatusHistory())
+            progress = progress || text.find("Press Any Key to Stop") != std::string::npos;
+        EXPECT_EQ(progress, blocks == ScanCheckBlocks);
+    }
+}
