@@ -9,6 +9,7 @@
 #include "core/Search.h"
 #include "core/Status.h"
 #include "core/Utf8.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -791,4 +792,210 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideABrokenSequence) {
     EXPECT_EQ(ScreenRow(2), "xab ab");
     EXPECT_EQ(TestTerminal::Marks(2), ".##.##" + std::string(74, '.'));
     EXPECT_EQ(ScreenRow(3), "line 41");
+}
+
+// What a search left carried past the few characters the next one carries
+// is no part of a search back. Block 2 starts with "needlX" and the file
+// ends with "close": a search forward for a text of 8 leaves "e" in the
+// place after the 5 that "needle" carries from block 2 into block 1. Block
+// 2 starts with "q": a search back for "qz", found in block 1, leaves it
+// carried, and a text of one carries nothing.
+TEST_F(SearchTest, NothingLeftOverCarriedIntoASearchBack) {
+    const std::string head = LinesWith(30, {{5, "qz"}});
+    const struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Before;  // looked for first
+        bool Forward;        // from the first page, else back from the last
+        std::string Found;   // the top line it gives, "" when not found
+        std::string Back;    // then looked for back from the page it left
+    } cases[] = {
+        {"the place after the carried ones",
+         std::string(8190, 'a') + "\r\nneedlX\r\n" + NumberedLines(40) + "close", "needleee", true,
+         "", "needle"},
+        {"a text of one, after one of two",
+         head + std::string(8192 - head.size() - 2, 'a') + "\r\nq\r\n" + NumberedLines(40), "qz",
+         false, "qz", "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Open(c.Bytes);
+        if (!c.Forward)
+            Run(DoEndFile);
+        if (c.Found.empty()) {
+            ExpectNotFound(c.Before, c.Forward);
+        } else {
+            Find(c.Before, c.Forward);
+            ASSERT_EQ(ScreenRow(1), c.Found);
+        }
+        if (c.Forward)
+            Run(DoEndFile);
+        ExpectNotFound(c.Back, false);
+    }
+}
+
+// A key stops the search wherever it reads long, not only while it looks:
+// on the way back to the top of a page of long lines, and while it reads the
+// long lines of the page a find would give. The view is as it was, the key
+// is the search's and no row of the page was written meanwhile.
+TEST_F(SearchTest, KeyStopsTheSearchWhereverItReadsLong) {
+    const std::string long24 = NumberedLines(24, std::string(4000, 'a'));
+    const struct Case {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        // A search that went on from the page's end would find it at once.
+        {"back to the top of the page", long24 + "x\r\nneedle\r\n" + NumberedLines(30)},
+        {"the lines of the page found",
+         NumberedLines(30) + "needle\r\n" + NumberedLines(30, std::string(4000, 'b'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Open(c.Bytes);
+        const View before = Now();
+        TestTerminal::SetClockStep(300);
+        TestTerminal::PushKeys("needle");
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x');
+        Run(DoSearchForward);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 0u) << "the key is the search's";
+        View after = Now();
+        after.Rows[24] = before.Rows[24];
+        EXPECT_TRUE(after == before) << "the view changed";
+        EXPECT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t");
+    }
+}
+
+// The watch over a long search counts from the search's start, not from the
+// prompt's: a search that reads ten blocks at once shows no progress,
+// however long the text took to type, and one that reads them slowly does.
+TEST_F(SearchTest, TypingTheTextIsNoPartOfTheSearchsTime) {
+    for (uint32_t step : {100u, 300u}) {
+        SCOPED_TRACE(step);
+        TearDown();
+        SetUp();
+        Open(NumberedLines(10000) + "needle\r\n" + NumberedLines(30));
+        TestTerminal::SetClockStep(step);
+        TestTerminal::OnKeyWait([] {
+            for (int i = 0; i < 10; ++i)
+                ClockMilliseconds();  // the user takes a while over each key
+        });
+        Find("needle");
+        TestTerminal::OnKeyWait(nullptr);
+        EXPECT_EQ(ScreenRow(1), "needle");
+        bool progress = false;
+        for (const std::string& text : TestTerminal::StatusHistory())
+            progress = progress || text.find("Press Any Key to Stop") != std::string::npos;
+        EXPECT_EQ(progress, step == 300u);
+    }
+}
+
+// The drawing of the page found starts a watch of its own: a key typed
+// during a long search either stops the search, the view left as it was and
+// the key taken, or waits for the command loop while a page read at once is
+// drawn and marked as with no key at all. The key is tried at each look the
+// search takes at the keyboard, and after the last.
+TEST_F(SearchTest, KeyNeverCutsTheFoundPageShort) {
+    const std::string bytes = NumberedLines(30) + NumberedLines(20000, "filler") + "needle\r\n" +
+                              NumberedLines(30, std::string(1400, 'b'));
+    Open(bytes);
+    TestTerminal::SetClockStep(300);
+    const int pollsBefore = TestTerminal::InputStatusPolls();
+    Find("needle");
+    const int looks = TestTerminal::InputStatusPolls() - pollsBefore;
+    ASSERT_GT(looks, 2) << "the search reads long";
+    const View found = Now();
+    std::vector<std::string> marks;
+    for (int row = 1; row <= 25; ++row)
+        marks.push_back(TestTerminal::Marks(row));
+    ASSERT_EQ(ScreenRow(1), "needle");
+
+    for (int seenAt = 0; seenAt <= looks; ++seenAt) {
+        SCOPED_TRACE(seenAt);
+        TearDown();
+        SetUp();
+        Open(bytes);
+        const View before = Now();
+        TestTerminal::SetClockStep(300);
+        TestTerminal::PushKeys("needle");
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x', seenAt);
+        Run(DoSearchForward);
+        View after = Now();
+        if (TestTerminal::KeysLeft() == 0) {
+            after.Rows[24] = before.Rows[24];
+            EXPECT_TRUE(after == before) << "stopped, the view changed";
+            continue;
+        }
+        EXPECT_TRUE(after == found) << "found, the page differs";
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), marks[row - 1]) << "row " << row;
+    }
+}
+
+// A key that stops the marking leaves unmarked the row whose reading it cut.
+// Each row of the page found is a line of one block's length that crosses a
+// block edge in its 21st column, so that the marking reads one block a row,
+// after the one it returns to the top with: the key, tried at each look at
+// the keyboard in turn (the seenAt-th) until one stops the marking, is seen
+// at the ScanCheckBlocks-th block, that of row 7, and rows 1 to 6 alone are
+// marked.
+TEST_F(SearchTest, KeyStopsTheMarkingBeforeTheRowItCut) {
+    const std::string head = NumberedLines(30);
+    std::string bytes = head + std::string(2 * 8192 - 20 - head.size() - 2, 'a') + "\r\n";
+    for (int i = 0; i < 30; ++i)
+        bytes += "needle" + std::string(8192 - 8, 'b') + "\r\n";
+    std::vector<std::string> whole;  // the marks of every row after a search with no key
+    for (int seenAt = 0;; ++seenAt) {
+        SCOPED_TRACE(seenAt);
+        TearDown();
+        SetUp();
+        Open(bytes);
+        TestTerminal::SetClockStep(300);
+        TestTerminal::PushKeys("needle");
+        TestTerminal::PushKey(13);
+        if (seenAt > 0)
+            TestTerminal::PushKey('x', seenAt - 1);
+        Run(DoSearchForward);
+        if (seenAt == 0) {
+            for (int row = 1; row <= 24; ++row)
+                whole.push_back(TestTerminal::Marks(row));
+            ASSERT_EQ(whole[23], "######" + std::string(74, '.'));
+            continue;
+        }
+        if (TestTerminal::KeysLeft() == 0 || Page.LinesShown < 24)
+            continue;  // the search or the drawing was stopped
+        ASSERT_NE(TestTerminal::Marks(24), whole[23]) << "no look at the keyboard saw the key";
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), row <= 6 ? whole[row - 1] : std::string(80, '.'))
+                << "row " << row;
+        break;
+    }
+}
+
+// A search that finds nothing reads each block of the file once and none
+// past its end: the watch looks at the clock every ScanCheckBlocks blocks
+// read, so that a search from the first page of a file one block shorter
+// (the blocks after the first, and the first again to put the view back)
+// shows no progress however slow the clock, and one of a block more does.
+TEST_F(SearchTest, SearchReadsNoBlockPastTheEnd) {
+    for (int blocks : {ScanCheckBlocks - 1, ScanCheckBlocks + 0}) {
+        SCOPED_TRACE(blocks);
+        TearDown();
+        SetUp();
+        const std::string bytes =
+            NumberedLines(30) + std::string(blocks * 8192 - 400, 'a') + "\r\n";
+        ASSERT_EQ((bytes.size() + 8191) / 8192, size_t(blocks));
+        Open(bytes);
+        TestTerminal::SetClockStep(300);
+        ExpectNotFound("needle");
+        bool progress = false;
+        for (const std::string& text : TestTerminal::StatusHistory())
+            progress = progress || text.find("Press Any Key to Stop") != std::string::npos;
+        EXPECT_EQ(progress, blocks == ScanCheckBlocks);
+    }
 }
