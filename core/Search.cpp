@@ -945,7 +945,8 @@ done:
 }
 
 // Marks every match on the page just drawn from top, row after row; the
-// window and the cursor end where the drawing left them. A key that stops
+// window and the cursor end where the drawing left them, and so does the
+// status row, where a long reading showed its progress. A key that stops
 // the reading ends the marking and is left for the command loop.
 void MarkPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, WindowMark top) {
     const WindowMark after = MarkOf(BufferPos);
@@ -962,6 +963,8 @@ void MarkPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
     RestoreCursor();
     ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
     Page.AtEnd = atEnd;
+    if (ScanProgressShown())
+        ShowStatus(BufferPos);
 }
 
 // The place the search starts from: the start of the page's top line, or of

@@ -792,3 +792,64 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideABrokenSequence) {
     EXPECT_EQ(TestTerminal::Marks(2), ".##.##" + std::string(74, '.'));
     EXPECT_EQ(ScreenRow(3), "line 41");
 }
+
+// The marking of a found page that reads long (a row over megabytes of
+// carriage returns, or the rest of a cut line as long), in either reading:
+// every match marked and the status row given back when it reads on to the
+// end; when a key stops it, the rows marked before and none from the row it
+// stopped in, the rest of a cut row's reading being after its marks, and the
+// key left for the next command.
+TEST_F(SearchTest, MarkingThatReadsLong) {
+    struct Case {
+        const char* Name;
+        std::string Found;          // line 40, the found line
+        std::string Marks1;         // its marks
+        std::string Marks1Stopped;  // the same when a key stopped the marking
+    } cases[] = {
+        {"stopped in the rest of a cut row",
+         "abc " + std::string(90, '.') + std::string(4 << 20, '.'), "###", "###"},
+        {"stopped inside a row's visible part", "abc" + std::string(4 << 20, '\r') + "xabc",
+         "###.###", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {false, true}) {
+            const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
+            const std::string bytes =
+                LinesWith(100, {{40, c.Found}, {41, "abc 41"}, {42, "abc 42"}});
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(50);
+            const int before = TestTerminal::InputStatusPolls();
+            Find("abc");
+            const int polls = TestTerminal::InputStatusPolls() - before;
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
+                << name;
+            for (int row : {2, 3})
+                EXPECT_EQ(TestTerminal::Marks(row), "###" + std::string(77, '.')) << name;
+            EXPECT_EQ(ScreenRow(25).substr(0, 21), "-- Looking at: t.txt ") << name;
+
+            // The same with a key seen at the last look at the keyboard, one
+            // of the marking's.
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(50);
+            TestTerminal::PushKeys("abc");
+            TestTerminal::PushKey(13);
+            TestTerminal::PushKey('x', polls - 1);
+            Run(DoSearchForward);
+            EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
+            EXPECT_EQ(ScreenRow(1).substr(0, 3), "abc") << name;
+            EXPECT_EQ(TestTerminal::Marks(1),
+                      (c.Marks1Stopped + std::string(80, '.')).substr(0, 80))
+                << name;
+            for (int row = 2; row <= 25; ++row)
+                EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.'))
+                    << name << ", row " << row;
+            EXPECT_EQ(ScreenRow(25).substr(0, 21), "-- Looking at: t.txt ") << name;
+        }
+    }
+}
