@@ -920,7 +920,7 @@ bool MarkLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
                     if (after.Block == Window.BlockNumber)
                         BufferPos = after.Pos;
                     else if (after.Pos > BlockSize)
-                        BufferPos = 1;
+                        BufferPos = uint16_t(after.Pos - BlockSize);
                     else
                         ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
                     goto done;

@@ -853,3 +853,23 @@ TEST_F(SearchTest, MarkingThatReadsLong) {
         }
     }
 }
+
+// The same where the sequence begins in one block and its 8Ah is in the
+// next: its lead the first block's last byte, or one or two before it.
+TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
+    for (int lead : {8190, 8191, 8192}) {
+        const std::string name = "the lead at " + std::to_string(lead);
+        TearDown();
+        SetUp();
+        Utf8Text = true;
+        Open(std::string(lead - 3, 'a') + "\r\n" +
+             "\xE2\x8A"
+             "xab ab\r\nline 3\r\n");
+        FindTyped("ab");  // the page stays: it is the file's last
+        EXPECT_EQ(ScreenRow(2), "b") << name;
+        EXPECT_EQ(TestTerminal::Marks(2), std::string(80, '.')) << name;
+        EXPECT_EQ(ScreenRow(3), "xab ab") << name;
+        EXPECT_EQ(TestTerminal::Marks(3), ".##.##" + std::string(74, '.')) << name;
+        EXPECT_EQ(ScreenRow(4), "line 3") << name;
+    }
+}
