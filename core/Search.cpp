@@ -829,9 +829,12 @@ struct Utf8Row {
     }
 
     // A byte read as the default reading reads it (bit 7 cleared, a tab to
-    // the next stop, a carriage return passed over): taken with its cell.
+    // the next stop, a carriage return passed over): taken with its cell, or
+    // as one past the cut once the row is full (the rest of a sequence that
+    // broke off there), where a match that began in view may end.
     void TakeByte(char byte) {
         const char ch = SevenBit(byte);
+        const bool cut = Hidden >= Page.ShiftColumns && Out > ScreenColumns;
         int16_t cell = NoCell;
         if (ch == Tab) {
             if (Hidden < Page.ShiftColumns)
@@ -841,7 +844,7 @@ struct Utf8Row {
         } else if (ch != CarriageReturn) {
             cell = NextCell(uint8_t(ch));
         }
-        Take(SearchFold(byte), cell, false);
+        Take(SearchFold(byte), cell, cut);
     }
 };
 

@@ -886,6 +886,50 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
     }
 }
 
+// More marks of the row after the found line, in either reading or in the
+// UTF-8 reading only: a break after a match's first character, a tab at a
+// tab stop, and matches that run on past the row's cut through the bytes
+// of a sequence that broke off or through a character with a byte of 80h.
+TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
+    struct Case {
+        const char* Name;
+        bool Utf8Only;
+        std::string Found, After;  // lines 40 and 41
+        std::string Typed;
+        std::string Marks1, Marks2;
+    } cases[] = {
+        {"a control character after the text's first character", false, "abc",
+         "a\x01"
+         "bc",
+         "abc", "###", ""},
+        {"a tab at a tab stop", false, "abc", "12345678\tabc", "abc", "###",
+         std::string(16, '.') + "###"},
+        // F0h B0h broken off by x: p in the row's last cell, 0 past it.
+        {"a match past the cut through a broken sequence", false, "azp0",
+         std::string(78, '.') + "az\xF0\xB0x", "azp0", "####", std::string(78, '.') + "##"},
+        {"a match past the cut through a byte of 80h", true, "xab─", std::string(78, '.') + "xab─",
+         "xab─", "####", std::string(78, '.') + "##"},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {false, true}) {
+            if (c.Utf8Only && !utf8)
+                continue;
+            const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(LinesWith(100, {{40, c.Found}, {41, c.After}}));
+            FindTyped(c.Typed);
+            ASSERT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << name;
+            EXPECT_EQ(Page.ShiftColumns, 0) << name;
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
+                << name;
+            EXPECT_EQ(TestTerminal::Marks(2), (c.Marks2 + std::string(80, '.')).substr(0, 80))
+                << name;
+        }
+    }
+}
+
 // A key that stops the drawing of the found page, in the row after a line
 // cut across a block edge: the rows drawn before it are all marked, the
 // marking reading them under a watch of its own, and the key is left for the
