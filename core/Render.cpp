@@ -163,7 +163,7 @@ static void EndInsideBroken(FileRecord& ViewFile, BlockData& BlockBuffer, uint16
     if (after.Block == Window.BlockNumber) {
         BufferPos = after.Pos;
     } else if (after.Pos > BlockSize) {
-        BufferPos = 1;  // just after the earlier block: the start of this one
+        BufferPos = uint16_t(after.Pos - BlockSize);  // past the earlier block: in this one
     } else {
         const bool atEnd = Page.AtEnd;
         ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);

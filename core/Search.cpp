@@ -829,9 +829,12 @@ struct Utf8Row {
     }
 
     // A byte read as the default reading reads it (bit 7 cleared, a tab to
-    // the next stop, a carriage return passed over): taken with its cell.
+    // the next stop, a carriage return passed over): taken with its cell, or
+    // as one past the cut once the row is full (the rest of a sequence that
+    // broke off there), where a match that began in view may end.
     void TakeByte(char byte) {
         const char ch = SevenBit(byte);
+        const bool cut = Hidden >= Page.ShiftColumns && Out > ScreenColumns;
         int16_t cell = NoCell;
         if (ch == Tab) {
             if (Hidden < Page.ShiftColumns)
@@ -841,7 +844,7 @@ struct Utf8Row {
         } else if (ch != CarriageReturn) {
             cell = NextCell(uint8_t(ch));
         }
-        Take(SearchFold(byte), cell, false);
+        Take(SearchFold(byte), cell, cut);
     }
 };
 
@@ -920,7 +923,7 @@ bool MarkLineUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
                     if (after.Block == Window.BlockNumber)
                         BufferPos = after.Pos;
                     else if (after.Pos > BlockSize)
-                        BufferPos = 1;
+                        BufferPos = uint16_t(after.Pos - BlockSize);
                     else
                         ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
                     goto done;
@@ -945,7 +948,8 @@ done:
 }
 
 // Marks every match on the page just drawn from top, row after row; the
-// window and the cursor end where the drawing left them. A key that stops
+// window and the cursor end where the drawing left them, and so does the
+// status row, where a long reading showed its progress. A key that stops
 // the reading ends the marking and is left for the command loop.
 void MarkPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos, WindowMark top) {
     const WindowMark after = MarkOf(BufferPos);
@@ -962,6 +966,8 @@ void MarkPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
     RestoreCursor();
     ReturnToMark(ViewFile, BlockBuffer, BufferPos, after);
     Page.AtEnd = atEnd;
+    if (ScanProgressShown())
+        ShowStatus(BufferPos);
 }
 
 // The place the search starts from: the start of the page's top line, or of

@@ -999,3 +999,239 @@ TEST_F(SearchTest, SearchReadsNoBlockPastTheEnd) {
         EXPECT_EQ(progress, blocks == ScanCheckBlocks);
     }
 }
+
+// The marking of a found page that reads long (a row over megabytes of
+// carriage returns, or the rest of a cut line as long), in either reading:
+// every match marked and the status row given back when it reads on to the
+// end; when a key stops it, the rows marked before and none from the row it
+// stopped in, the rest of a cut row's reading being after its marks, and the
+// key left for the next command.
+TEST_F(SearchTest, MarkingThatReadsLong) {
+    struct Case {
+        const char* Name;
+        std::string Found;          // line 40, the found line
+        std::string Marks1;         // its marks
+        std::string Marks1Stopped;  // the same when a key stopped the marking
+    } cases[] = {
+        {"stopped in the rest of a cut row",
+         "abc " + std::string(90, '.') + std::string(4 << 20, '.'), "###", "###"},
+        {"stopped inside a row's visible part", "abc" + std::string(4 << 20, '\r') + "xabc",
+         "###.###", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {false, true}) {
+            const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
+            const std::string bytes =
+                LinesWith(100, {{40, c.Found}, {41, "abc 41"}, {42, "abc 42"}});
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(50);
+            const int before = TestTerminal::InputStatusPolls();
+            Find("abc");
+            const int polls = TestTerminal::InputStatusPolls() - before;
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
+                << name;
+            for (int row : {2, 3})
+                EXPECT_EQ(TestTerminal::Marks(row), "###" + std::string(77, '.')) << name;
+            EXPECT_EQ(ScreenRow(25).substr(0, 21), "-- Looking at: t.txt ") << name;
+
+            // The same with a key seen at the last look at the keyboard, one
+            // of the marking's.
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(50);
+            TestTerminal::PushKeys("abc");
+            TestTerminal::PushKey(13);
+            TestTerminal::PushKey('x', polls - 1);
+            Run(DoSearchForward);
+            EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
+            EXPECT_EQ(ScreenRow(1).substr(0, 3), "abc") << name;
+            EXPECT_EQ(TestTerminal::Marks(1),
+                      (c.Marks1Stopped + std::string(80, '.')).substr(0, 80))
+                << name;
+            for (int row = 2; row <= 25; ++row)
+                EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.'))
+                    << name << ", row " << row;
+            EXPECT_EQ(ScreenRow(25).substr(0, 21), "-- Looking at: t.txt ") << name;
+        }
+    }
+}
+
+// The same where the sequence begins in one block and breaks off in the
+// next: its lead the first block's last byte, or one or two before it, and
+// the row after it starting in either block.
+TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
+    struct Case {
+        std::string Sequence;  // broken off by the x after it
+        int Lead;              // where its lead stands in the first block
+        std::string Row3, Marks3;
+    } cases[] = {
+        {"\xE2\x8A", 8190, "xab ab", ".##.##"},
+        {"\xE2\x8A", 8191, "xab ab", ".##.##"},
+        {"\xE2\x8A", 8192, "xab ab", ".##.##"},
+        // F1h 8Ah 80h: q, the line's end, then 80h alone, a NUL of one column.
+        {"\xF1\x8A\x80", 8190, std::string("\0xab ab", 7), "..##.##"},
+        {"\xF1\x8A\x80", 8191, std::string("\0xab ab", 7), "..##.##"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "the lead at " + std::to_string(c.Lead) + ", " +
+                                 std::to_string(c.Sequence.size()) + " bytes";
+        TearDown();
+        SetUp();
+        Utf8Text = true;
+        Open(std::string(c.Lead - 3, 'a') + "\r\n" + c.Sequence + "xab ab\r\nline 3\r\n");
+        FindTyped("ab");  // the page stays: it is the file's last
+        EXPECT_EQ(ScreenRow(2), c.Sequence.size() == 2 ? "b" : "q") << name;
+        EXPECT_EQ(TestTerminal::Marks(2), std::string(80, '.')) << name;
+        EXPECT_EQ(TestTerminal::Row(3).substr(0, c.Row3.size()), c.Row3) << name;
+        EXPECT_EQ(TestTerminal::Marks(3), (c.Marks3 + std::string(80, '.')).substr(0, 80)) << name;
+        EXPECT_EQ(ScreenRow(4), "line 3") << name;
+    }
+}
+
+// More marks of the row after the found line, in either reading or in the
+// UTF-8 reading only: a break after a match's first character, a tab at a
+// tab stop, and matches that run on past the row's cut through the bytes
+// of a sequence that broke off or through a character with a byte of 80h.
+TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
+    struct Case {
+        const char* Name;
+        bool Utf8Only;
+        std::string Found, After;  // lines 40 and 41
+        std::string Typed;
+        std::string Marks1, Marks2;
+    } cases[] = {
+        {"a control character after the text's first character", false, "abc",
+         "a\x01"
+         "bc",
+         "abc", "###", ""},
+        {"a tab at a tab stop", false, "abc", "12345678\tabc", "abc", "###",
+         std::string(16, '.') + "###"},
+        // F0h B0h broken off by x: p in the row's last cell, 0 past it.
+        {"a match past the cut through a broken sequence", false, "azp0",
+         std::string(78, '.') + "az\xF0\xB0x", "azp0", "####", std::string(78, '.') + "##"},
+        {"a match past the cut through a byte of 80h", true, "xab─", std::string(78, '.') + "xab─",
+         "xab─", "####", std::string(78, '.') + "##"},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {false, true}) {
+            if (c.Utf8Only && !utf8)
+                continue;
+            const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(LinesWith(100, {{40, c.Found}, {41, c.After}}));
+            FindTyped(c.Typed);
+            ASSERT_EQ(ScreenRow(25).substr(0, 16), "-- Looking at: t") << name;
+            EXPECT_EQ(Page.ShiftColumns, 0) << name;
+            EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
+                << name;
+            EXPECT_EQ(TestTerminal::Marks(2), (c.Marks2 + std::string(80, '.')).substr(0, 80))
+                << name;
+        }
+    }
+}
+
+// A key that stops the drawing of the found page, in the row after a line
+// cut across a block edge: the rows drawn before it are all marked, the
+// marking reading them under a watch of its own, and the key is left for the
+// next command.
+TEST_F(SearchTest, MarksAfterAKeyStoppedTheDrawing) {
+    for (bool utf8 : {false, true}) {
+        const std::string name = utf8 ? "UTF-8" : "bytes";
+        const std::string bytes = LinesWith(100, {{40, "abc"},
+                                                  {41, "abc " + std::string(9000, '.')},
+                                                  {42, "abc 42"},
+                                                  {43, "abc" + std::string(4 << 20, '\r') + "x"},
+                                                  {44, "abc 44"}});
+        // How many times the keyboard is asked before the marking starts: the
+        // progress shown before the found page's status.
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        TestTerminal::SetClockStep(50);
+        Find("abc");
+        int polls = 0;
+        bool prompted = false;
+        for (const std::string& text : TestTerminal::StatusHistory()) {
+            if (text.find("Search for") != std::string::npos) {
+                prompted = true;
+            } else if (prompted && text.find("Press Any Key to Stop") != std::string::npos) {
+                ++polls;
+            } else if (prompted) {
+                break;
+            }
+        }
+        ASSERT_GT(polls, 0) << name;
+
+        // The key seen at the drawing's last look at the keyboard.
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        TestTerminal::SetClockStep(50);
+        TestTerminal::PushKeys("abc");
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x', polls - 1);
+        SawScanStopped = true;  // the marking's watch starts afresh: the page stays short
+        Run(DoSearchForward);
+        EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
+        EXPECT_EQ(Page.LinesShown, 3) << name;
+        EXPECT_EQ(ScreenRow(3), "abc 42") << name;
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), "###" + std::string(77, '.'))
+                << name << ", row " << row;
+        EXPECT_EQ(ScreenRow(4), "") << name;
+        EXPECT_EQ(ScreenRow(25).substr(0, 21), "-- Looking at: t.txt ") << name;
+    }
+}
+
+// Wherever in a row's visible part a key stops the marking, that row and
+// those after it are left unmarked, whichever block the reading had come
+// to: one over a run of carriage returns from 40 to 47 blocks long, the key
+// seen at the marking's last look at the keyboard.
+TEST_F(SearchTest, MarkingStoppedAtAnyBlockOfARow) {
+    for (bool utf8 : {false, true}) {
+        for (int blocks = 40; blocks < 48; ++blocks) {
+            const std::string name =
+                std::string(utf8 ? "UTF-8" : "bytes") + ", " + std::to_string(blocks) + " blocks";
+            const std::string bytes = LinesWith(
+                100, {{40, "abc" + std::string(blocks * 8192, '\r') + "abc"}, {41, "abc 41"}});
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(250);
+            const int before = TestTerminal::InputStatusPolls();
+            Find("abc");
+            const int polls = TestTerminal::InputStatusPolls() - before;
+            ASSERT_EQ(TestTerminal::Marks(1), "######" + std::string(74, '.')) << name;
+
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(250);
+            TestTerminal::PushKeys("abc");
+            TestTerminal::PushKey(13);
+            TestTerminal::PushKey('x', polls - 1);
+            Run(DoSearchForward);
+            EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
+            EXPECT_EQ(ScreenRow(2), "abc 41") << name;
+            for (int row = 1; row <= 24; ++row)
+                EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.'))
+                    << name << ", row " << row;
+            // The window is where the drawing left it: a line on brings the
+            // line after the page.
+            TestTerminal::SetClockStep(0);
+            Run(DoNextLine);
+            EXPECT_EQ(ScreenRow(24), "line 64") << name;
+        }
+    }
+}

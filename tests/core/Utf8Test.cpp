@@ -275,6 +275,8 @@ TEST_F(Utf8RenderTest, CharactersAcrossTheBlockEdge) {
         {"broken at the edge, its 8Ah inside", "\xF1\x8A\x80", 2, "q", std::string("\0!", 2)},
         {"broken after the edge, its 8Ah the first block's last", "\xF1\x8A\x80", 1, "q",
          std::string("\0!", 2)},
+        {"broken after the edge, its 8Ah the second block's first", "\xF1\x8A\x80", 0, "q",
+         std::string("\0!", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
