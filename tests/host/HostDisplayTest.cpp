@@ -960,9 +960,9 @@ TEST(HostDisplay, KeysTypedAheadAreAllTakenBeforeTheScreenIsDrawn) {
     EXPECT_EQ(run.Out.find('u', from), std::string::npos) << run.Out.substr(from);
     // A bell rings on the screen brought up to date: the key before it shows.
     from = run.Out.size();
-    run.Send("eb");
+    run.Send("gb");
     ASSERT_TRUE(run.ReadUntil("\a", from));
-    EXPECT_EQ(RowShown(run.Out.substr(0, run.Out.find('\a', from)), 3), "key: e");
+    EXPECT_EQ(RowShown(run.Out.substr(0, run.Out.find('\a', from)), 3), "key: g");
 }
 
 TEST(HostDisplay, AnEscapeWaitsBrieflyForTheRestOfAKeyAndIsAKeyOnceNoneCame) {
