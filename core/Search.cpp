@@ -547,8 +547,10 @@ bool ColumnOfUtf8(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
     column = 0;
     Utf8Decoder decoder = {};
     for (;;) {
-        const bool atMark = Window.BlockNumber == mark.Block && BufferPos == mark.Pos;
-        if (atMark || !HaveByte(ViewFile, BlockBuffer, BufferPos)) {
+        // The next block first, whose first byte may be the mark.
+        const bool have = HaveByte(ViewFile, BlockBuffer, BufferPos);
+        const bool atMark = have && Window.BlockNumber == mark.Block && BufferPos == mark.Pos;
+        if (atMark || !have) {
             // A match begins with ASCII or a lead byte, which breaks off any
             // sequence held before it.
             for (uint16_t k = 0; decoder.Length != 0 && k < decoder.Held; ++k)
@@ -584,12 +586,14 @@ bool ColumnOf(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos,
     if (Utf8Text)
         return ColumnOfUtf8(ViewFile, BlockBuffer, BufferPos, mark, column);
     column = 0;
-    while (!(Window.BlockNumber == mark.Block && BufferPos == mark.Pos)) {
+    for (;;) {
+        // The next block first, whose first byte may be the mark.
         if (!HaveByte(ViewFile, BlockBuffer, BufferPos))
             return !Watch.ScanStopped;
+        if (Window.BlockNumber == mark.Block && BufferPos == mark.Pos)
+            return true;
         CountByte(SevenBit(BlockBuffer[BufferPos++]), column);
     }
-    return true;
 }
 
 // The shift that shows a match of the text at column: the one in use when it

@@ -1235,3 +1235,30 @@ TEST_F(SearchTest, MarkingStoppedAtAnyBlockOfARow) {
         }
     }
 }
+
+// A match that starts a block, far out in a line begun in the block before:
+// its column is counted up to the block's first byte, so that the shift
+// shows it, in either reading, forward and back. "neeDLE" starts at column
+// 190 there: the least shift that shows it whole is 120.
+TEST_F(SearchTest, MatchStartingABlockFarOutInItsLine) {
+    const std::string bytes =
+        std::string(8000, 'a') + "\r\n" + std::string(190, 'b') + "neeDLE\r\n" + NumberedLines(40);
+    ASSERT_EQ(bytes.find("neeDLE"), 8192u);
+    for (bool utf8 : {false, true}) {
+        for (bool forward : {true, false}) {
+            const std::string name =
+                std::string(utf8 ? "UTF-8" : "bytes") + (forward ? "" : ", back");
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            if (!forward)
+                Run(DoEndFile);
+            Find("needle", forward);
+            EXPECT_EQ(Page.ShiftColumns, 120) << name;
+            EXPECT_EQ(ScreenRow(1), std::string(70, 'b') + "neeDLE") << name;
+            EXPECT_EQ(TestTerminal::Marks(1), std::string(70, '.') + "######" + std::string(4, '.'))
+                << name;
+        }
+    }
+}
