@@ -108,8 +108,7 @@ bool Take(volatile sig_atomic_t& noted) {
 }  // namespace
 
 void HostSignalsInstall() {
-    stack_t stack;
-    memset(&stack, 0, sizeof stack);
+    stack_t stack = {};  // no flags: the stack is to be used
     stack.ss_sp = Signals.HandlerStack;
     stack.ss_size = sizeof Signals.HandlerStack;
     sigaltstack(&stack, nullptr);
