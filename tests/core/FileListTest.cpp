@@ -130,18 +130,21 @@ TEST_F(FileListTest, NoFileOpensWritesALineForEachName) {
 
 // An entry removed gives its memory back: on MS-DOS the entries share the
 // program's small heap, which a list that keeps what it dropped would use
-// up. 200 names that do not open, each entry of more than 4 KB, leave the
-// heap in use as it was.
+// up. Twenty start-ups on a full command line of names that do not open
+// leave the heap in use as the first left it, give or take one list.
 TEST_F(FileListTest, RemovedEntriesGiveTheirMemoryBack) {
     std::vector<std::string> names;
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= MaxArgs; ++i)
         names.push_back("missing" + std::to_string(i));
-    const size_t before = mallinfo2().uordblks;
     StartOn(names);
-    const size_t after = mallinfo2().uordblks;
+    ASSERT_EQ(ArgCount, MaxArgs);
+    const size_t first = mallinfo2().uordblks;
+    for (int i = 2; i <= 20; ++i)
+        StartOn(names);
+    const size_t last = mallinfo2().uordblks;
     EXPECT_EQ(Files.FileList, nullptr);
-    EXPECT_LT(after, before + 100 * 1024)
-        << "bytes in use before " << before << ", after " << after;
+    EXPECT_LT(last, first + MaxArgs * sizeof(FileEntry))
+        << "bytes in use after the first start-up " << first << ", after the last " << last;
 }
 
 TEST_F(FileListTest, OffersCycleThroughTheListAndWrap) {
