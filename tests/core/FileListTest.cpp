@@ -130,18 +130,21 @@ TEST_F(FileListTest, NoFileOpensWritesALineForEachName) {
 
 // An entry removed gives its memory back: on MS-DOS the entries share the
 // program's small heap, which a list that keeps what it dropped would use
-// up. 200 names that do not open, each entry of more than 4 KB, leave the
-// heap in use as it was.
+// up. Twenty start-ups on a full command line of names that do not open
+// leave the heap in use as the first left it, give or take one list.
 TEST_F(FileListTest, RemovedEntriesGiveTheirMemoryBack) {
     std::vector<std::string> names;
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= MaxArgs; ++i)
         names.push_back("missing" + std::to_string(i));
-    const size_t before = mallinfo2().uordblks;
     StartOn(names);
-    const size_t after = mallinfo2().uordblks;
+    ASSERT_EQ(ArgCount, MaxArgs);
+    const size_t first = mallinfo2().uordblks;
+    for (int i = 2; i <= 20; ++i)
+        StartOn(names);
+    const size_t last = mallinfo2().uordblks;
     EXPECT_EQ(Files.FileList, nullptr);
-    EXPECT_LT(after, before + 100 * 1024)
-        << "bytes in use before " << before << ", after " << after;
+    EXPECT_LT(last, first + MaxArgs * sizeof(FileEntry))
+        << "bytes in use after the first start-up " << first << ", after the last " << last;
 }
 
 TEST_F(FileListTest, OffersCycleThroughTheListAndWrap) {
@@ -295,8 +298,12 @@ TEST_F(FileListTest, NewFileWithoutMemoryForItsEntryClosesTheFile) {
     StartOn({"a.txt"});
     TestTerminal::PushKeys("c.txt\r");
     auto child = [&] {
-        const int probe = dup(0);  // the descriptor the next open gets
-        close(probe);
+        auto descriptors = [] {
+            int n = 0;
+            for (int fd = 0; fd < 1024; ++fd)
+                n += fcntl(fd, F_GETFD) != -1;
+            return n;
+        };
         long pages = 0;
         if (FILE* statm = fopen("/proc/self/statm", "r")) {
             if (fscanf(statm, "%ld", &pages) != 1)
@@ -307,24 +314,32 @@ TEST_F(FileListTest, NewFileWithoutMemoryForItsEntryClosesTheFile) {
                               RLIM_INFINITY};
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(2);
-        std::vector<void*> held;
-        held.reserve(1 << 16);
-        while (held.size() < held.capacity()) {
-            void* block = malloc(4096);
-            if (block == nullptr)
-                break;
-            held.push_back(block);
+        // Every block an entry fits in is taken first, then every smaller
+        // one of 4 KB; then some of those are given back, each between two
+        // taken ones, so that none grows by joining a neighbour: room for
+        // small blocks, none for an entry.
+        std::vector<char*> held;
+        held.reserve(1 << 17);
+        for (size_t size : {sizeof(FileEntry), size_t(4096)}) {
+            while (held.size() < held.capacity()) {
+                char* block = static_cast<char*>(malloc(size));
+                if (block == nullptr)
+                    break;
+                held.push_back(block);
+            }
         }
         if (held.size() == held.capacity())
             _exit(3);
         std::sort(held.begin(), held.end());
-        // Every other block given back, in the order of their places, none
-        // next to another or to the heap's free end: room for small blocks,
-        // each too small for an entry.
-        for (size_t i = 1; i + 1 < held.size(); i += 2)
-            free(held[i]);
+        auto end = [](char* block) { return block + malloc_usable_size(block) + 8; };
+        for (size_t i = 1; i + 1 < held.size(); i += 2) {
+            if (end(held[i - 1]) == held[i] && end(held[i]) == held[i + 1] &&
+                malloc_usable_size(held[i]) < sizeof(FileEntry))
+                free(held[i]);
+        }
+        const int before = descriptors();
         DoNewFile(ViewFile, BlockBuffer, BufferPos);
-        const bool closed = fcntl(probe, F_GETFD) == -1;
+        const bool closed = descriptors() == before;
         const bool refused = ScreenRow(25) == "-- Cannot Open c.txt --";
         _exit(closed && refused ? 0 : 1);
     };

@@ -625,7 +625,7 @@ TEST_F(ScanTest, AReadingIsTimedFromItsOwnStart) {
          NumberedLines(24) + longLine + NumberedLines(30, "tail"), 26, 1, DoScrollBack, "1",
          "line 1"},
         {"leaving a page that holds the long line",
-         NumberedLines(20) + longLine + NumberedLines(30, "tail"), 0, 0, DoNextFile, "y", "other"},
+         NumberedLines(20) + longLine + NumberedLines(30, "tail"), 1, 0, DoNextFile, "y", "other"},
         {"a scroll over many short lines", wide, 0, 0, DoScrollNext, "9", "row 177"},
     };
     for (const Case& c : cases) {
