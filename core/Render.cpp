@@ -354,6 +354,7 @@ bool AddLineAtTop(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& Buffer
 
 void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos) {
     ClearScreen();
+    const WindowMark top = MarkOf(BufferPos);
     uint16_t n = 0;
     bool read = true;
     while (n < LastTextRow - 1 && !Page.AtEnd && read) {
@@ -369,8 +370,14 @@ void DrawPage(FileRecord& ViewFile, BlockData& BlockBuffer, uint16_t& BufferPos)
         if (read)
             ++n;
     }
+    // A page drawn from past the end mark (a place saved before the file was
+    // cut back to end there) holds no line of the file: its empty row has
+    // no line end of its own for a page or a line back to count, so it is
+    // not counted either.
+    const bool pastEnd = n == 1 && Page.AtEnd && top.Pos > Window.BytesInBuffer &&
+                         Window.BlockNumber == top.Block && BufferPos == top.Pos;
     if (read)
-        Page.LinesShown = n;
+        Page.LinesShown = pastEnd ? 0 : n;
     else
         EndPageBefore(uint16_t(n + 1));
     ShowStatus(BufferPos);

@@ -821,8 +821,9 @@ TEST_F(ScanTest, StoppedRedrawAfterHelpDrawsFromTheWindow) {
 }
 
 // The same with the end of the file shown and the window after its end
-// mark: the page drawn from there is the end, an empty page at 100%, and a
-// page on is refused, as at any end, however the scan was stopped.
+// mark: the page drawn from there is the end, an empty page at 100% that
+// holds no line of the file, and a page on is refused, as at any end,
+// however the scan was stopped.
 TEST_F(ScanTest, StoppedRedrawAtTheEndDrawsTheEnd) {
     MakeGapFile("gap", "", "\n" + NumberedLines(10, "tail"));
     StartOn({"gap"});
@@ -836,7 +837,7 @@ TEST_F(ScanTest, StoppedRedrawAtTheEndDrawsTheEnd) {
     EXPECT_TRUE(Watch.ScanStopped);
     EXPECT_EQ(TestTerminal::KeysLeft(), 1u);
     EXPECT_TRUE(Page.AtEnd);
-    EXPECT_EQ(Page.LinesShown, 1);
+    EXPECT_EQ(Page.LinesShown, 0);  // no line of the file
     for (int row = 1; row <= 24; ++row)
         EXPECT_EQ(ScreenRow(row), "") << row;
     EXPECT_EQ(ScreenRow(25), StatusFor("gap", 100));

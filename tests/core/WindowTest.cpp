@@ -269,34 +269,53 @@ TEST_F(WindowTest, PagingOnPastACutEndsAfterItsNewLastLine) {
 }
 
 // A place saved in a file's entry that the file, cut since, ends just before:
-// the file is shown from there, at its end, an empty page; the end is
-// refused and a page back shows the file's last page, in either reading.
+// the file is shown from there, at its end, an empty page that holds no line
+// of the file; the end is refused, and a page back shows the file's last
+// page, a line back its last line, in either reading. Cut to 24 lines the
+// last page is the first; cut to 48 a page back that counted the empty row
+// as a line would show lines 24 to 47.
 TEST_F(WindowTest, SavedPlaceJustAfterACutIsTheEnd) {
+    const struct Case {
+        int Lines;  // the file is cut to this many lines
+        int Pages;  // pages down before the file is left
+        void (*Move)(FileRecord&, BlockData&, uint16_t&);
+        int Top;     // the line then at the top
+        int Bottom;  // and on row 24, 0 for none
+    } cases[] = {
+        {24, 1, DoBackScreen, 1, 24},
+        {48, 2, DoBackScreen, 25, 48},
+        {48, 2, DoBackLine, 48, 0},
+    };
     for (bool utf8 : {false, true}) {
-        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
-        TearDown();
-        SetUp();
-        Utf8Text = utf8;
-        MakeFile("a.txt", NumberedLines(100));
-        MakeFile("b.txt", "b\n");
-        StartOn({"a.txt", "b.txt"});
-        Run(DoNextScreen);
-        ASSERT_EQ(ScreenRow(1), "line 25");
-        TestTerminal::PushKeys("y");
-        Run(DoNextFile);
-        ASSERT_EQ(truncate("a.txt", off_t(NumberedLines(24).size())), 0);
-        TestTerminal::PushKeys("y");
-        Run(DoNextFile);
-        EXPECT_TRUE(Page.AtEnd);
-        EXPECT_EQ(Page.LinesShown, 1);
-        for (int row = 1; row <= 24; ++row)
-            EXPECT_EQ(ScreenRow(row), "") << row;
-        EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
-        Run(DoNextScreen);
-        EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
-        Run(DoBackScreen);
-        EXPECT_EQ(ScreenRow(1), "line 1");
-        EXPECT_EQ(ScreenRow(24), "line 24");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(utf8 ? "UTF-8, " : "bytes, ") + std::to_string(c.Lines) +
+                         (c.Move == DoBackLine ? " lines, a line back" : " lines, a page back"));
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            MakeFile("a.txt", NumberedLines(100));
+            MakeFile("b.txt", "b\n");
+            StartOn({"a.txt", "b.txt"});
+            for (int page = 0; page < c.Pages; ++page)
+                Run(DoNextScreen);
+            ASSERT_EQ(ScreenRow(1), "line " + std::to_string(24 * c.Pages + 1));
+            TestTerminal::PushKeys("y");
+            Run(DoNextFile);
+            ASSERT_EQ(truncate("a.txt", off_t(NumberedLines(c.Lines).size())), 0);
+            TestTerminal::PushKeys("y");
+            Run(DoNextFile);
+            EXPECT_TRUE(Page.AtEnd);
+            EXPECT_EQ(Page.LinesShown, 0);
+            for (int row = 1; row <= 24; ++row)
+                EXPECT_EQ(ScreenRow(row), "") << row;
+            EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+            Run(DoNextScreen);
+            EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+            Run(c.Move);
+            EXPECT_EQ(ScreenRow(1), "line " + std::to_string(c.Top));
+            EXPECT_EQ(ScreenRow(24), c.Bottom ? "line " + std::to_string(c.Bottom) : "");
+            EXPECT_EQ(ScreenRow(25), StatusFor("a.txt", 100));
+        }
     }
 }
 
