@@ -480,6 +480,12 @@ TEST_F(ScanTest, FileCutAsAKeyStopsALineEndsAtItsNewEnd) {
         EXPECT_EQ(ScreenRow(25), StatusFor("gap", 100));
         Run(DoNextScreen);
         EXPECT_EQ(ScreenRow(25), "-- Cannot Move Past End of File --");
+        // The empty page holds no line of the file: a line back brings the
+        // file's last line, the part of a line the cut left.
+        const std::string kept = NumberedLines(c.HeadLines).substr(0, 100);
+        Run(DoBackLine);
+        EXPECT_EQ(ScreenRow(1), kept.substr(kept.rfind('\n') + 1));
+        EXPECT_EQ(ScreenRow(2), "");
     }
 }
 
