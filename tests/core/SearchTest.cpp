@@ -869,6 +869,9 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
         // F1h 8Ah 80h: q, the line's end, then 80h alone, a NUL of one column.
         {"\xF1\x8A\x80", 8190, std::string("\0xab ab", 7), "..##.##"},
         {"\xF1\x8A\x80", 8191, std::string("\0xab ab", 7), "..##.##"},
+        // F1h 8Ah 89h: q, the line's end, then a tab.
+        {"\xF1\x8A\x89", 8190, "        xab ab", ".........##.##"},
+        {"\xF1\x8A\x89", 8191, "        xab ab", ".........##.##"},
     };
     for (const Case& c : cases) {
         const std::string name = "the lead at " + std::to_string(c.Lead) + ", " +
@@ -888,8 +891,9 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
 
 // More marks of the row after the found line, in either reading or in the
 // UTF-8 reading only: a break after a match's first character, a tab at a
-// tab stop, and matches that run on past the row's cut through the bytes
-// of a sequence that broke off or through a character with a byte of 80h.
+// tab stop, matches that run on past the row's cut through the bytes of a
+// sequence that broke off or through a character with a byte of 80h, and
+// the row after a line that 8Ah ends as its 81st character.
 TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
     struct Case {
         const char* Name;
@@ -897,7 +901,12 @@ TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
         std::string Found, After;  // lines 40 and 41
         std::string Typed;
         std::string Marks1, Marks2;
+        std::string Row3 = "line 42", Marks3 = "";
     } cases[] = {
+        {"8Ah as the 81st character ends the line", false, "abc",
+         std::string(80, '.') + "\x8A"
+                                "abc tail",
+         "abc", "###", "", "abc tail", "###"},
         {"a control character after the text's first character", false, "abc",
          "a\x01"
          "bc",
@@ -925,6 +934,9 @@ TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
             EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
                 << name;
             EXPECT_EQ(TestTerminal::Marks(2), (c.Marks2 + std::string(80, '.')).substr(0, 80))
+                << name;
+            EXPECT_EQ(ScreenRow(3), c.Row3) << name;
+            EXPECT_EQ(TestTerminal::Marks(3), (c.Marks3 + std::string(80, '.')).substr(0, 80))
                 << name;
         }
     }
