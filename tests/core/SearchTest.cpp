@@ -1040,3 +1040,64 @@ TEST_F(SearchTest, MarkingStoppedAtAnyBlockOfARow) {
         }
     }
 }
+
+// A key seen at the block after the characters that a match begun in view
+// may run on past a row's cut: the row's marks are written before the rest
+// of the line is passed over, so the row is marked; seen inside the row's
+// visible part (a run of carriage returns), it is not. The block the key is
+// seen at shows in the progress figure; the run's length moves the row's
+// cut over the marking's looks at the keyboard, one every 8 blocks.
+TEST_F(SearchTest, MarkingStoppedAfterTheCharactersPastACut) {
+    const size_t start = LinesWith(39, {}).size();  // where line 40 starts
+    for (bool utf8 : {false, true}) {
+        bool seenAfterTheCut = false;
+        for (int blocks = 8; blocks < 16; ++blocks) {
+            const std::string name =
+                std::string(utf8 ? "UTF-8" : "bytes") + ", " + std::to_string(blocks) + " blocks";
+            // "abc", the run, 78 columns to the cut and xyz past it, the
+            // last byte of a block; the rest of the line in the next one.
+            const size_t edge = size_t(blocks + 1) * 8192;
+            const std::string line = "abc" + std::string(edge - start - 84, '\r') +
+                                     std::string(78, '.') + "xyz" + "rest";
+            const std::string bytes = LinesWith(100, {{40, line}});
+            const int restBlock = blocks + 2;
+            const int lastBlock = int((bytes.size() + 8191) / 8192);
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(250);
+            const int before = TestTerminal::InputStatusPolls();
+            Find("abc");
+            const int polls = TestTerminal::InputStatusPolls() - before;
+            ASSERT_EQ(TestTerminal::Marks(1), "###" + std::string(77, '.')) << name;
+
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(250);
+            TestTerminal::PushKeys("abc");
+            TestTerminal::PushKey(13);
+            TestTerminal::PushKey('x', polls - 1);
+            Run(DoSearchForward);
+            ASSERT_EQ(TestTerminal::KeysLeft(), 1u) << name;
+            std::string progress;
+            for (const std::string& text : TestTerminal::StatusHistory())
+                if (text.find("Press Any Key to Stop") != std::string::npos)
+                    progress = text;
+            const bool afterTheCut =
+                progress.find(" " + std::to_string(restBlock * 100 / lastBlock) + "%") !=
+                std::string::npos;
+            seenAfterTheCut = seenAfterTheCut || afterTheCut;
+            EXPECT_EQ(
+                TestTerminal::Marks(1),
+                (afterTheCut ? "###" : "") + std::string(80, '.').substr(0, afterTheCut ? 77 : 80))
+                << name << ", " << progress;
+            for (int row = 2; row <= 24; ++row)
+                EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.'))
+                    << name << ", row " << row;
+        }
+        EXPECT_TRUE(seenAfterTheCut) << (utf8 ? "UTF-8" : "bytes");
+    }
+}
