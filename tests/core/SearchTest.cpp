@@ -1101,3 +1101,46 @@ TEST_F(SearchTest, MarkingStoppedAfterTheCharactersPastACut) {
         EXPECT_TRUE(seenAfterTheCut) << (utf8 ? "UTF-8" : "bytes");
     }
 }
+
+// A file cut at a block's edge between the drawing of the page found and
+// its marking, inside a row: the marking ends where the file now ends, with
+// the marks of what it read before and none beyond. In the UTF-8 reading no
+// mark for C3h, the last byte left, whose A9h the cut took off: read alone
+// it would be a C, and abcC a match, as it is in the default reading.
+TEST_F(SearchTest, FileCutUnderTheMarking) {
+    const size_t start = LinesWith(40, {{40, "abcc"}}).size();  // where line 41 starts
+    const std::string line41 = "abc" + std::string(8192 - start - 4, '\r') + "\xC3\xA9 tail";
+    const std::string bytes = LinesWith(100, {{40, "abcc"}, {41, line41}});
+    for (bool utf8 : {false, true}) {
+        const std::string name = utf8 ? "UTF-8" : "bytes";
+        const std::string marks2 = (utf8 ? "" : "####") + std::string(80, '.');
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        int reads = 0;
+        TestTerminal::OnClockRead([&] { ++reads; });
+        Find("abcc");
+        ASSERT_EQ(ScreenRow(1), "abcc") << name;
+        ASSERT_EQ(TestTerminal::Marks(2), marks2.substr(0, 80)) << name;
+        const int marking = reads;  // the last reading of the clock: the marking's start
+
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        reads = 0;
+        TestTerminal::OnClockRead([&] {
+            if (++reads == marking) {
+                ASSERT_EQ(truncate("t.txt", 8192), 0);
+            }
+        });
+        Find("abcc");
+        TestTerminal::OnClockRead(nullptr);
+        EXPECT_EQ(ScreenRow(2).substr(0, 3), "abc") << name;
+        EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.')) << name;
+        EXPECT_EQ(TestTerminal::Marks(2), marks2.substr(0, 80)) << name;
+        for (int row = 3; row <= 24; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.')) << name << ", row " << row;
+    }
+}

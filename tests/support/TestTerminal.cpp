@@ -34,6 +34,7 @@ std::deque<PendingKey> Keys;
 std::vector<std::string> CallLog;
 std::vector<uint16_t> PauseLog;
 std::function<void()> KeyWaitHook;
+std::function<void()> ClockHook;
 uint32_t ClockNow = 0;
 uint32_t ClockStep = 0;
 int InputPolls = 0;
@@ -115,12 +116,17 @@ void Reset() {
     CallLog.clear();
     PauseLog.clear();
     KeyWaitHook = nullptr;
+    ClockHook = nullptr;
     ClockNow = ClockStep = 0;
     InputPolls = 0;
 }
 
 void SetClockStep(uint32_t ms) {
     ClockStep = ms;
+}
+
+void OnClockRead(std::function<void()> hook) {
+    ClockHook = std::move(hook);
 }
 
 int InputStatusPolls() {
@@ -435,6 +441,8 @@ void WaitMilliseconds(uint16_t ms) {
 }
 
 uint32_t ClockMilliseconds() {
+    if (ClockHook)
+        ClockHook();
     ClockNow += ClockStep;
     return ClockNow;
 }

@@ -72,6 +72,10 @@ const std::vector<uint16_t>& Pauses();
 // The clock: each reading moves it on by ms (0 after Reset, so that it stands
 // still and no scan ever runs long).
 void SetClockStep(uint32_t ms);
+// Called each time the core reads the clock, before the reading: every
+// command reads it as it starts a watch over long scans, so a test can
+// change a file at a known point inside a command.
+void OnClockRead(std::function<void()> hook);
 
 // How many times the core asked whether a key is waiting.
 int InputStatusPolls();
