@@ -1076,6 +1076,9 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
         // F1h 8Ah 80h: q, the line's end, then 80h alone, a NUL of one column.
         {"\xF1\x8A\x80", 8190, std::string("\0xab ab", 7), "..##.##"},
         {"\xF1\x8A\x80", 8191, std::string("\0xab ab", 7), "..##.##"},
+        // F1h 8Ah 89h: q, the line's end, then a tab.
+        {"\xF1\x8A\x89", 8190, "        xab ab", ".........##.##"},
+        {"\xF1\x8A\x89", 8191, "        xab ab", ".........##.##"},
     };
     for (const Case& c : cases) {
         const std::string name = "the lead at " + std::to_string(c.Lead) + ", " +
@@ -1095,8 +1098,9 @@ TEST_F(SearchTest, Utf8MarksFollowARowEndedInsideASequenceAcrossABlockEdge) {
 
 // More marks of the row after the found line, in either reading or in the
 // UTF-8 reading only: a break after a match's first character, a tab at a
-// tab stop, and matches that run on past the row's cut through the bytes
-// of a sequence that broke off or through a character with a byte of 80h.
+// tab stop, matches that run on past the row's cut through the bytes of a
+// sequence that broke off or through a character with a byte of 80h, and
+// the row after a line that 8Ah ends as its 81st character.
 TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
     struct Case {
         const char* Name;
@@ -1104,7 +1108,12 @@ TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
         std::string Found, After;  // lines 40 and 41
         std::string Typed;
         std::string Marks1, Marks2;
+        std::string Row3 = "line 42", Marks3 = "";
     } cases[] = {
+        {"8Ah as the 81st character ends the line", false, "abc",
+         std::string(80, '.') + "\x8A"
+                                "abc tail",
+         "abc", "###", "", "abc tail", "###"},
         {"a control character after the text's first character", false, "abc",
          "a\x01"
          "bc",
@@ -1132,6 +1141,9 @@ TEST_F(SearchTest, MarksOfTheRowAfterTheFoundLine) {
             EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
                 << name;
             EXPECT_EQ(TestTerminal::Marks(2), (c.Marks2 + std::string(80, '.')).substr(0, 80))
+                << name;
+            EXPECT_EQ(ScreenRow(3), c.Row3) << name;
+            EXPECT_EQ(TestTerminal::Marks(3), (c.Marks3 + std::string(80, '.')).substr(0, 80))
                 << name;
         }
     }
@@ -1260,5 +1272,109 @@ TEST_F(SearchTest, MatchStartingABlockFarOutInItsLine) {
             EXPECT_EQ(TestTerminal::Marks(1), std::string(70, '.') + "######" + std::string(4, '.'))
                 << name;
         }
+    }
+}
+
+// A key seen at the block after the characters that a match begun in view
+// may run on past a row's cut: the row's marks are written before the rest
+// of the line is passed over, so the row is marked; seen inside the row's
+// visible part (a run of carriage returns), it is not. The block the key is
+// seen at shows in the progress figure; the run's length moves the row's
+// cut over the marking's looks at the keyboard, one every 8 blocks.
+TEST_F(SearchTest, MarkingStoppedAfterTheCharactersPastACut) {
+    const size_t start = LinesWith(39, {}).size();  // where line 40 starts
+    for (bool utf8 : {false, true}) {
+        bool seenAfterTheCut = false;
+        for (int blocks = 8; blocks < 16; ++blocks) {
+            const std::string name =
+                std::string(utf8 ? "UTF-8" : "bytes") + ", " + std::to_string(blocks) + " blocks";
+            // "abc", the run, 78 columns to the cut and xyz past it, the
+            // last byte of a block; the rest of the line in the next one.
+            const size_t edge = size_t(blocks + 1) * 8192;
+            const std::string line = "abc" + std::string(edge - start - 84, '\r') +
+                                     std::string(78, '.') + "xyz" + "rest";
+            const std::string bytes = LinesWith(100, {{40, line}});
+            const int restBlock = blocks + 2;
+            const int lastBlock = int((bytes.size() + 8191) / 8192);
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(250);
+            const int before = TestTerminal::InputStatusPolls();
+            Find("abc");
+            const int polls = TestTerminal::InputStatusPolls() - before;
+            ASSERT_EQ(TestTerminal::Marks(1), "###" + std::string(77, '.')) << name;
+
+            TearDown();
+            SetUp();
+            Utf8Text = utf8;
+            Open(bytes);
+            TestTerminal::SetClockStep(250);
+            TestTerminal::PushKeys("abc");
+            TestTerminal::PushKey(13);
+            TestTerminal::PushKey('x', polls - 1);
+            Run(DoSearchForward);
+            ASSERT_EQ(TestTerminal::KeysLeft(), 1u) << name;
+            std::string progress;
+            for (const std::string& text : TestTerminal::StatusHistory())
+                if (text.find("Press Any Key to Stop") != std::string::npos)
+                    progress = text;
+            const bool afterTheCut =
+                progress.find(" " + std::to_string(restBlock * 100 / lastBlock) + "%") !=
+                std::string::npos;
+            seenAfterTheCut = seenAfterTheCut || afterTheCut;
+            EXPECT_EQ(
+                TestTerminal::Marks(1),
+                (afterTheCut ? "###" : "") + std::string(80, '.').substr(0, afterTheCut ? 77 : 80))
+                << name << ", " << progress;
+            for (int row = 2; row <= 24; ++row)
+                EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.'))
+                    << name << ", row " << row;
+        }
+        EXPECT_TRUE(seenAfterTheCut) << (utf8 ? "UTF-8" : "bytes");
+    }
+}
+
+// A file cut at a block's edge between the drawing of the page found and
+// its marking, inside a row: the marking ends where the file now ends, with
+// the marks of what it read before and none beyond. In the UTF-8 reading no
+// mark for C3h, the last byte left, whose A9h the cut took off: read alone
+// it would be a C, and abcC a match, as it is in the default reading.
+TEST_F(SearchTest, FileCutUnderTheMarking) {
+    const size_t start = LinesWith(40, {{40, "abcc"}}).size();  // where line 41 starts
+    const std::string line41 = "abc" + std::string(8192 - start - 4, '\r') + "\xC3\xA9 tail";
+    const std::string bytes = LinesWith(100, {{40, "abcc"}, {41, line41}});
+    for (bool utf8 : {false, true}) {
+        const std::string name = utf8 ? "UTF-8" : "bytes";
+        const std::string marks2 = (utf8 ? "" : "####") + std::string(80, '.');
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        int reads = 0;
+        TestTerminal::OnClockRead([&] { ++reads; });
+        Find("abcc");
+        ASSERT_EQ(ScreenRow(1), "abcc") << name;
+        ASSERT_EQ(TestTerminal::Marks(2), marks2.substr(0, 80)) << name;
+        const int marking = reads;  // the last reading of the clock: the marking's start
+
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        reads = 0;
+        TestTerminal::OnClockRead([&] {
+            if (++reads == marking) {
+                ASSERT_EQ(truncate("t.txt", 8192), 0);
+            }
+        });
+        Find("abcc");
+        TestTerminal::OnClockRead(nullptr);
+        EXPECT_EQ(ScreenRow(2).substr(0, 3), "abc") << name;
+        EXPECT_EQ(TestTerminal::Marks(1), "####" + std::string(76, '.')) << name;
+        EXPECT_EQ(TestTerminal::Marks(2), marks2.substr(0, 80)) << name;
+        for (int row = 3; row <= 24; ++row)
+            EXPECT_EQ(TestTerminal::Marks(row), std::string(80, '.')) << name << ", row " << row;
     }
 }
