@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -351,6 +352,34 @@ TEST_F(HostNamesFolder, ListsInTheOrderOfTheNamesBytes) {
         listed.push_back(entry.Real);
     }
     EXPECT_EQ(listed, names);
+}
+
+// A folder whose names, each with its NUL, take more bytes than the
+// listing's offsets reach is refused, keeping nothing; one that takes just
+// that many is read. The limit is lowered here to a few bytes: ".", ".."
+// and "abc" take 2 + 3 + 4.
+TEST_F(HostNamesFolder, RefusesAFolderOfMoreNamesThanItsOffsetsReach) {
+    Make("abc");
+    struct Case {
+        size_t largest;
+        bool read;
+    };
+    const Case cases[] = {{9, true}, {8, false}};
+    for (const Case& c : cases) {
+        HostNamesLimitNames(c.largest);
+        FolderListing listing;
+        bool read = false;
+        bool refused = false;
+        try {
+            read = listing.Read(root_);
+        } catch (const std::bad_alloc&) {
+            refused = true;
+        }
+        HostNamesLimitNames(UINT32_MAX);
+        EXPECT_EQ(read, c.read) << c.largest;
+        EXPECT_EQ(refused, !c.read) << c.largest;
+        EXPECT_EQ(listing.Count(), c.read ? 3u : 0u) << c.largest;
+    }
 }
 
 // Names are made when asked for, yet numbered as if the whole folder had

@@ -176,10 +176,18 @@ uint64_t BigEndianBytes(const char* name, size_t length, size_t from) {
 // The bytes of a name that its two numbers hold.
 constexpr size_t KeyedBytes = 16;
 
+// The most bytes a listing's names, each with its NUL, may take: as many as
+// the slots' offsets reach, unless a test has set fewer.
+size_t LargestNames = UINT32_MAX;
+
 }  // namespace
 
 void HostNamesReset() {
     Folders.clear();
+}
+
+void HostNamesLimitNames(size_t bytes) {
+    LargestNames = bytes;
 }
 
 bool IsDosName(const std::string& name) {
@@ -272,7 +280,7 @@ bool FolderListing::Read(const std::string& folder) {
     try {
         while (const dirent* entry = readdir(dir)) {
             const size_t length = strlen(entry->d_name);
-            if (names_.size() + length + 1 > UINT32_MAX) {
+            if (names_.size() + length + 1 > LargestNames) {
                 throw std::bad_alloc();  // more than the offsets reach
             }
             const Slot slot = {

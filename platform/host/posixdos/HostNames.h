@@ -19,6 +19,12 @@
 // Forgets every DOS name made so far, as at the start of a run.
 void HostNamesReset();
 
+// Sets the most bytes the names of one folder, each with its NUL, may take
+// before its reading is refused as out of memory: 4 GiB less one, what the
+// listing's offsets reach, unless a test sets fewer (never more) to see the
+// refusal.
+void HostNamesLimitNames(size_t bytes);
+
 // One entry of a folder: its Linux name and the DOS name it is shown by.
 struct FolderEntry {
     std::string Real;
