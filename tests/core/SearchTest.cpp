@@ -55,6 +55,30 @@ protected:
         TestTerminal::PushKey(13);
         Run(forward ? DoSearchForward : DoSearchBack);
     }
+    // Views bytes afresh in the reading given, the clock moving on by step
+    // milliseconds at each reading of it.
+    void OpenAfresh(const std::string& bytes, bool utf8, uint32_t step) {
+        TearDown();
+        SetUp();
+        Utf8Text = utf8;
+        Open(bytes);
+        TestTerminal::SetClockStep(step);
+    }
+    // Finds text forward; gives how many times the search looked at the
+    // keyboard on its way.
+    int LooksWhileFinding(const std::string& text) {
+        const int before = TestTerminal::InputStatusPolls();
+        Find(text);
+        return TestTerminal::InputStatusPolls() - before;
+    }
+    // Searches forward for text with a key, x, that comes at the search's
+    // look-th look at the keyboard (counted from 0).
+    void FindWithKeyAt(const std::string& text, int look) {
+        TestTerminal::PushKeys(text);
+        TestTerminal::PushKey(13);
+        TestTerminal::PushKey('x', look);
+        Run(DoSearchForward);
+    }
     // The same with the text typed as the PC types it (TestTerminal::PushTyped).
     void FindTyped(const std::string& text, bool forward = true) {
         TestTerminal::PushTyped(text);
@@ -1023,14 +1047,8 @@ TEST_F(SearchTest, MarkingThatReadsLong) {
             const std::string name = std::string(c.Name) + (utf8 ? ", UTF-8" : "");
             const std::string bytes =
                 LinesWith(100, {{40, c.Found}, {41, "abc 41"}, {42, "abc 42"}});
-            TearDown();
-            SetUp();
-            Utf8Text = utf8;
-            Open(bytes);
-            TestTerminal::SetClockStep(50);
-            const int before = TestTerminal::InputStatusPolls();
-            Find("abc");
-            const int polls = TestTerminal::InputStatusPolls() - before;
+            OpenAfresh(bytes, utf8, 50);
+            const int polls = LooksWhileFinding("abc");
             EXPECT_EQ(TestTerminal::Marks(1), (c.Marks1 + std::string(80, '.')).substr(0, 80))
                 << name;
             for (int row : {2, 3})
@@ -1039,15 +1057,8 @@ TEST_F(SearchTest, MarkingThatReadsLong) {
 
             // The same with a key seen at the last look at the keyboard, one
             // of the marking's.
-            TearDown();
-            SetUp();
-            Utf8Text = utf8;
-            Open(bytes);
-            TestTerminal::SetClockStep(50);
-            TestTerminal::PushKeys("abc");
-            TestTerminal::PushKey(13);
-            TestTerminal::PushKey('x', polls - 1);
-            Run(DoSearchForward);
+            OpenAfresh(bytes, utf8, 50);
+            FindWithKeyAt("abc", polls - 1);
             EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
             EXPECT_EQ(ScreenRow(1).substr(0, 3), "abc") << name;
             EXPECT_EQ(TestTerminal::Marks(1),
@@ -1183,16 +1194,9 @@ TEST_F(SearchTest, MarksAfterAKeyStoppedTheDrawing) {
         ASSERT_GT(polls, 0) << name;
 
         // The key seen at the drawing's last look at the keyboard.
-        TearDown();
-        SetUp();
-        Utf8Text = utf8;
-        Open(bytes);
-        TestTerminal::SetClockStep(50);
-        TestTerminal::PushKeys("abc");
-        TestTerminal::PushKey(13);
-        TestTerminal::PushKey('x', polls - 1);
+        OpenAfresh(bytes, utf8, 50);
         SawScanStopped = true;  // the marking's watch starts afresh: the page stays short
-        Run(DoSearchForward);
+        FindWithKeyAt("abc", polls - 1);
         EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
         EXPECT_EQ(Page.LinesShown, 3) << name;
         EXPECT_EQ(ScreenRow(3), "abc 42") << name;
@@ -1215,25 +1219,12 @@ TEST_F(SearchTest, MarkingStoppedAtAnyBlockOfARow) {
                 std::string(utf8 ? "UTF-8" : "bytes") + ", " + std::to_string(blocks) + " blocks";
             const std::string bytes = LinesWith(
                 100, {{40, "abc" + std::string(blocks * 8192, '\r') + "abc"}, {41, "abc 41"}});
-            TearDown();
-            SetUp();
-            Utf8Text = utf8;
-            Open(bytes);
-            TestTerminal::SetClockStep(250);
-            const int before = TestTerminal::InputStatusPolls();
-            Find("abc");
-            const int polls = TestTerminal::InputStatusPolls() - before;
+            OpenAfresh(bytes, utf8, 250);
+            const int polls = LooksWhileFinding("abc");
             ASSERT_EQ(TestTerminal::Marks(1), "######" + std::string(74, '.')) << name;
 
-            TearDown();
-            SetUp();
-            Utf8Text = utf8;
-            Open(bytes);
-            TestTerminal::SetClockStep(250);
-            TestTerminal::PushKeys("abc");
-            TestTerminal::PushKey(13);
-            TestTerminal::PushKey('x', polls - 1);
-            Run(DoSearchForward);
+            OpenAfresh(bytes, utf8, 250);
+            FindWithKeyAt("abc", polls - 1);
             EXPECT_EQ(TestTerminal::KeysLeft(), 1u) << name;
             EXPECT_EQ(ScreenRow(2), "abc 41") << name;
             for (int row = 1; row <= 24; ++row)
@@ -1296,25 +1287,12 @@ TEST_F(SearchTest, MarkingStoppedAfterTheCharactersPastACut) {
             const std::string bytes = LinesWith(100, {{40, line}});
             const int restBlock = blocks + 2;
             const int lastBlock = int((bytes.size() + 8191) / 8192);
-            TearDown();
-            SetUp();
-            Utf8Text = utf8;
-            Open(bytes);
-            TestTerminal::SetClockStep(250);
-            const int before = TestTerminal::InputStatusPolls();
-            Find("abc");
-            const int polls = TestTerminal::InputStatusPolls() - before;
+            OpenAfresh(bytes, utf8, 250);
+            const int polls = LooksWhileFinding("abc");
             ASSERT_EQ(TestTerminal::Marks(1), "###" + std::string(77, '.')) << name;
 
-            TearDown();
-            SetUp();
-            Utf8Text = utf8;
-            Open(bytes);
-            TestTerminal::SetClockStep(250);
-            TestTerminal::PushKeys("abc");
-            TestTerminal::PushKey(13);
-            TestTerminal::PushKey('x', polls - 1);
-            Run(DoSearchForward);
+            OpenAfresh(bytes, utf8, 250);
+            FindWithKeyAt("abc", polls - 1);
             ASSERT_EQ(TestTerminal::KeysLeft(), 1u) << name;
             std::string progress;
             for (const std::string& text : TestTerminal::StatusHistory())
